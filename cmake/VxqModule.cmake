@@ -1,0 +1,42 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# vxq_plugin(target): a run-time loaded plug-in (ELF shared object) with the given
+# suffix (".dlf" or ".dlr"). Only symbols marked for export leave the library, so the
+# copies of the shared sources it links never interpose with the program's.
+function(vxq_plugin target suffix)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    SUFFIX "${suffix}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
+# vxq_test(name SOURCES ... [LIBS ...] [LABELS ...]): one GoogleTest executable
+# registered with CTest, test by test.
+function(vxq_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "unit;${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vxq_fuzz(name SOURCES ... LIBS ... [CORPUS dir]): one libFuzzer target.
+function(vxq_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY VXQ_FUZZ_TARGETS "${name}|${F_CORPUS}")
+endfunction()
+
+# vxq_bench(name SOURCES ... LIBS ...): one Google Benchmark executable.
+function(vxq_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

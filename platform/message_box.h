@@ -1,0 +1,50 @@
+// Message boxes. With a display the GUI installs the interactive form; without one a box
+// is written to standard error and the trace log and answers its default button at once.
+// Tests install a recorder to see the boxes and choose the answers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win_types.h"
+
+// Button sets (low nibble), icons, default button.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_ICONHAND = 0x10;
+constexpr unsigned MB_ICONERROR = MB_ICONHAND;
+constexpr unsigned MB_ICONSTOP = MB_ICONHAND;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr unsigned MB_ICONASTERISK = 0x40;
+constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr unsigned MB_DEFBUTTON1 = 0x000;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+// Answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct MessageBoxRequest {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  unsigned flags;
+};
+
+// Shows a box and returns the button pressed (IDOK, IDCANCEL, IDYES or IDNO).
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned flags);
+
+// The button a box answers when nobody is asked: the default button of its set.
+int DefaultMessageBoxAnswer(unsigned flags);
+
+// Replaces how boxes are shown (the GUI's interactive form, or a test's recorder).
+// An empty handler restores the display-less form. Returns the handler that was set.
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
