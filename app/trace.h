@@ -16,3 +16,7 @@ int TraceMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The name of a window message ("WM_LBUTTONDOWN"), else "0x%04X" in a buffer that the
 // next call overwrites.
 const char* GetWindowMessageName(std::uint32_t message);
+
+// Forgets the trace state of the run (profile consulted, file, title, time base) and
+// turns tracing off, as at process start.
+void ResetTraceForTesting();

@@ -48,3 +48,10 @@ int DefaultMessageBoxAnswer(unsigned flags);
 // An empty handler restores the display-less form. Returns the handler that was set.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The trace log's echo of display-less boxes. The platform runtime cannot call the trace
+// code (that lives above it), so the trace code registers this hook when it is loaded and
+// clears it (only if still its own) when its module is unloaded. `line` ends in '\n'.
+using MessageBoxLogHook = void (*)(const std::string& line);
+void SetMessageBoxLogHook(MessageBoxLogHook hook);
+void ClearMessageBoxLogHook(MessageBoxLogHook hook);

@@ -1,7 +1,8 @@
 // The profile store: the per-user settings of a program, an INI-like text file
 // $XDG_CONFIG_HOME/CORVANE/<program base name>.ini (default ~/.config). Sections and keys
-// compare without case; keys may hold any character but line breaks and '=' (paths are
-// common keys); every change is written atomically. One store per program base name,
+// compare without case (the first spelling is kept); keys may hold any character but a
+// line break (paths are common keys); values are kept as the bytes written, without line
+// breaks; every change is written atomically. One store per program base name,
 // shared by the program and its plug-ins. VXQ_PROFILE_DIR points it elsewhere (tests).
 #pragma once
 
@@ -13,11 +14,13 @@ std::string ProfileGetString(const std::string& section, const std::string& key,
                              const std::string& fallback = {});
 // Reads an integer value; `fallback` when missing or not a number.
 int ProfileGetInt(const std::string& section, const std::string& key, int fallback);
-// Writes a value and saves the store; false when the file could not be written.
+// Writes a value and saves the store; false when the file could not be written (the
+// store then keeps the old value) or a text holds a line break.
 bool ProfileWriteString(const std::string& section, const std::string& key,
                         const std::string& value);
 bool ProfileWriteInt(const std::string& section, const std::string& key, int value);
-// Removes one key, or a whole section with its keys.
+// Removes one key, or a whole section with its keys; false only when the file could not
+// be written (a missing key or section needs no change).
 bool ProfileDeleteKey(const std::string& section, const std::string& key);
 bool ProfileDeleteSection(const std::string& section);
 // The keys of a section in the order they were first written.

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/virtual_keys.h"
+#include "platform/window_messages.h"
+
 using HWND = void*;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
