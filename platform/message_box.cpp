@@ -55,7 +55,9 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(Handler(), std::move(handler));
 }
 
-void SetMessageBoxLogHook(MessageBoxLogHook hook) { LogHook() = hook; }
+void SetMessageBoxLogHook(MessageBoxLogHook hook) {
+  if (!LogHook()) LogHook() = hook;
+}
 
 void ClearMessageBoxLogHook(MessageBoxLogHook hook) {
   if (LogHook() == hook) LogHook() = nullptr;

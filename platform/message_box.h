@@ -50,8 +50,10 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The trace log's echo of display-less boxes. The platform runtime cannot call the trace
-// code (that lives above it), so the trace code registers this hook when it is loaded and
-// clears it (only if still its own) when its module is unloaded. `line` ends in '\n'.
+// code (that lives above it), so the trace code registers this hook when its module is
+// loaded. The first registration holds (the program's, loaded before any plug-in); a
+// module withdraws its hook when it is unloaded, which changes nothing unless it was the
+// one set. `line` ends in '\n'.
 using MessageBoxLogHook = void (*)(const std::string& line);
 void SetMessageBoxLogHook(MessageBoxLogHook hook);
 void ClearMessageBoxLogHook(MessageBoxLogHook hook);
