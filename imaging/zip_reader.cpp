@@ -1,0 +1,189 @@
+#include "imaging/zip_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/archive_path.h"
+
+using zipfmt::CentralHeader;
+using zipfmt::EndRecord;
+using zipfmt::LocalHeader;
+
+namespace {
+
+// The end record is looked for within this many bytes before the end of the file.
+constexpr uint64_t kEndRecordSearch = 0xFFFF;
+constexpr size_t kInputBuffer = 16384;
+// Deflate cannot expand data by more than this ratio (258 bytes from each 2 bits);
+// a directory claiming more is damaged and is not allocated for.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+char FoldName(char c) {
+  if (c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
+  if (c == '\\') return '/';
+  return c;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldName(a[i]) != FoldName(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+ZipReader::~ZipReader() { CloseEntry(); }
+
+bool ZipReader::ReadAt(uint64_t position, void* dst, size_t n) {
+  if (position > fileSize_ || n > fileSize_ - position) return false;
+  if (fseeko(stream_, off_t(position), SEEK_SET) != 0) return false;
+  return std::fread(dst, 1, n, stream_) == n;
+}
+
+bool ZipReader::FindEndRecord() {
+  const uint64_t span = std::min(fileSize_, kEndRecordSearch);
+  if (span < EndRecord::kSize) return false;
+  std::vector<uint8_t> tail(span);
+  if (!ReadAt(fileSize_ - span, tail.data(), tail.size())) return false;
+  for (size_t at = span - EndRecord::kSize + 1; at-- > 0;) {
+    if (zipfmt::Get32(&tail[at]) == EndRecord::kSignature) {
+      zipfmt::Decode(&tail[at], end_);
+      endPosition_ = fileSize_ - span + at;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ZipReader::Open(FILE* stream) {
+  CloseEntry();
+  stream_ = stream;
+  entries_.clear();
+  directory_.clear();
+  if (fseeko(stream_, 0, SEEK_END) != 0) return false;
+  const off_t size = ftello(stream_);
+  if (size < 0) return false;
+  fileSize_ = uint64_t(size);
+  if (!FindEndRecord()) return false;
+  if (end_.diskNumber != 0 || end_.directoryDisk != 0 || end_.entriesOnDisk != end_.entriesTotal)
+    return false;
+  const uint64_t dirEnd = uint64_t(end_.directoryOffset) + end_.directorySize;
+  if (dirEnd > endPosition_) return false;
+  dataOffset_ = endPosition_ - dirEnd;
+
+  directory_.resize(end_.directorySize);
+  if (!ReadAt(DirectoryPosition(), directory_.data(), directory_.size())) return false;
+  size_t at = 0;
+  while (at < directory_.size()) {
+    Entry e;
+    if (directory_.size() - at < CentralHeader::kSize) return false;
+    if (!zipfmt::Decode(&directory_[at], e.header)) return false;
+    if (directory_.size() - at < e.header.RecordSize()) return false;
+    e.name.assign(reinterpret_cast<const char*>(&directory_[at + CentralHeader::kSize]),
+                  e.header.nameLength);
+    e.position = uint32_t(at);
+    at += e.header.RecordSize();
+    entries_.push_back(std::move(e));
+  }
+  return entries_.size() == end_.entriesTotal;
+}
+
+int ZipReader::Find(const std::string& name) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (SameName(entries_[i].name, name) && IsSafeMemberName(entries_[i].name)) return int(i);
+  return -1;
+}
+
+int32_t ZipReader::Fail(int32_t code) {
+  CloseEntry();
+  return code;
+}
+
+int32_t ZipReader::OpenEntry(int index) {
+  CloseEntry();
+  if (index < 0 || size_t(index) >= entries_.size()) return kZipDamaged;
+  current_ = entries_[size_t(index)].header;
+  const uint64_t localPosition = dataOffset_ + current_.localOffset;
+  uint8_t raw[LocalHeader::kSize];
+  if (!ReadAt(localPosition, raw, sizeof raw)) return kZipDamaged;
+  LocalHeader local;
+  if (!zipfmt::Decode(raw, local)) return kZipDamaged;
+  if (current_.method != zipfmt::kMethodStored && current_.method != zipfmt::kMethodDeflated)
+    return kZipDamaged;
+  if (local.method != current_.method || local.nameLength != current_.nameLength)
+    return kZipDamaged;
+  if (current_.flags & zipfmt::kFlagEncrypted) return kZipDamaged;
+  if (!(local.flags & zipfmt::kFlagDataDescriptor) &&
+      (local.crc != current_.crc || local.compressedSize != current_.compressedSize ||
+       local.uncompressedSize != current_.uncompressedSize))
+    return kZipDamaged;
+
+  // The sizes come from outside: the data must lie within the file before the
+  // directory, and the claimed uncompressed size must be reachable from it.
+  dataPosition_ = localPosition + LocalHeader::kSize + local.nameLength + local.extraLength;
+  if (dataPosition_ + current_.compressedSize > DirectoryPosition()) return kZipDamaged;
+  if (current_.method == zipfmt::kMethodStored &&
+      current_.compressedSize != current_.uncompressedSize)
+    return kZipDamaged;
+  if (current_.method == zipfmt::kMethodDeflated &&
+      current_.uncompressedSize > uint64_t(current_.compressedSize) * kMaxDeflateRatio)
+    return kZipDamaged;
+
+  if (current_.method == zipfmt::kMethodDeflated) {
+    inflate_ = z_stream{};
+    if (inflateInit2(&inflate_, -MAX_WBITS) != Z_OK) return kZipDamaged;
+    inflating_ = true;
+    input_.resize(kInputBuffer);
+  }
+  compressedLeft_ = current_.compressedSize;
+  uncompressedLeft_ = current_.uncompressedSize;
+  crc_ = crc32(0, nullptr, 0);
+  open_ = true;
+  return 1;
+}
+
+int32_t ZipReader::Read(void* dst, uint32_t n) {
+  if (!open_) return 0;
+  n = std::min(n, uncompressedLeft_);
+  if (n > uint32_t(INT32_MAX)) n = uint32_t(INT32_MAX);
+  if (n == 0) return 0;
+  auto* out = static_cast<uint8_t*>(dst);
+  uint32_t produced = 0;
+  if (!inflating_) {
+    if (!ReadAt(dataPosition_, out, n)) return Fail(kZipReadFailed);
+    dataPosition_ += n;
+    compressedLeft_ -= n;
+    produced = n;
+  } else {
+    inflate_.next_out = out;
+    inflate_.avail_out = n;
+    while (inflate_.avail_out > 0) {
+      if (inflate_.avail_in == 0) {
+        if (compressedLeft_ == 0) return Fail(kZipDamaged);
+        const uint32_t chunk = std::min<uint32_t>(compressedLeft_, uint32_t(input_.size()));
+        if (!ReadAt(dataPosition_, input_.data(), chunk)) return Fail(kZipReadFailed);
+        dataPosition_ += chunk;
+        compressedLeft_ -= chunk;
+        inflate_.next_in = input_.data();
+        inflate_.avail_in = chunk;
+      }
+      const int rc = inflate(&inflate_, Z_SYNC_FLUSH);
+      if (rc == Z_STREAM_END && inflate_.avail_out > 0) return Fail(kZipDamaged);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return Fail(kZipDamaged);
+      if (rc == Z_BUF_ERROR && inflate_.avail_in > 0) return Fail(kZipDamaged);
+    }
+    produced = n;
+  }
+  crc_ = crc32(crc_, out, produced);
+  uncompressedLeft_ -= produced;
+  if (uncompressedLeft_ == 0 && crc_ != current_.crc) return Fail(kZipCrcMismatch);
+  return int32_t(produced);
+}
+
+void ZipReader::CloseEntry() {
+  if (inflating_) inflateEnd(&inflate_);
+  inflating_ = false;
+  open_ = false;
+  input_.clear();
+}
