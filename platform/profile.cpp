@@ -17,7 +17,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "platform/program_paths.h"
 
@@ -110,9 +110,14 @@ std::string ProfileFolder() {
 Sections Parse(std::istream& in) {
   Sections sections;
   Section* current = nullptr;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A carriage return ends a line as a line feed does, so no key or value read from a
+  // file holds one (they could not be written back).
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       std::string name;

@@ -1,0 +1,58 @@
+// Reads arbitrary bytes as a settings file, then saves a change: every key of a section
+// must read back with the same value after the rewrite.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+struct Snapshot {
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const std::string& section) {
+  Snapshot snapshot;
+  snapshot.keys = ProfileSectionKeys(section);
+  for (const auto& key : snapshot.keys) snapshot.values.push_back(ProfileGetString(section, key));
+  return snapshot;
+}
+
+// The private folder of the run's settings file, removed at exit.
+struct FuzzFolder {
+  std::string path = (std::filesystem::temp_directory_path() / "vxq-profile-fuzz-XXXXXX").string();
+  FuzzFolder() {
+    if (!mkdtemp(path.data())) std::abort();
+    setenv("VXQ_PROFILE_DIR", path.c_str(), 1);
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static FuzzFolder folder;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::ofstream(ProfileFilePath(), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  ProfileReload();
+  const Snapshot before = Take("Settings");
+  const int trace = ProfileGetInt("Settings", "Trace", 0);
+  if (!ProfileWriteString("Fuzz", "written/key=[x];", "value")) std::abort();
+  ProfileReload();
+  if (!(Take("Settings") == before) || ProfileGetInt("Settings", "Trace", 0) != trace) std::abort();
+  if (ProfileGetString("fuzz", "WRITTEN/KEY=[X];") != "value") std::abort();
+  return 0;
+}
