@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "platform/profile.h"
@@ -13,7 +14,8 @@ class ScopedTestHome {
  public:
   explicit ScopedTestHome(const std::string& programName = "VXQTest") {
     std::string pattern = (std::filesystem::temp_directory_path() / "vxq-test-XXXXXX").string();
-    root_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    root_ = pattern;
     std::filesystem::create_directories(root_ + "/bin");
     setenv("VXQ_PROFILE_DIR", ProfileFolder().c_str(), 1);
     SetProgramPathForTesting(ProgramFolder() + programName);
