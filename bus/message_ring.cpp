@@ -1,0 +1,108 @@
+#include "bus/message_ring.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "vxq/bus_status.h"
+
+namespace {
+
+std::unique_ptr<std::uint8_t[]> AllocateRing(std::int32_t capacity) {
+  if (capacity <= 0) return nullptr;
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[capacity]());
+}
+
+}  // namespace
+
+MessageRing::MessageRing(std::string nameIn, std::int32_t capacity)
+    : name(std::move(nameIn)), buffer(AllocateRing(capacity)), size(buffer ? capacity : 0) {}
+
+std::int32_t MessageRing::distance(std::int32_t from, std::int32_t to) const {
+  const std::int32_t d = to - from;
+  return d < 0 ? d + size : d;
+}
+
+std::int32_t MessageRing::advance(std::int32_t position, std::int64_t n) const {
+  return static_cast<std::int32_t>((position + n) % size);
+}
+
+std::int32_t MessageRing::freeSpace() const {
+  if (size == 0) return 0;
+  const std::int32_t free = distance(writeIndex, mark);
+  return (free == 0 ? size : free) - 1;
+}
+
+void MessageRing::copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_t n) {
+  const std::int32_t first = std::min(n, size - at);
+  std::memcpy(buffer.get() + at, bytes, first);
+  std::memcpy(buffer.get(), bytes + first, n - first);
+}
+
+std::int32_t MessageRing::put(const void* bytes, std::uint32_t n) {
+  if (size == 0 || n > static_cast<std::uint32_t>(size)) return BUS_E_NOROOM;
+  const auto count = static_cast<std::int32_t>(n);
+  if (count > freeSpace()) return BUS_E_NOROOM;
+  if (bytes) copyIn(writeIndex, static_cast<const std::uint8_t*>(bytes), count);
+  writeIndex = advance(writeIndex, count);
+  openLength += count;
+  return BUS_OK;
+}
+
+std::int32_t MessageRing::get(void* dest, std::uint32_t n) {
+  if (size == 0) return BUS_E_EMPTY;
+  if (n > static_cast<std::uint32_t>(size)) return BUS_E_NOROOM;
+  const std::int32_t left = available();
+  if (left == 0) return BUS_E_EMPTY;
+  const auto count = static_cast<std::int32_t>(n);
+  if (left < count) {
+    readIndex = readLimit;
+    return BUS_E_NOROOM;
+  }
+  if (dest) {
+    auto* out = static_cast<std::uint8_t*>(dest);
+    const std::int32_t first = std::min(count, size - readIndex);
+    std::memcpy(out, buffer.get() + readIndex, first);
+    std::memcpy(out + first, buffer.get(), count - first);
+  }
+  readIndex = advance(readIndex, count);
+  return BUS_OK;
+}
+
+std::int32_t MessageRing::reserveLengthWord() {
+  if (lengthWordReserved()) return BUS_OK;
+  const std::uint32_t zero = 0;
+  const std::int32_t status = put(&zero, sizeof zero);
+  openLength = 0;
+  return status;
+}
+
+std::int32_t MessageRing::closeMessage() {
+  if (openLength == 0) return reserveLengthWord();
+  // The word was reserved before the record's first byte, so it always fits.
+  std::uint8_t word[4];
+  const auto length = static_cast<std::uint32_t>(openLength);
+  for (int i = 0; i < 4; ++i) word[i] = static_cast<std::uint8_t>(length >> (8 * i));
+  copyIn(openStart, word, sizeof word);
+  openStart = writeIndex;
+  openLength = 0;
+  return reserveLengthWord();
+}
+
+void MessageRing::discardOpen() {
+  if (openLength == 0) return;
+  writeIndex = advance(openStart, 4);
+  openLength = 0;
+}
+
+bool MessageRing::beginBatch() {
+  mark = batchEnd;
+  if (openStart == batchEnd) return false;
+  batchEnd = openStart;
+  readLimit = openStart;
+  return true;
+}
+
+void MessageRing::setLimit(std::int32_t n) {
+  readLimit = n < 0 || size == 0 ? batchEnd : advance(readIndex, n);
+}

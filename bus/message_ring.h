@@ -1,0 +1,76 @@
+// The byte ring that holds the bus's queued message records: writers append behind the
+// reader, the reader delivers the closed records batch by batch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A record: u32 length of what follows, u32 sender id, u8 path length, path, payload
+// (little-endian). The length word of the open record is reserved before its bytes are
+// written and filled in when the record is closed. All positions are byte offsets into
+// the buffer, taken modulo `size`; writers never pass `mark`, so the ring holds at most
+// size - 1 unread bytes.
+class MessageRing {
+ public:
+  // Bytes of a record before its path: length word, sender id, path length.
+  static constexpr std::int32_t kRecordHeaderBytes = 9;
+
+  // A buffer of `capacity` bytes; when it cannot be allocated, size is 0 and every put fails.
+  MessageRing(std::string name, std::int32_t capacity);
+  MessageRing(const MessageRing&) = delete;
+  MessageRing& operator=(const MessageRing&) = delete;
+
+  // Appends n bytes (or only advances when bytes is null) to the open record. Returns 0,
+  // or BUS_E_NOROOM with nothing written when n does not stay below the free space.
+  std::int32_t put(const void* bytes, std::uint32_t n);
+  // Takes n bytes below readLimit (or only skips them when dest is null). Returns 0,
+  // BUS_E_EMPTY when nothing is left, or BUS_E_NOROOM when fewer than n are left (those
+  // are skipped).
+  std::int32_t get(void* dest, std::uint32_t n);
+
+  // Finishes the open record and reserves the next one's length word. With nothing
+  // written since the last close it only makes sure the word is reserved. Returns 0, or
+  // BUS_E_NOROOM when the next word does not fit: then nothing is written where it
+  // belongs, and the next close or reserveLengthWord tries again.
+  std::int32_t closeMessage();
+  // Reserves the open record's length word unless it is reserved already.
+  std::int32_t reserveLengthWord();
+  bool lengthWordReserved() const { return openLength > 0 || writeIndex != openStart; }
+  // Drops what was written to the open record, keeping its reserved length word.
+  void discardOpen();
+
+  // Opens the batch of every record closed since the last one; false when there is none.
+  bool beginBatch();
+  // Reader positioning during delivery.
+  void setMark() { mark = readIndex; }
+  void rewind() { readIndex = mark; }
+  // Reads stop n bytes ahead; n < 0 restores the end of the batch.
+  void setLimit(std::int32_t n);
+  // Leaves the rest of the batch unread, so the next batch starts at a record boundary.
+  void skipToBatchEnd() { readIndex = batchEnd; readLimit = batchEnd; }
+
+  // Bytes that can be read before readLimit.
+  std::int32_t available() const { return distance(readIndex, readLimit); }
+  // The largest n that put accepts now. A producer that budgets a message of path length
+  // p and payload n needs kRecordHeaderBytes + p + n bytes (its record and the next
+  // record's length word).
+  std::int32_t freeSpace() const;
+
+  std::string name;
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::int32_t size;
+  std::int32_t writeIndex = 0;
+  std::int32_t readIndex = 0;
+  std::int32_t openStart = 0;
+  std::int32_t batchEnd = 0;
+  std::int32_t mark = 0;
+  std::int32_t readLimit = 0;
+  std::int32_t openLength = 0;
+
+ private:
+  // (to - from) mod size.
+  std::int32_t distance(std::int32_t from, std::int32_t to) const;
+  std::int32_t advance(std::int32_t position, std::int64_t n) const;
+  void copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_t n);
+};

@@ -1,0 +1,48 @@
+// A stream's path context on the message bus: a stack of dotted-path components that
+// the paths of its messages push and pop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// Plug-ins use only the two virtual operations (through the table, in this order);
+// parsing and popping are done by the bus.
+class MessagePath {
+ public:
+  // Longest component text (a path travels with a u8 length) plus its NUL.
+  static constexpr int kComponentBytes = 256;
+  using Component = char[kComponentBytes];
+
+  // Index modes of get and resolve.
+  static constexpr int kRelative = 0;  // from `base`: 0 is the message's own first component
+  static constexpr int kAbsolute = 1;  // 0 is the root
+  static constexpr int kFromEnd = 2;   // 0 is the last component
+  static constexpr int kJoinedTail = 3;  // components from an absolute index to the end, joined by '.'
+
+  explicit MessagePath(int capacity = 16);
+  ~MessagePath();
+  MessagePath(const MessagePath&) = delete;
+  MessagePath& operator=(const MessagePath&) = delete;
+
+  // A component as text, "" when the index is out of range. The text is valid until the
+  // path changes; a kJoinedTail text lives in one buffer shared by all paths, valid until
+  // the next kJoinedTail call.
+  virtual const char* get(int index, int mode) const;
+  // The absolute index of a component, or -1 when it lies outside the stack. In
+  // kJoinedTail mode a negative index gives 0 without a range test.
+  virtual int resolve(int index, int mode) const;
+
+  // Pushes a path text onto this context: leading ':' pop all, leading '.' pop one, the
+  // rest is split at the dots (which are overwritten with NULs). Returns 0, BUS_E_NOROOM
+  // when the stack is full, or BUS_E_PATH for an empty component; components pushed
+  // before a failure stay.
+  int parse(char* text);
+  // Removes n components, or all when n < 1 or n exceeds the depth. Returns 0.
+  int pop(int n);
+
+  std::unique_ptr<Component[]> components;
+  std::int32_t capacity;
+  std::int32_t depth = 0;
+  // Depth after the leading pops of the last parsed path: the index of its first own component.
+  std::int32_t base = 0;
+};
