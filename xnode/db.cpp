@@ -1,0 +1,3 @@
+#include "xnode/xnode.h"
+
+XNode DB;

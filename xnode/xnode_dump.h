@@ -1,0 +1,20 @@
+// Writes the text form of a subtree, which XNodeParser reads back into the same tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class IXNode;
+
+// The text of `node`'s subtree: one line "name = value" per node with a value, nested
+// nodes inside " = {" ... "}", one blank of indent per level, lines ending in CR LF, and
+// a node with a single child and no value written as a dotted chain.
+std::string dumpTree(const IXNode& node);
+
+// A name as written: quoted with '"' when it holds ':' or '.', unless it already carries
+// the quotes that keep its dots inside one path segment.
+std::string writtenName(std::string_view name);
+
+// A value as written before `lineEnd` ("\r\n", or " {\r\n" when a scope follows): as it
+// is when it reads back unchanged, else with escapes, else quoted with escapes.
+std::string writtenValue(std::string_view value, std::string_view lineEnd);

@@ -1,0 +1,36 @@
+// XNode's file operations: load parses a whole file, save writes the dump.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "imaging/replacing_file.h"
+#include "xnode/xnode.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool XNode::load(const char* file) {
+  if (!file) return false;
+  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file, "rb"));
+  if (!in) return false;
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, got);
+  if (std::ferror(in.get())) return false;
+  parse(text.c_str());
+  return true;
+}
+
+bool XNode::save(const char* file) const {
+  if (!file) return false;
+  ReplacingFile out(file);
+  if (!out.Open()) return false;
+  const std::string text = dump();
+  return std::fwrite(text.data(), 1, text.size(), out.Stream()) == text.size() && out.Commit();
+}
