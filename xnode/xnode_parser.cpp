@@ -20,8 +20,9 @@ XNodeParser::Token XNodeParser::read(bool valuePosition) {
 void XNodeParser::readTargetValue() {
   tokens_.skipBlanksAndComment();
   if (tokens_.current() == '{') return;
+  // A first statement such as "name = v" or "name { ... }" is no value of the target.
   const char stop = tokens_.nextStopCharacter();
-  if (stop == '=' || stop == '(') return;
+  if (stop == '=' || stop == '(' || stop == '{') return;
   const Token token = read(true);
   target_->setValue(token == Token::Word ? tokens_.text() : std::string());
 }
