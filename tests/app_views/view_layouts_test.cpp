@@ -1,5 +1,7 @@
 // Viewport layouts of a 3D port: the default whole-port item, rectangles, cameras and
 // the nodes hidden per viewport.
+// Fields of packed records are compared as copies (unary +): gtest would otherwise bind
+// references to unaligned memory.
 #include <string>
 #include <vector>
 
@@ -41,12 +43,12 @@ TEST(ViewLayouts, DefaultWholePortItemGoesInFrontOfNamedItems) {
     for (const CViewItem& item : items) names.emplace_back(FixedText(item.name));
     EXPECT_EQ(names, c.names) << c.what;
     const CViewItem& first = items.front();
-    EXPECT_EQ(first.cameraIndex, -1) << c.what;
+    EXPECT_EQ(+first.cameraIndex, -1) << c.what;
     if (c.items.empty() || c.items.front().name[0] != '\0') {
-      EXPECT_EQ(first.left, 0);
-      EXPECT_EQ(first.top, 0);
-      EXPECT_EQ(first.right, 640);
-      EXPECT_EQ(first.bottom, 480);
+      EXPECT_EQ(+first.left, 0);
+      EXPECT_EQ(+first.top, 0);
+      EXPECT_EQ(+first.right, 640);
+      EXPECT_EQ(+first.bottom, 480);
       EXPECT_TRUE(first.hides.empty());
     }
   }
@@ -109,8 +111,8 @@ TEST_F(SceneWithCamerasAndNodes, CameraIsFoundByExactNameOrFallsBack) {
     CViewItem item;
     SetFixedText(item.camera, c.camera);
     item.cameraIndex = c.index;
-    EXPECT_EQ(ResolveViewCamera(item, table), c.used) << c.camera;
-    EXPECT_EQ(item.cameraIndex, c.resolved) << c.camera;
+    EXPECT_EQ(ResolveViewCamera(item, table), +c.used) << c.camera;
+    EXPECT_EQ(+item.cameraIndex, +c.resolved) << c.camera;
   }
   CDskTbl noCameras;
   noCameras.Init(8, 8);
@@ -128,10 +130,10 @@ TEST_F(SceneWithCamerasAndNodes, HiddenNodesAreSetWhileDrawnThenRestored) {
   }
   HideViewNodes(item, table);
   ASSERT_EQ(item.hides.size(), 3u);  // the unknown name is gone
-  EXPECT_EQ(item.hides[0].nodeIndex, 1);
-  EXPECT_EQ(item.hides[1].nodeIndex, 2);
+  EXPECT_EQ(+item.hides[0].nodeIndex, 1);
+  EXPECT_EQ(+item.hides[1].nodeIndex, 2);
   EXPECT_NE(Flags(1) & nodeflag::hidden, 0u);
-  EXPECT_EQ(item.hides[2].savedHidden, 1);  // Box listed twice: the second saw it hidden
+  EXPECT_EQ(+item.hides[2].savedHidden, 1);  // Box listed twice: the second saw it hidden
   RestoreViewNodes(item, table);
   EXPECT_EQ(Flags(1), 0u);  // last entry first, so Box ends as it began
   EXPECT_EQ(Flags(2), nodeflag::hidden | nodeflag::shadow);
@@ -155,11 +157,11 @@ TEST(ViewLayouts, CopyingAnItemCopiesItsHideList) {
   item.hides.clear();
   EXPECT_EQ(FixedText(copy.name), "1");
   EXPECT_EQ(FixedText(copy.camera), "Top");
-  EXPECT_EQ(copy.cameraIndex, 2);
-  EXPECT_EQ(copy.mirror, 1);
+  EXPECT_EQ(+copy.cameraIndex, 2);
+  EXPECT_EQ(+copy.mirror, 1);
   ASSERT_EQ(copy.hides.size(), 2u);
   EXPECT_EQ(FixedText(copy.hides[1].node), "Box");
-  EXPECT_EQ(copy.hides[0].nodeIndex, -1);
+  EXPECT_EQ(+copy.hides[0].nodeIndex, -1);
   EXPECT_TRUE(g_viewItems.empty());
 }
 

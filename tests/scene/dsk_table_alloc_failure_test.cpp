@@ -1,5 +1,7 @@
 // The scene table when memory runs short: every failure leaves the table consistent, and
 // a partial copy never shares a block with its source.
+// Fields of packed records are compared as copies (unary +): gtest would otherwise bind
+// references to unaligned memory.
 #include <gtest/gtest.h>
 
 #include "failing_heap.h"
@@ -28,9 +30,9 @@ TEST_F(DskTableShortOfMemory, PartialCopyOwnsOnlyItsOwnBlocks) {
   EXPECT_EQ(copy.Copy(source), 0);
   FailHeapAfter(-1);
   EXPECT_EQ(Values(copy, 0), (Values32{1, 2}));
-  EXPECT_NE(copy.Entry(0)->data, source.Entry(0)->data);
+  EXPECT_NE(+copy.Entry(0)->data, +source.Entry(0)->data);
   for (std::uint16_t i = 1; i < 3; ++i) {
-    EXPECT_EQ(copy.Entry(i)->data, nullptr) << i;
+    EXPECT_EQ(+copy.Entry(i)->data, nullptr) << i;
     EXPECT_FALSE(copy.Exists(i)) << i;
   }
   copy.Clear();  // frees only its own block: the source stays whole
@@ -41,18 +43,18 @@ TEST_F(DskTableShortOfMemory, CopyWithoutADescriptorArrayIsEmpty) {
   CDskTbl copy;
   FailHeapAfter(0);
   EXPECT_EQ(copy.Copy(source), 0);
-  EXPECT_EQ(copy.count, 0);
-  EXPECT_EQ(copy.entries, nullptr);
+  EXPECT_EQ(+copy.count, 0);
+  EXPECT_EQ(+copy.entries, nullptr);
 }
 
 TEST_F(DskTableShortOfMemory, FailedStepsLeaveTheTableAsItWas) {
   FailHeapAfter(0);
   const CDskEntry* before = source.entries;
   EXPECT_EQ(source.Realloc(8), 0);
-  EXPECT_EQ(source.capacity, 8);
-  EXPECT_EQ(source.entries, before);
+  EXPECT_EQ(+source.capacity, 8);
+  EXPECT_EQ(+source.entries, before);
   EXPECT_EQ(source.Add(1, 4, 0x14), kNoIndex);
-  EXPECT_EQ(source.count, 3);
+  EXPECT_EQ(+source.count, 3);
   EXPECT_EQ(source.SetEntry(1, 5, 4, 0x17), 0);
   EXPECT_EQ(Values(source, 1), (Values32{3, 4}));
   for (int allowed : {0, 1}) {  // the gap table's descriptors, then its block
@@ -62,8 +64,8 @@ TEST_F(DskTableShortOfMemory, FailedStepsLeaveTheTableAsItWas) {
   }
   FailHeapAfter(0);
   EXPECT_EQ(source.SyncView(0), 0);
-  EXPECT_EQ(source.viewEntry, kNoIndex);
-  EXPECT_EQ(source.count, 3);
+  EXPECT_EQ(+source.viewEntry, kNoIndex);
+  EXPECT_EQ(+source.count, 3);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The directory, view and environment entries: their stored layout and the way back.
+// Fields of packed records are compared as copies (unary +): gtest would otherwise bind
+// references to unaligned memory.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -37,8 +39,8 @@ TEST(DskTableSync, DirectoryStoresEverySlotUnderItsTag) {
   AddValues(table, {0});
   FillSlots(table);
   ASSERT_EQ(table.SyncDirectory(0), 1);
-  EXPECT_EQ(table.directoryEntry, 1);
-  EXPECT_EQ(table.Entry(1)->type, 0x3C);
+  EXPECT_EQ(+table.directoryEntry, 1);
+  EXPECT_EQ(+table.Entry(1)->type, 0x3C);
   const std::vector<std::pair<int, int>> expected = {
       {2, 1},    {24, 113}, {10, 101}, {11, 102}, {13, 103}, {28, 104}, {14, 106},
       {18, 107}, {31, 108}, {20, 109}, {21, 110}, {22, 111}, {23, 112}, {25, 114},
@@ -48,8 +50,8 @@ TEST(DskTableSync, DirectoryStoresEverySlotUnderItsTag) {
   // A second save re-makes the same entry in place.
   table.cameraEntry = 7;
   ASSERT_EQ(table.SyncDirectory(0), 1);
-  EXPECT_EQ(table.directoryEntry, 1);
-  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(+table.directoryEntry, 1);
+  EXPECT_EQ(+table.count, 2);
   EXPECT_EQ(Tags16(table, 1)[2], std::make_pair(10, 7));
 }
 
@@ -70,7 +72,7 @@ TEST(DskTableSync, LoadRestoresEverySlotButSpare21) {
       EXPECT_EQ(table.GetSlot(slot), 100 + i) << i;
     }
   }
-  EXPECT_EQ(table.directoryEntry, directory);
+  EXPECT_EQ(+table.directoryEntry, directory);
 }
 
 TEST(DskTableSync, OlderDirectoryTagSetsTheAmbientEntry) {
@@ -82,8 +84,8 @@ TEST(DskTableSync, OlderDirectoryTagSetsTheAmbientEntry) {
   tags[1] = {26, 4};
   tags[2] = {99, 5};
   ASSERT_EQ(table.SyncDirectory(1), 1);
-  EXPECT_EQ(table.ambientEntry, 4);
-  EXPECT_EQ(table.directoryEntry, 0);  // its own tag is skipped
+  EXPECT_EQ(+table.ambientEntry, 4);
+  EXPECT_EQ(+table.directoryEntry, 0);  // its own tag is skipped
 
   CDskTbl missing;
   missing.Init(8, 8);
@@ -95,22 +97,22 @@ TEST(DskTableSync, ViewEntryLayoutAndWayBack) {
   table.Init(8, 8);
   table.view = {1, 2, 3, 4, 5, 6};
   ASSERT_EQ(table.SyncView(0), 1);
-  ASSERT_NE(table.viewEntry, kNoIndex);
+  ASSERT_NE(+table.viewEntry, kNoIndex);
   const std::vector<std::pair<int, int>> expected = {{30, 2}, {31, 4}, {32, 6}, {33, 1}, {34, 5}, {35, 3}};
   EXPECT_EQ(Tags16(table, table.viewEntry), expected);
   table.view.SetDefaults();
   ASSERT_EQ(table.SyncView(1), 1);
-  EXPECT_EQ(table.view.currentCamera, 1);
-  EXPECT_EQ(table.view.currentNode, 2);
-  EXPECT_EQ(table.view.reservedA, 3);
-  EXPECT_EQ(table.view.reservedB, 4);
-  EXPECT_EQ(table.view.viewDef, 5);
-  EXPECT_EQ(table.view.reservedC, 6);
+  EXPECT_EQ(+table.view.currentCamera, 1);
+  EXPECT_EQ(+table.view.currentNode, 2);
+  EXPECT_EQ(+table.view.reservedA, 3);
+  EXPECT_EQ(+table.view.reservedB, 4);
+  EXPECT_EQ(+table.view.viewDef, 5);
+  EXPECT_EQ(+table.view.reservedC, 6);
 
   CDskTbl missing;
   missing.Init(8, 8);
   EXPECT_EQ(missing.SyncView(1), 1);
-  EXPECT_EQ(missing.view.currentNode, kNoIndex);
+  EXPECT_EQ(+missing.view.currentNode, kNoIndex);
 }
 
 TEST(DskTableSync, EnvironmentKeepsFloatBitPatterns) {
@@ -124,24 +126,24 @@ TEST(DskTableSync, EnvironmentKeepsFloatBitPatterns) {
   ASSERT_EQ(table.SyncEnv(0), 1);
   const auto tags = table.Records<Tag32>(table.envEntry);
   ASSERT_EQ(tags.size(), 13u);
-  EXPECT_EQ(table.Entry(table.envEntry)->bytes, 78u);
-  EXPECT_EQ(table.Entry(table.envEntry)->type, 0x3D);
+  EXPECT_EQ(+table.Entry(table.envEntry)->bytes, 78u);
+  EXPECT_EQ(+table.Entry(table.envEntry)->type, 0x3D);
   const int order[] = {1, 2, 3, 4, 5, 6, 7, 20, 21, 30, 31, 32, 50};
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(tags[i].tag, order[i]);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(+tags[i].tag, order[i]);
   std::uint32_t bits;
   const float frameTime = 33.5f;
   std::memcpy(&bits, &frameTime, 4);
-  EXPECT_EQ(tags[8].value, bits);
-  EXPECT_EQ(tags[6].value, static_cast<std::uint32_t>(-7));
+  EXPECT_EQ(+tags[8].value, bits);
+  EXPECT_EQ(+tags[6].value, static_cast<std::uint32_t>(-7));
 
   table.env.SetDefaults();
   ASSERT_EQ(table.SyncEnv(1), 1);
   EXPECT_FLOAT_EQ(table.env.frameTime, 33.5f);
   EXPECT_FLOAT_EQ(table.env.ambientBoost, 0.0f);
-  EXPECT_EQ(table.env.fogOn, 1);
-  EXPECT_EQ(table.env.value7, -7);
+  EXPECT_EQ(+table.env.fogOn, 1);
+  EXPECT_EQ(+table.env.value7, -7);
   EXPECT_FLOAT_EQ(table.env.value32, 2.5f);
-  EXPECT_EQ(table.env.value1, 1);
+  EXPECT_EQ(+table.env.value1, 1);
 
   CDskTbl missing;
   missing.Init(8, 8);
@@ -156,7 +158,7 @@ TEST(DskTableSync, SaveFailsOnlyWhenTheEntryCannotBeMade) {
   EXPECT_EQ(table.SyncDirectory(0), 0);
   EXPECT_EQ(table.SyncView(0), 0);
   EXPECT_EQ(table.SyncEnv(0), 0);
-  EXPECT_EQ(table.directoryEntry, kNoIndex);
+  EXPECT_EQ(+table.directoryEntry, kNoIndex);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The scene table's entries: creation, growth and its limits, freeing, replacing,
 // inserting, swapping and copying.
+// Fields of packed records are compared as copies (unary +): gtest would otherwise bind
+// references to unaligned memory.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,17 +23,17 @@ TEST(DskTable, FreshTableHasNoSlotsAndTheDefaults) {
   CDskTbl table;
   ASSERT_EQ(table.Init(8192, 8192), 1);
   for (int i = 0; i < kDskSlotCount; ++i) EXPECT_EQ(table.GetSlot(static_cast<DskSlot>(i)), kNoIndex) << i;
-  EXPECT_EQ(table.nodeEntry, kNoIndex);
-  EXPECT_EQ(table.count, 0);
-  EXPECT_EQ(table.capacity, 8192);
-  EXPECT_EQ(table.growStep, 8192);
-  EXPECT_EQ(table.view.currentCamera, 0);
-  EXPECT_EQ(table.view.currentNode, kNoIndex);
-  EXPECT_EQ(table.view.reservedC, 1);
+  EXPECT_EQ(+table.nodeEntry, kNoIndex);
+  EXPECT_EQ(+table.count, 0);
+  EXPECT_EQ(+table.capacity, 8192);
+  EXPECT_EQ(+table.growStep, 8192);
+  EXPECT_EQ(+table.view.currentCamera, 0);
+  EXPECT_EQ(+table.view.currentNode, kNoIndex);
+  EXPECT_EQ(+table.view.reservedC, 1);
   EXPECT_FLOAT_EQ(table.env.frameTime, 40.0f);
   EXPECT_FLOAT_EQ(table.env.ambientBoost, 0.25f);
   EXPECT_FLOAT_EQ(table.env.value32, 1000.0f);
-  EXPECT_EQ(table.env.rateCheck, 1);
+  EXPECT_EQ(+table.env.rateCheck, 1);
 }
 
 TEST(DskTable, AddAppendsZeroedEntries) {
@@ -39,23 +41,23 @@ TEST(DskTable, AddAppendsZeroedEntries) {
   table.Init(10, 5);
   const std::uint16_t empty = table.Add(0, 57, 0x35);
   EXPECT_EQ(empty, 0);
-  EXPECT_EQ(table.Entry(empty)->bytes, 0u);
-  EXPECT_EQ(table.Entry(empty)->data, nullptr);
+  EXPECT_EQ(+table.Entry(empty)->bytes, 0u);
+  EXPECT_EQ(+table.Entry(empty)->data, nullptr);
   EXPECT_FALSE(table.Exists(empty));
   EXPECT_TRUE(table.Records<std::uint8_t>(empty).empty());
 
   const std::uint16_t nodes = table.Add(3, 114, 0x120);  // only the low byte is the type
   EXPECT_EQ(nodes, 1);
   const CDskEntry& e = *table.Entry(nodes);
-  EXPECT_EQ(e.index, 1);
-  EXPECT_EQ(e.count, 3u);
-  EXPECT_EQ(e.bytes, 342u);
-  EXPECT_EQ(e.type, 0x20);
-  EXPECT_EQ(e.flags, 0);
+  EXPECT_EQ(+e.index, 1);
+  EXPECT_EQ(+e.count, 3u);
+  EXPECT_EQ(+e.bytes, 342u);
+  EXPECT_EQ(+e.type, 0x20);
+  EXPECT_EQ(+e.flags, 0);
   const auto bytes = table.Records<std::uint8_t>(nodes);
   ASSERT_EQ(bytes.size(), 3u);  // whole elements of the type asked for, never past count
   EXPECT_TRUE(table.Exists(nodes));
-  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(+table.count, 2);
 }
 
 TEST(DskTable, GrowingLogsTheLineAndKeepsTheEntries) {
@@ -69,7 +71,7 @@ TEST(DskTable, GrowingLogsTheLineAndKeepsTheEntries) {
   table.Init(8192, 8192);
   const std::uint16_t first = AddValues(table, {7, 8, 9});
   ASSERT_EQ(table.Realloc(8192), 1);
-  EXPECT_EQ(table.capacity, 16384);
+  EXPECT_EQ(+table.capacity, 16384);
   EXPECT_EQ(Values(table, first), (Values32{7, 8, 9}));
   EXPECT_EQ(table.Realloc(100), 1);  // below the capacity: nothing to do, nothing logged
   g_traceLevel = 0;
@@ -87,12 +89,12 @@ TEST(DskTable, CapacityStopsBelowTheNoneIndex) {
   CDskTbl table;
   table.Init(8192, 8192);
   ASSERT_EQ(table.Realloc(65534), 1);
-  EXPECT_EQ(table.capacity, 65535);  // 8 steps would wrap to 0
+  EXPECT_EQ(+table.capacity, 65535);  // 8 steps would wrap to 0
   ASSERT_EQ(table.SetEntry(65534, 1, 4, 0x14), 1);
-  EXPECT_EQ(table.count, 65535);
+  EXPECT_EQ(+table.count, 65535);
   EXPECT_EQ(table.Add(1, 4, 0x14), kNoIndex);
-  EXPECT_EQ(table.count, 65535);
-  EXPECT_EQ(table.capacity, 65535);
+  EXPECT_EQ(+table.count, 65535);
+  EXPECT_EQ(+table.capacity, 65535);
 }
 
 TEST(DskTable, TheNoneIndexAndAZeroGrowStepAreRefused) {
@@ -111,14 +113,14 @@ TEST(DskTable, TheNoneIndexAndAZeroGrowStepAreRefused) {
   EXPECT_EQ(table.SetEntry(4, 1, 4, 1), 0);
   for (int i = 0; i < 4; ++i) EXPECT_NE(table.Add(1, 4, 1), kNoIndex);
   EXPECT_EQ(table.Add(1, 4, 1), kNoIndex);
-  EXPECT_EQ(table.count, 4);
-  EXPECT_EQ(table.capacity, 4);
+  EXPECT_EQ(+table.count, 4);
+  EXPECT_EQ(+table.capacity, 4);
   // A byte size past 32 bits is refused rather than cut.
   CDskTbl big;
   big.Init(4, 4);
   EXPECT_EQ(big.Add(0x10000, 0x10000, 1), kNoIndex);
   EXPECT_EQ(big.SetEntry(0, 0x10000, 0x10000, 1), 0);
-  EXPECT_EQ(big.count, 0);
+  EXPECT_EQ(+big.count, 0);
 }
 
 TEST(DskTable, EntryAccessChecksTheIndex) {
@@ -147,17 +149,17 @@ TEST(DskTable, FreeEntryKeepsTheIndexAndItsFlags) {
   table.Entry(index)->layout = 1;
   table.FreeEntry(index);
   const CDskEntry& e = *table.Entry(index);
-  EXPECT_EQ(e.count, 0u);
-  EXPECT_EQ(e.bytes, 0u);
-  EXPECT_EQ(e.type, 0);
-  EXPECT_EQ(e.data, nullptr);
-  EXPECT_EQ(e.flags, kEntryNotStoredData);
-  EXPECT_EQ(e.layout, 1);
-  EXPECT_EQ(table.count, 1);
+  EXPECT_EQ(+e.count, 0u);
+  EXPECT_EQ(+e.bytes, 0u);
+  EXPECT_EQ(+e.type, 0);
+  EXPECT_EQ(+e.data, nullptr);
+  EXPECT_EQ(+e.flags, kEntryNotStoredData);
+  EXPECT_EQ(+e.layout, 1);
+  EXPECT_EQ(+table.count, 1);
   EXPECT_EQ(table.Add(1, 4, 1), 1);  // indices are never reused
   table.FreeEntry(9);                // beyond the capacity: nothing happens
   table.FreeEntry(kNoIndex);
-  EXPECT_EQ(table.capacity, 8);
+  EXPECT_EQ(+table.capacity, 8);
 }
 
 TEST(DskTable, SetEntryReplacesTheBlockAndRaisesTheCount) {
@@ -166,14 +168,14 @@ TEST(DskTable, SetEntryReplacesTheBlockAndRaisesTheCount) {
   const std::uint16_t index = AddValues(table, {5, 6});
   ASSERT_EQ(table.SetEntry(index, 3, 4, 0x17), 1);
   EXPECT_EQ(Values(table, index), (Values32{0, 0, 0}));
-  EXPECT_EQ(table.Entry(index)->type, 0x17);
+  EXPECT_EQ(+table.Entry(index)->type, 0x17);
   ASSERT_EQ(table.SetEntry(5, 2, 4, 0x18), 1);
-  EXPECT_EQ(table.count, 6);
-  EXPECT_EQ(table.Entry(5)->index, 5);
+  EXPECT_EQ(+table.count, 6);
+  EXPECT_EQ(+table.Entry(5)->index, 5);
   ASSERT_EQ(table.SetEntry(5, 0, 4, 0x18), 1);  // no data for no bytes
-  EXPECT_EQ(table.Entry(5)->data, nullptr);
+  EXPECT_EQ(+table.Entry(5)->data, nullptr);
   ASSERT_EQ(table.SetEntry(20, 1, 4, 0x18), 1);  // grows by the step
-  EXPECT_EQ(table.capacity, 24);
+  EXPECT_EQ(+table.capacity, 24);
 }
 
 TEST(DskTable, SetDescriptorTakesOverTheBlock) {
@@ -192,11 +194,11 @@ TEST(DskTable, SetDescriptorTakesOverTheBlock) {
   descriptor.data = block;
   ASSERT_EQ(table.SetDescriptor(0, descriptor), 1);  // the old block is freed
   EXPECT_EQ(Values(table, 0), (Values32{11, 12}));
-  EXPECT_EQ(table.Entry(0)->index, 0);
-  EXPECT_EQ(table.Entry(0)->flags, kEntryNotStored);
+  EXPECT_EQ(+table.Entry(0)->index, 0);
+  EXPECT_EQ(+table.Entry(0)->flags, kEntryNotStored);
   ASSERT_EQ(table.SetDescriptor(3, CDskEntry{}), 1);
-  EXPECT_EQ(table.count, 4);
-  EXPECT_EQ(table.Entry(3)->index, 3);
+  EXPECT_EQ(+table.count, 4);
+  EXPECT_EQ(+table.Entry(3)->index, 3);
   // Handing an entry its own descriptor keeps its block alive.
   ASSERT_EQ(table.SetDescriptor(0, CDskEntry(*table.Entry(0))), 1);
   EXPECT_EQ(Values(table, 0), (Values32{11, 12}));
@@ -218,14 +220,14 @@ TEST_P(InsertElements, OpensAZeroedGap) {
   AddValues(table, {9});
   const std::uint16_t index = AddValues(table, {1, 2, 3, 4}, 0x26);
   table.Entry(index)->flags = kEntryNotStoredData;
-  EXPECT_EQ(table.InsertElements(index, 4, c.at, c.n), c.position);
+  EXPECT_EQ(table.InsertElements(index, 4, c.at, c.n), +c.position);
   EXPECT_EQ(Values(table, index), c.after);
   const CDskEntry& e = *table.Entry(index);
-  EXPECT_EQ(e.index, index);
-  EXPECT_EQ(e.type, 0x26);
-  EXPECT_EQ(e.flags, kEntryNotStoredData);  // how the entry is stored does not change
+  EXPECT_EQ(+e.index, index);
+  EXPECT_EQ(+e.type, 0x26);
+  EXPECT_EQ(+e.flags, kEntryNotStoredData);  // how the entry is stored does not change
   EXPECT_EQ(Values(table, 0), (Values32{9}));
-  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(+table.count, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsertElements,
@@ -241,7 +243,7 @@ TEST(DskTable, InsertElementsIntoAnEntryNotYetMadeCreatesIt) {
   table.Init(8, 8);
   EXPECT_EQ(table.InsertElements(3, 4, 0, 2), 0u);
   EXPECT_EQ(Values(table, 3), (Values32{0, 0}));
-  EXPECT_EQ(table.count, 4);
+  EXPECT_EQ(+table.count, 4);
 }
 
 TEST(DskTable, SwapEntryExchangesDescriptorsAndSwapMatchingOnlyEqualTypes) {
@@ -271,7 +273,7 @@ TEST(DskTable, SwapEntryExchangesDescriptorsAndSwapMatchingOnlyEqualTypes) {
   empty.Init(8, 8);
   ASSERT_EQ(a.SwapEntry(empty, 1), 1);
   EXPECT_EQ(Values(empty, 1), (Values32{2}));
-  EXPECT_EQ(empty.count, 2);  // the table owns, and so frees, what it received
+  EXPECT_EQ(+empty.count, 2);  // the table owns, and so frees, what it received
   EXPECT_FALSE(a.Exists(1));
 }
 
@@ -289,22 +291,22 @@ TEST(DskTable, CopyIsDeep) {
   copy.Init(2, 2);
   AddValues(copy, {42});
   ASSERT_EQ(copy.Copy(source), 1);
-  EXPECT_EQ(copy.count, 2);
-  EXPECT_EQ(copy.capacity, 16);
-  EXPECT_EQ(copy.growStep, 4);
-  EXPECT_EQ(copy.nodeEntry, values);
-  EXPECT_EQ(copy.view.currentNode, 0);
+  EXPECT_EQ(+copy.count, 2);
+  EXPECT_EQ(+copy.capacity, 16);
+  EXPECT_EQ(+copy.growStep, 4);
+  EXPECT_EQ(+copy.nodeEntry, values);
+  EXPECT_EQ(+copy.view.currentNode, 0);
   EXPECT_FLOAT_EQ(copy.env.frameTime, 20.0f);
-  EXPECT_EQ(copy.Entry(values)->flags, kEntryNotStored);
-  EXPECT_NE(copy.Entry(values)->data, source.Entry(values)->data);
+  EXPECT_EQ(+copy.Entry(values)->flags, kEntryNotStored);
+  EXPECT_NE(+copy.Entry(values)->data, +source.Entry(values)->data);
   EXPECT_EQ(Values(copy, values), (Values32{1, 2, 3}));
   copy.Records<std::uint32_t>(values)[0] = 99;
   EXPECT_EQ(Values(source, values), (Values32{1, 2, 3}));
 
   CDskTbl empty;
   EXPECT_EQ(copy.Copy(empty), 0);
-  EXPECT_EQ(copy.count, 0);
-  EXPECT_EQ(copy.nodeEntry, kNoIndex);
+  EXPECT_EQ(+copy.count, 0);
+  EXPECT_EQ(+copy.nodeEntry, kNoIndex);
 }
 
 TEST(DskTable, ClearFreesEverythingAndRestoresTheDefaults) {
@@ -314,13 +316,13 @@ TEST(DskTable, ClearFreesEverythingAndRestoresTheDefaults) {
   table.view.currentNode = 3;
   table.env.fogOn = 1;
   table.Clear();
-  EXPECT_EQ(table.entries, nullptr);
-  EXPECT_EQ(table.count, 0);
-  EXPECT_EQ(table.capacity, 0);
-  EXPECT_EQ(table.growStep, 0);
-  EXPECT_EQ(table.nodeEntry, kNoIndex);
-  EXPECT_EQ(table.view.currentNode, kNoIndex);
-  EXPECT_EQ(table.env.fogOn, 0);
+  EXPECT_EQ(+table.entries, nullptr);
+  EXPECT_EQ(+table.count, 0);
+  EXPECT_EQ(+table.capacity, 0);
+  EXPECT_EQ(+table.growStep, 0);
+  EXPECT_EQ(+table.nodeEntry, kNoIndex);
+  EXPECT_EQ(+table.view.currentNode, kNoIndex);
+  EXPECT_EQ(+table.env.fogOn, 0);
   EXPECT_EQ(table.Add(1, 4, 1), kNoIndex);  // no grow step after a clear
 }
 

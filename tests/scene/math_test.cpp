@@ -131,7 +131,7 @@ TEST(Matrix, LookAtAimsColumnOneAtTheTarget) {
     ExpectVec(m.GetColumn(3), c.eye.x, c.eye.y, c.eye.z, 0);
     EXPECT_NEAR(m.Determinant(), 1, kTol);
     if (d.x != 0 || d.y != 0) {
-      EXPECT_GT(m.GetColumn(2).z, 0);  // up stays up
+      EXPECT_GT(+m.GetColumn(2).z, 0);  // up stays up
     }
   }
   matrix m;
