@@ -200,13 +200,12 @@ std::uint32_t CDskTbl::InsertElements(std::uint16_t index, std::uint32_t element
   // Copy around the gap, never reading past the old block.
   auto* dst = static_cast<char*>(fresh.data);
   const auto* src = static_cast<const char*>(old ? old->data : nullptr);
-  const std::uint64_t head = std::min<std::uint64_t>(std::uint64_t{position} * elementSize, oldBytes);
-  const std::uint64_t tailStart = head;
-  const std::uint64_t tail = std::min<std::uint64_t>(std::uint64_t{oldCount - position} * elementSize,
-                                                     oldBytes - tailStart);
+  const std::uint64_t split = std::min<std::uint64_t>(std::uint64_t{position} * elementSize, oldBytes);
+  const std::uint64_t tail =
+      std::min<std::uint64_t>(std::uint64_t{oldCount - position} * elementSize, oldBytes - split);
   const std::uint64_t tailDest = (std::uint64_t{position} + n) * elementSize;
-  if (head) std::memcpy(dst, src, head);
-  if (tail && tailDest + tail <= newBytes) std::memcpy(dst + tailDest, src + tailStart, tail);
+  if (split) std::memcpy(dst, src, split);
+  if (tail && tailDest + tail <= newBytes) std::memcpy(dst + tailDest, src + split, tail);
   SwapEntry(temp, index);
   return position;
 }
