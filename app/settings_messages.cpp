@@ -1,0 +1,102 @@
+#include "app/settings_messages.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/trace.h"
+#include "bus/item_list.h"
+#include "vxq/bus_manager.h"
+#include "vxq/bus_path.h"
+#include "vxq/bus_status.h"
+
+// The scene rule. A scene's settings file comes with the scene, from anywhere, so its
+// "vxq" sections may only address what belongs to the scene on show:
+//   DATA     its nodes, materials, cameras and environment,
+//   RENDER   how it is drawn,
+//   CONTROL  how it is navigated,
+//   TRACK    its animation tracks.
+// Everything else is refused, above all MAIN (which carries pointers in ATTACH and the
+// WINDOW family, ends the program with EXIT and loads and writes files in the FILE
+// family), FILE (loading and recording files), SYS (wait blocks can hold back the
+// messages of other streams) and PORT. Within DATA, ENVIRONMENT.MAP names a file to load
+// and is refused too. Roots and paths are compared without case, so no spelling slips
+// past the rule. The program's own settings file is not outside input and posts everything.
+namespace {
+
+const char* const kSceneRoots[] = {"DATA", "RENDER", "CONTROL", "TRACK"};
+const char* const kRefusedScenePaths[] = {"DATA.ENVIRONMENT.MAP"};
+
+// Every stream slot parses paths into a context of this many components.
+constexpr int kContextCapacity = 16;
+// writePath cuts longer paths; a scene's item must not rely on that.
+constexpr std::size_t kMaxPathLength = 255;
+
+bool HasPrefixNoCase(const char* text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  return strncasecmp(text, prefix, n) == 0 && (text[n] == '\0' || text[n] == '.');
+}
+
+// The sender's path context as the bus will hold it after our posts so far: the
+// components of every accepted item, less those popped after a message with payload.
+class SceneContext {
+ public:
+  // Parses the item's name against the current context. Returns whether the bus may
+  // take it from a scene; when it may, the context moves on as the bus's will.
+  bool Accept(const MessageItem& item) {
+    if (item.name.size() > kMaxPathLength) return false;
+    MessagePath trial(kContextCapacity);
+    CopyPath(committed_, trial);
+    std::string name = item.name;
+    trial.parse(name.data());
+    // A path that pushes nothing reaches no stream.
+    if (trial.resolve(0, MessagePath::kRelative) >= 0 &&
+        !IsSceneMessageAllowed(trial.get(0, MessagePath::kJoinedTail)))
+      return false;
+    if (!item.data.empty()) trial.pop(trial.depth - trial.base);
+    CopyPath(trial, committed_);
+    return true;
+  }
+
+ private:
+  static void CopyPath(const MessagePath& from, MessagePath& to) {
+    for (int i = 0; i < from.depth; ++i)
+      std::memcpy(to.components[i], from.components[i], MessagePath::kComponentBytes);
+    to.depth = from.depth;
+    to.base = from.base;
+  }
+
+  MessagePath committed_{kContextCapacity};
+};
+
+}  // namespace
+
+bool IsSceneMessageAllowed(const char* path) {
+  for (const char* refused : kRefusedScenePaths) {
+    if (HasPrefixNoCase(path, refused)) return false;
+  }
+  for (const char* root : kSceneRoots) {
+    if (HasPrefixNoCase(path, root)) return true;
+  }
+  return false;
+}
+
+void PostSettingsMessages(const char* text, SettingsSource source, IVXQManager& bus) {
+  const ItemList items(text);
+  SceneContext context;
+  for (int i = 0; i < items.count(); ++i) {
+    const MessageItem& item = items[i];
+    if (source == SettingsSource::kScene && !context.Accept(item)) {
+      TraceMessage("ReadSettingsFile: message %.255s not allowed in a scene's settings\n",
+                   item.name.c_str());
+      continue;
+    }
+    const std::int32_t status = item.post(bus);
+    if (status != BUS_OK && status != BUS_E_EMPTY) {
+      TraceMessage("ReadSettingsFile: posting %.255s failed (%x), the rest is dropped\n",
+                   item.name.c_str(), static_cast<unsigned>(status));
+      return;
+    }
+  }
+}
