@@ -60,8 +60,9 @@ class CImageBuf {
   // Fills dst from src: dst's nonzero width, height and bytes per pixel are the wanted
   // result (0 takes src's). flags: kConvertFlip, kConvertSwapRedBlue, kConvertBoxAverage.
   // With flags 0 and an equal layout an empty dst shares src's pixels and palette (no
-  // copy, not owned). Pixels that dst lacks are allocated from the common heap and are
-  // the caller's to free. 1, or 0 (empty src, size overflow, no memory).
+  // copy, not owned). Pixels (and, for a 1-byte dst from a paletted src, a palette) that
+  // dst lacks are allocated from the common heap and are the caller's to free.
+  // 1, or 0 (empty or malformed src, size over MaxImageBytes(), no memory).
   static int ConvertFrom(CImageBuf* dst, const CImageBuf* src, uint32_t flags);
 
   // Field order is part of the exchange area shared with the codecs.
@@ -90,5 +91,6 @@ int CreateCodec(CImageBuf* image, int format, CDataFile* file, int owned);
 // Longest allowed shorter side of a loaded image, from the machine's physical memory.
 int32_t MaxImageSide();
 // After a load: shrinks an image whose shorter side exceeds MaxImageSide (box
-// averaging). Returns 0 when loadResult is 0 or the shrink fails, else 1.
+// averaging). The shrunk pixels belong to the image's codec. Returns 0 when loadResult
+// is 0 or the shrink fails (the image is then unchanged), else 1.
 int CapImageSize(CImageBuf* image, int loadResult);

@@ -40,12 +40,12 @@ class CImgCodec {
   // that file. Returns the flags held before. The codec is then deleted by the caller.
   uint32_t Detach();
 
- protected:
   // Allocates a zero-filled width x height x bytesPerPixel block from the common heap
   // after checking the sizes: null for a non-positive side, a product that overflows
   // or exceeds MaxImageBytes(), or no memory.
   static uint8_t* AllocatePixels(int64_t width, int64_t height, int64_t bytesPerPixel);
 
+ protected:
   CImageBuf* image_;  // the image served
   CDataFile* file_;   // the image's data file at construction
   uint32_t flags_;    // kOwns* bits

@@ -1,0 +1,56 @@
+// On-disk layout of Windows BMP files: the file header, the info header (40 bytes, or
+// a larger later version whose first 40 bytes are the same) and the colour table.
+// Private to the BMP codec.
+#pragma once
+
+#include <cstdint>
+
+namespace bmpfmt {
+
+constexpr uint8_t kSignature[2] = {'B', 'M'};  // first two bytes of every BMP file
+constexpr uint32_t kFileHeaderSize = 14;       // bytes of the file header
+constexpr uint32_t kInfoHeaderSize = 40;       // bytes of the basic info header
+// Largest info header read past: the version 5 header has 124 bytes; anything much
+// larger is not a BMP this codec knows.
+constexpr uint32_t kLargestInfoHeaderSize = 1024;
+constexpr uint32_t kColorEntrySize = 4;   // B, G, R, reserved
+constexpr uint32_t kMaxColors = 256;      // entries of an image palette
+constexpr uint32_t kCompressionNone = 0;  // BI_RGB: uncompressed rows
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kInchesPerMetre = 39.370079;
+
+// File header, 14 bytes.
+struct FileHeader {
+  uint8_t signature[2];  // "BM"
+  uint32_t fileSize;     // bytes of the whole file
+  uint16_t reserved1;    // 0
+  uint16_t reserved2;    // 0
+  uint32_t dataOffset;   // where the pixel rows start, from the start of the file
+};
+
+// Info header, the first 40 bytes common to all its versions.
+struct InfoHeader {
+  uint32_t size;           // bytes of this header (40, 108, 124, ...)
+  int32_t width;           // pixels per row
+  int32_t height;          // rows; positive bottom-up, negative top-down
+  uint16_t planes;         // 1
+  uint16_t bitCount;       // bits per pixel: 1, 4, 8, 16, 24, 32
+  uint32_t compression;    // kCompressionNone, or an RLE or bit-field scheme
+  uint32_t imageSize;      // bytes of the pixel data (may be 0 when uncompressed)
+  int32_t xPelsPerMeter;   // horizontal resolution in pixels per metre
+  int32_t yPelsPerMeter;   // vertical resolution in pixels per metre
+  uint32_t colorsUsed;     // entries of the colour table; 0: all for the bit count
+  uint32_t colorsImportant;  // entries needed to show the image; 0: all
+};
+
+void ParseFileHeader(const uint8_t (&bytes)[kFileHeaderSize], FileHeader& out);
+void ParseInfoHeader(const uint8_t (&bytes)[kInfoHeaderSize], InfoHeader& out);
+void SerializeFileHeader(const FileHeader& in, uint8_t (&bytes)[kFileHeaderSize]);
+void SerializeInfoHeader(const InfoHeader& in, uint8_t (&bytes)[kInfoHeaderSize]);
+
+// Bytes of one stored row: bits per pixel x width rounded up to whole 4-byte words.
+inline uint64_t RowStride(uint64_t width, uint32_t bitCount) {
+  return (width * bitCount + 31) / 32 * 4;
+}
+
+}  // namespace bmpfmt
