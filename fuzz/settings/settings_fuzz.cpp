@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the settings reader as a scene's settings file, with a bus to
+// post its "vxq" sections on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/settings.h"
+#include "app/settings_reader.h"
+#include "app/view_layouts.h"
+#include "bus/vxq_manager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 64 * 1024) return 0;
+  static VXQManager bus{64 * 1024};
+  CSettingsReader reader;
+  reader.file = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+  if (!reader.file) return 0;
+  ApplySettingsFile(reader, size % 2 ? SettingsSource::kScene : SettingsSource::kProgram, &bus);
+  bus.handleMessage();
+  // Client records only grow; keep a long run's memory flat.
+  g_clients.clear();
+  g_traceLevel = 0;
+  return 0;
+}
