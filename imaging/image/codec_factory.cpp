@@ -2,6 +2,7 @@
 #include "imaging/bmp/bmp_codec.h"
 #include "imaging/gif/gif_codec.h"
 #include "imaging/image/image_buf.h"
+#include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/image/placeholder_codecs.h"
 
 namespace {
@@ -10,6 +11,7 @@ CImgCodec* NewCodec(CImageBuf* image, int format) {
   switch (format) {
     case kImageFormatGif: return new CGifCodec(image);
     case kImageFormatBmp: return new CBmpCodec(image);
+    case kImageFormatJpeg: return new CJpegCodec(image);
     case kImageFormatAvi: return new CAviPlaceholderCodec(image);
     case kImageFormatHtml: return new CHtmlCodec(image);
     case kImageFormatVideo: return new CVideoCodec(image);
