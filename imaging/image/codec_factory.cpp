@@ -4,6 +4,7 @@
 #include "imaging/image/image_buf.h"
 #include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/image/placeholder_codecs.h"
+#include "imaging/tga/tga_codec.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ CImgCodec* NewCodec(CImageBuf* image, int format) {
     case kImageFormatGif: return new CGifCodec(image);
     case kImageFormatBmp: return new CBmpCodec(image);
     case kImageFormatJpeg: return new CJpegCodec(image);
+    case kImageFormatTga: return new CTgaCodec(image);
     case kImageFormatAvi: return new CAviPlaceholderCodec(image);
     case kImageFormatHtml: return new CHtmlCodec(image);
     case kImageFormatVideo: return new CVideoCodec(image);
