@@ -6,12 +6,14 @@
 
 #include "app/settings.h"
 #include "app/settings_reader.h"
+#include "app/trace.h"
 #include "app/view_layouts.h"
 #include "bus/vxq_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
   static VXQManager bus{64 * 1024};
+  g_traceLevel = 0;
   CSettingsReader reader;
   reader.file = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
   if (!reader.file) return 0;
