@@ -1,0 +1,267 @@
+#include "imaging/jpeg/jpeg_codec.h"
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/image/image_buf.h"
+#include "imaging/jpeg/jpeg_data_file_io.h"
+#include "platform/heap.h"
+
+// libjpeg's longjmp error exit must not skip C++ destructors: every function that runs
+// while a jump can happen (the codec operations after their setjmp and the callbacks
+// called by libjpeg) holds only trivially destructible locals.
+
+namespace {
+
+constexpr char kNoMemoryText[] = "The file could not be saved because of insufficient memory.";
+// The largest side libjpeg can write (its JPEG_MAX_DIMENSION).
+constexpr int32_t kMaxJpegSide = 65500;
+constexpr int32_t kDensityDotsPerInch = 1;
+constexpr int32_t kDensityDotsPerCm = 2;
+
+// Warnings are not shown.
+void IgnoreMessage(j_common_ptr) {}
+
+// The next byte of the compressed stream, refilling the source as needed.
+unsigned NextByte(j_decompress_ptr info) {
+  jpeg_source_mgr* src = info->src;
+  if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(info);
+  --src->bytes_in_buffer;
+  return *src->next_input_byte++;
+}
+
+}  // namespace
+
+CJpegCodec::CJpegCodec(CImageBuf* image) : CImgCodec(image) {}
+
+CJpegCodec::~CJpegCodec() {
+  if (state_ == kHeaderRead) jpeg_destroy_decompress(&decompress_);
+  HeapFree(exif_);
+  ReleaseRgbRows();
+}
+
+void CJpegCodec::ErrorExit(j_common_ptr info) {
+  auto* codec = static_cast<CJpegCodec*>(info->client_data);
+  (*info->err->format_message)(info, codec->message_);
+  std::longjmp(codec->jump_, 1);
+}
+
+void CJpegCodec::SetupErrorManager(j_common_ptr info) {
+  info->err = jpeg_std_error(&error_);
+  error_.error_exit = ErrorExit;
+  error_.output_message = IgnoreMessage;
+  info->client_data = this;
+}
+
+boolean CJpegCodec::ReadExifMarker(j_decompress_ptr info) {
+  auto* codec = static_cast<CJpegCodec*>(info->client_data);
+  const unsigned high = NextByte(info);
+  const unsigned low = NextByte(info);
+  const unsigned length = (high << 8) | low;
+  // The length counts its own two bytes: a smaller value is corrupt and holds no data.
+  if (length < 2) return TRUE;
+  HeapFree(codec->exif_);
+  codec->exif_ = static_cast<uint8_t*>(HeapAllocZeroed(length));
+  if (codec->exif_ == nullptr) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+  codec->exif_[0] = uint8_t(high);
+  codec->exif_[1] = uint8_t(low);
+  jpeg_source_mgr* src = info->src;
+  for (unsigned done = 2; done < length;) {
+    if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(info);
+    const size_t count = std::min<size_t>(src->bytes_in_buffer, length - done);
+    std::memcpy(codec->exif_ + done, src->next_input_byte, count);
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= count;
+    done += unsigned(count);
+  }
+  return TRUE;
+}
+
+void CJpegCodec::EmptyImage() {
+  if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
+  if (flags_ & kOwnsPalette) HeapFree(image_->palette);
+  if (flags_ & kOwnsExif) HeapFree(image_->exif);
+  image_->pixels = nullptr;
+  image_->palette = nullptr;
+  image_->exif = nullptr;
+  // What this codec allocates from now on is its own.
+  flags_ |= kOwnsPixels | kOwnsPalette | kOwnsExif;
+  image_->bytesPerPixel = 3;
+  image_->width = 0;
+  image_->height = 0;
+}
+
+int CJpegCodec::ReadHeader() {
+  if (state_ == kHeaderRead) jpeg_destroy_decompress(&decompress_);
+  state_ = kHeaderRead;
+  message_[0] = '\0';
+  EmptyImage();
+  if (setjmp(jump_)) {
+    jpeg_destroy_decompress(&decompress_);
+    HeapFree(exif_);
+    exif_ = nullptr;
+    state_ = kIdle;
+    return 0;
+  }
+  SetupErrorManager(reinterpret_cast<j_common_ptr>(&decompress_));
+  jpeg_create_decompress(&decompress_);
+  UseDataFileSource(&decompress_, image_->file);
+  jpeg_set_marker_processor(&decompress_, JPEG_APP0 + 1, ReadExifMarker);
+  jpeg_read_header(&decompress_, TRUE);
+
+  image_->width = int32_t(decompress_.image_width);
+  image_->height = int32_t(decompress_.image_height);
+  switch (decompress_.density_unit) {
+    case kDensityDotsPerInch: image_->dpi = float(decompress_.X_density); break;
+    case kDensityDotsPerCm: image_->dpi = float(decompress_.X_density * 2.54); break;
+    default: image_->dpi = 0.0f; break;
+  }
+  image_->exif = exif_;
+  exif_ = nullptr;
+  return message_[0] == '\0' ? 1 : 0;
+}
+
+void CJpegCodec::ReadRows() {
+  const JDIMENSION width = decompress_.output_width;
+  uint8_t* out = image_->pixels;
+  switch (decompress_.out_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_RGB: {
+      const size_t stride = size_t(width) * size_t(image_->bytesPerPixel);
+      while (decompress_.output_scanline < decompress_.output_height) {
+        JSAMPROW row = out + size_t(decompress_.output_scanline) * stride;
+        jpeg_read_scanlines(&decompress_, &row, 1);
+      }
+      break;
+    }
+    case JCS_CMYK: {
+      JSAMPARRAY cmyk = (*decompress_.mem->alloc_sarray)(
+          reinterpret_cast<j_common_ptr>(&decompress_), JPOOL_IMAGE, width * 4, 1);
+      while (decompress_.output_scanline < decompress_.output_height) {
+        uint8_t* rgb = out + size_t(decompress_.output_scanline) * width * 3;
+        jpeg_read_scanlines(&decompress_, cmyk, 1);
+        const uint8_t* p = cmyk[0];
+        for (JDIMENSION x = 0; x < width; ++x, p += 4, rgb += 3) {
+          const int k = 255 - p[3];
+          rgb[0] = uint8_t(std::max(p[0] - k, 0));
+          rgb[1] = uint8_t(std::max(p[1] - k, 0));
+          rgb[2] = uint8_t(std::max(p[2] - k, 0));
+        }
+      }
+      break;
+    }
+    default:
+      break;  // no other output space is read; finishing then reports the missing rows
+  }
+}
+
+int CJpegCodec::Load() {
+  if (state_ != kHeaderRead && !ReadHeader()) return 0;
+  state_ = kLoaded;
+  if (setjmp(jump_)) {
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  jpeg_start_decompress(&decompress_);
+  if (decompress_.out_color_space == JCS_GRAYSCALE) {
+    image_->palette = static_cast<uint8_t*>(HeapAllocZeroed(CImageBuf::kPaletteBytes));
+    if (image_->palette == nullptr) ERREXIT1(&decompress_, JERR_OUT_OF_MEMORY, 0);
+    for (int i = 0; i < 256; ++i) std::memset(image_->palette + 3 * i, i, 3);
+    image_->bytesPerPixel = 1;
+  }
+  image_->pixels = AllocatePixels(image_->width, image_->height, image_->bytesPerPixel);
+  if (image_->pixels == nullptr) {
+    std::strcpy(message_, kNoMemoryText);
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  ReadRows();
+  jpeg_finish_decompress(&decompress_);
+  jpeg_destroy_decompress(&decompress_);
+  return message_[0] == '\0' ? 1 : 0;
+}
+
+bool CJpegCodec::PrepareRgbRows() {
+  if (image_->bytesPerPixel == 3) {
+    rgb_ = image_->pixels;
+    rgbIsCopy_ = false;
+    return true;
+  }
+  CImageBuf rgb;
+  rgb.width = image_->width;
+  rgb.height = image_->height;
+  rgb.bytesPerPixel = 3;
+  if (!CImageBuf::ConvertFrom(&rgb, image_, 0)) return false;
+  rgb_ = rgb.pixels;
+  rgbIsCopy_ = true;
+  rgb.pixels = nullptr;
+  return true;
+}
+
+void CJpegCodec::ReleaseRgbRows() {
+  if (rgbIsCopy_) HeapFree(rgb_);
+  rgb_ = nullptr;
+  rgbIsCopy_ = false;
+}
+
+void CJpegCodec::WriteRows() {
+  const size_t stride = size_t(compress_.image_width) * 3;
+  while (compress_.next_scanline < compress_.image_height) {
+    JSAMPROW row = rgb_ + size_t(compress_.next_scanline) * stride;
+    jpeg_write_scanlines(&compress_, &row, 1);
+  }
+}
+
+int CJpegCodec::Save() {
+  state_ = kSaving;
+  message_[0] = '\0';
+  if (image_->pixels == nullptr || image_->width <= 0 || image_->height <= 0) return 0;
+  // A strip of frames must keep whole frames; anything taller than the format allows is
+  // refused rather than squeezed.
+  const int32_t frames = image_->frames;
+  const int32_t limit = frames > 0 ? frames * (kMaxJpegSide / frames) : kMaxJpegSide;
+  if (image_->width > limit || image_->height > limit) {
+    std::snprintf(message_, sizeof message_, "Maximum supported image dimension is %d pixels",
+                  int(limit));
+    return 0;
+  }
+  if (!PrepareRgbRows()) {
+    std::strcpy(message_, kNoMemoryText);
+    return 0;
+  }
+  if (setjmp(jump_)) {
+    jpeg_destroy_compress(&compress_);
+    ReleaseRgbRows();
+    return 0;
+  }
+  SetupErrorManager(reinterpret_cast<j_common_ptr>(&compress_));
+  jpeg_create_compress(&compress_);
+  UseDataFileDestination(&compress_, image_->file);
+  compress_.image_width = JDIMENSION(image_->width);
+  compress_.image_height = JDIMENSION(image_->height);
+  compress_.input_components = 3;
+  compress_.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&compress_);
+  if (image_->dpi != 0.0f) {
+    // Truncated to the integer the JFIF field holds; a value outside its range (or not a
+    // number) is brought into it first, as converting it would be undefined.
+    const float dpi = image_->dpi > 0.0f ? std::min(image_->dpi, 65535.0f) : 0.0f;
+    const UINT16 density = UINT16(dpi);
+    compress_.density_unit = kDensityDotsPerInch;
+    compress_.X_density = density;
+    compress_.Y_density = density;
+  }
+  compress_.arith_code = FALSE;
+  compress_.smoothing_factor = 0;
+  compress_.data_precision = 8;
+  compress_.optimize_coding = TRUE;
+  jpeg_set_quality(&compress_, image_->quality, TRUE);
+  jpeg_start_compress(&compress_, TRUE);
+  WriteRows();
+  jpeg_finish_compress(&compress_);
+  jpeg_destroy_compress(&compress_);
+  ReleaseRgbRows();
+  return 1;
+}

@@ -1,0 +1,57 @@
+// Reads and writes JPEG files through libjpeg over the image's data file, keeping the
+// picture's APP1 (EXIF) segment for the EXIF reader.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+
+#include <jpeglib.h>
+
+#include "imaging/image/img_codec.h"
+
+class CJpegCodec : public CImgCodec {
+ public:
+  explicit CJpegCodec(CImageBuf* image);
+  ~CJpegCodec() override;  // destroys a decompressor left open by ReadHeader
+
+  // Header and pixels: RGB files load as 3 bytes per pixel, grey files as 1 byte with a
+  // grey-ramp palette, CMYK files as RGB. 1, or 0 with MessageText() set.
+  int Load() override;
+  // Writes the image as a baseline JPEG of its quality (any layout is converted to RGB).
+  // Sides above the format's limit are refused. 1, or 0 with MessageText() set.
+  int Save() override;
+  // Width, height, dpi and the EXIF block; bytes per pixel is reported as 3 even for grey
+  // files. Leaves the decompressor open for Load. 1, or 0.
+  int ReadHeader() override;
+
+  // The last libjpeg error or refusal; empty after success.
+  const char* MessageText() const { return message_; }
+
+  // libjpeg's fatal-error exit: formats the message into MessageText() and jumps back
+  // into the running codec operation. Only plain C frames lie between.
+  [[noreturn]] static void ErrorExit(j_common_ptr info);
+  // The APP1 marker processor: keeps the segment (length bytes and data) as the EXIF
+  // block; the last APP1 segment of a file wins. A length below 2 captures nothing.
+  static boolean ReadExifMarker(j_decompress_ptr info);
+
+ private:
+  enum State { kIdle = 0, kHeaderRead = 1, kLoaded = 2, kSaving = 3 };
+
+  void SetupErrorManager(j_common_ptr info);
+  void EmptyImage();
+  void ReadRows();
+  bool PrepareRgbRows();
+  void ReleaseRgbRows();
+  void WriteRows();
+
+  jpeg_decompress_struct decompress_{};
+  jpeg_compress_struct compress_{};
+  jpeg_error_mgr error_{};
+  std::jmp_buf jump_;
+  char message_[JMSG_LENGTH_MAX] = {};
+  uint8_t* exif_ = nullptr;    // the captured APP1 segment, HeapAlloc'd
+  uint8_t* rgb_ = nullptr;     // Save's RGB rows: the image's own, or a converted copy
+  bool rgbIsCopy_ = false;
+  int state_ = kIdle;
+};
