@@ -22,7 +22,8 @@ function(vxq_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "unit;${T_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
 
 # vxq_fuzz(name SOURCES ... LIBS ... [CORPUS dir]): one libFuzzer target.
