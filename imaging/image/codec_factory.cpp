@@ -2,14 +2,16 @@
 #include "imaging/bmp/bmp_codec.h"
 #include "imaging/gif/gif_codec.h"
 #include "imaging/image/image_buf.h"
-#include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/image/placeholder_codecs.h"
+#include "imaging/jpeg/jpeg_codec.h"
 #include "imaging/tga/tga_codec.h"
+#include "imaging/tiff/tiff_codec.h"
 
 namespace {
 
 CImgCodec* NewCodec(CImageBuf* image, int format) {
   switch (format) {
+    case kImageFormatTiff: return new CTiffCodec(image);
     case kImageFormatGif: return new CGifCodec(image);
     case kImageFormatBmp: return new CBmpCodec(image);
     case kImageFormatJpeg: return new CJpegCodec(image);
