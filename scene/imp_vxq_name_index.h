@@ -1,0 +1,26 @@
+// Finds scene records by their exact name in one pass of hashing instead of a scan per
+// record; when several records share a name the lowest index wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "vxq/entry_types.h"
+
+class NameIndex {
+ public:
+  void Clear() { indices_.clear(); }
+  // Records `name` for `index` unless a lower index already holds it (call in
+  // ascending index order).
+  void Add(std::string_view name, std::uint16_t index) { indices_.try_emplace(std::string(name), index); }
+  // The index of the first record so named, or kNoIndex.
+  std::uint16_t Find(std::string_view name) const {
+    const auto it = indices_.find(std::string(name));
+    return it == indices_.end() ? kNoIndex : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::uint16_t> indices_;
+};
