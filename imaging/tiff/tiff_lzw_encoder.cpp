@@ -22,18 +22,18 @@ void TiffLzwEncoder::ClearTable() {
   maxCode_ = (1u << width_) - 1;
 }
 
-void TiffLzwEncoder::PutCode(uint32_t code, std::vector<uint8_t>& out) {
+void TiffLzwEncoder::PutCode(uint32_t code) {
   bits_ = (bits_ << width_) | code;
   bitCount_ += width_;
   outputBits_ += width_;
   while (bitCount_ >= 8) {
     bitCount_ -= 8;
-    out.push_back(uint8_t(bits_ >> bitCount_));
+    *out_++ = uint8_t(bits_ >> bitCount_);
   }
 }
 
-void TiffLzwEncoder::Restart(std::vector<uint8_t>& out) {
-  PutCode(tiff::kLzwClearCode, out);  // still at the old width
+void TiffLzwEncoder::Restart() {
+  PutCode(tiff::kLzwClearCode);  // still at the old width
   ClearTable();
 }
 
@@ -44,8 +44,13 @@ void TiffLzwEncoder::EncodeStrip(const uint8_t* data, size_t count, std::vector<
   checkpoint_ = kCheckGap;
   bits_ = 0;
   bitCount_ = 0;
+  // Every input byte yields at most one code of at most 12 bits; clear codes come at
+  // most once per 256 new codes, and the first clear, last prefix and end code add three.
+  const size_t start = out.size();
+  out.resize(start + count * 2 + 16);
+  out_ = out.data() + start;
   ClearTable();
-  PutCode(tiff::kLzwClearCode, out);
+  PutCode(tiff::kLzwClearCode);
   if (count > 0) {
     uint32_t prefix = data[0];
     inputBytes_ = 1;
@@ -68,12 +73,12 @@ void TiffLzwEncoder::EncodeStrip(const uint8_t* data, size_t count, std::vector<
         prefix = codes_[h];
         continue;
       }
-      PutCode(prefix, out);
+      PutCode(prefix);
       prefix = c;
       hash_[h] = key;
       codes_[h] = uint16_t(nextCode_++);
       if (nextCode_ == tiff::kLzwTableFull) {
-        Restart(out);
+        Restart();
         continue;
       }
       if (inputBytes_ >= checkpoint_) {
@@ -84,7 +89,7 @@ void TiffLzwEncoder::EncodeStrip(const uint8_t* data, size_t count, std::vector<
         if (ratio > bestRatio_) {
           bestRatio_ = ratio;
         } else {
-          Restart(out);
+          Restart();
           continue;
         }
       }
@@ -93,16 +98,18 @@ void TiffLzwEncoder::EncodeStrip(const uint8_t* data, size_t count, std::vector<
         maxCode_ = (1u << width_) - 1;
       }
     }
-    PutCode(prefix, out);
+    PutCode(prefix);
     // The reader adds a table entry for this last code too; the end code must follow at
     // the width (or after the reset) that entry brings.
     const uint32_t readerNextCode = nextCode_ + 1;
     if (readerNextCode == tiff::kLzwTableFull) {
-      Restart(out);
+      Restart();
     } else if (readerNextCode > maxCode_) {
       ++width_;
     }
   }
-  PutCode(tiff::kLzwEndCode, out);
-  if (bitCount_ > 0) out.push_back(uint8_t(bits_ << (8 - bitCount_)));
+  PutCode(tiff::kLzwEndCode);
+  if (bitCount_ > 0) *out_++ = uint8_t(bits_ << (8 - bitCount_));
+  out.resize(size_t(out_ - out.data()));
+  out_ = nullptr;
 }

@@ -17,8 +17,8 @@ class TiffLzwEncoder {
 
  private:
   void ClearTable();
-  void PutCode(uint32_t code, std::vector<uint8_t>& out);
-  void Restart(std::vector<uint8_t>& out);
+  void PutCode(uint32_t code);
+  void Restart();
 
   static constexpr int32_t kHashSize = 5003;
 
@@ -27,6 +27,7 @@ class TiffLzwEncoder {
   uint32_t nextCode_ = 0;
   uint32_t width_ = 0;
   uint32_t maxCode_ = 0;
+  uint8_t* out_ = nullptr;        // next output byte of the strip being encoded
   uint32_t bits_ = 0;             // accumulator, low `bitCount_` bits pending
   uint32_t bitCount_ = 0;
   uint64_t inputBytes_ = 0;
