@@ -1,0 +1,4 @@
+#include "scene/doc_paths.h"
+
+std::string g_docFolder;
+std::string g_docFileName;

@@ -1,0 +1,173 @@
+// Loading: opening a scene file or archive and replaying its records onto the bus.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/settings_reader.h"
+#include "app/trace.h"
+#include "app/view_layouts.h"
+#include "bus/vxq_manager.h"
+#include "platform/app_identity.h"
+#include "platform/message_box.h"
+#include "scene/doc_paths.h"
+#include "scene/file_inp.h"
+#include "vxq/bus_status.h"
+
+namespace {
+
+// The record file inside a scene archive.
+constexpr const char* kArchiveRecordFile = "main.xql";
+
+struct PathParts {
+  std::string folder;     // up to and including the last separator
+  std::string baseName;   // the file name without its extension
+  std::string extension;  // from the last dot of the file name on, or ""
+};
+
+// Paths from the command line, settings and scenes may use '\' as well as '/'.
+PathParts SplitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  PathParts parts;
+  parts.folder = path.substr(0, nameStart);
+  if (dot == std::string::npos || dot < nameStart) {
+    parts.baseName = path.substr(nameStart);
+  } else {
+    parts.baseName = path.substr(nameStart, dot - nameStart);
+    parts.extension = path.substr(dot);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::int32_t CFileInp::StartLoad(bool merge) {
+  std::string requested = manager->getString();
+  const std::string target = manager->getString();
+  client = target.empty() ? ":DATA" : target;
+  TraceMessage("CFileInp: file %s  client=%s\n", requested.c_str(), client.c_str());
+
+  PathParts parts = SplitPath(requested);
+  if (parts.extension.empty()) {
+    parts.extension = ".vxq";
+    requested += parts.extension;
+  }
+  close();
+  mode = kIdle;
+  path = requested;
+  extension = UpperCase(parts.extension);
+  g_docFolder = parts.folder;
+  g_docFileName = parts.baseName + parts.extension;
+
+  if (const std::int32_t status = OpenSceneFile(); status != BUS_OK) return status;
+  PrepareScene();
+
+  manager->writePath(client.c_str());
+  manager->writePath("CFG");
+  manager->putString(merge ? "MERGE" : "START");
+  guard_.Reset(ReplayTagGuard::ComponentCount(client));
+  mode = kLoading;
+  return BUS_OK;
+}
+
+std::int32_t CFileInp::OpenSceneFile() {
+  file = std::make_unique<CDataFile>();
+  bool opened = file->Open(path.c_str(), CDataFile::kModeRead) != 0;
+  if (opened && file->IsArchive() && (extension == ".VXQ" || extension == ".3D")) {
+    g_docFolder = path + "/";
+    opened = file->Open((g_docFolder + kArchiveRecordFile).c_str(), CDataFile::kModeRead) != 0;
+  }
+  if (!opened) {
+    close();
+    ShowMessageBox(nullptr, "Can't open file " + UpperCase(path), "WARNING", MB_OK);
+    return BUS_E_READ;
+  }
+  bytesLeft_ = file->GetSize();
+  return BUS_OK;
+}
+
+void CFileInp::PrepareScene() {
+  g_viewItems.clear();
+  if (host_) host_->ClearSceneTree();
+  ReadSettingsFile(path.c_str(), "ini", SettingsSource::kScene, manager);
+  ReadSettingsFile(path.c_str(), "cfg", SettingsSource::kScene, manager);
+  if (host_) splash = host_->OpenStatusWindow("Loading " + path + "...");
+}
+
+int CFileInp::onCycle() {
+  if (mode != kLoading || (!file && !endPending_)) return 0;
+  for (int handled = 0; file && handled < kRecordsPerCycle; ++handled) {
+    if (!ReplayNextRecord()) break;
+  }
+  if (endPending_) FinishLoad();
+  return 0;
+}
+
+bool CFileInp::ReplayNextRecord() {
+  while (!recordPending_) {
+    switch (ReadSceneRecord(*file, bytesLeft_, record_)) {
+      case SceneRecordStatus::kEnd:
+        EndReplay(false);
+        return false;
+      case SceneRecordStatus::kDamaged:
+        EndReplay(true);
+        return false;
+      case SceneRecordStatus::kRecord:
+        break;
+    }
+    if (guard_.Admit(record_.tag, record_.length == 0)) {
+      recordPending_ = true;
+    } else {
+      TraceMessage("CFileInp: record %s skipped (%s)\n", record_.tag.c_str(), guard_.reason());
+      return true;
+    }
+  }
+
+  // A message must fit the ring whole: a payload that does not fit would be dropped and
+  // the record would arrive empty, entering its path as a context.
+  const std::int32_t tagLength = static_cast<std::int32_t>(std::strlen(record_.tag.c_str()));
+  const std::int64_t needed = std::int64_t(MessageRing::kRecordHeaderBytes) + tagLength + record_.length;
+  if (needed > LargestMessage()) {
+    EndReplay(true);
+    return false;
+  }
+  if (needed > bus_->freeSpace()) return false;
+
+  manager->writePath(record_.tag.c_str());
+  if (record_.length > 0) manager->write(record_.data.data(), static_cast<std::uint32_t>(record_.length));
+  recordPending_ = false;
+  return true;
+}
+
+std::int32_t CFileInp::LargestMessage() const {
+  // An empty ring keeps one byte free and the open record's length word reserved.
+  return std::max(bus_->ring.size - 1 - 4, 0);
+}
+
+void CFileInp::EndReplay(bool damaged) {
+  file.reset();
+  recordPending_ = false;
+  endPending_ = true;
+  endDamaged_ = damaged;
+}
+
+void CFileInp::FinishLoad() {
+  // The end messages go out whole or wait for the next cycle.
+  const std::int32_t needed = 3 * MessageRing::kRecordHeaderBytes +
+                              static_cast<std::int32_t>(client.size()) + 3 + 7 + 1;
+  if (needed > bus_->freeSpace()) return;
+  const bool damaged = endDamaged_;
+  const std::string failedTag = record_.tag.c_str();
+  const std::int32_t failedLength = record_.length;
+  close();
+  manager->writePath(client.c_str());
+  manager->writePath("CFG");
+  manager->putString("FINISH");
+  manager->writePath(".");
+  if (damaged) {
+    ShowMessageBox(nullptr,
+                   "Invalid Input Data Format! tag " + failedTag + " size " + std::to_string(failedLength),
+                   ApplicationTitle(), MB_OK | MB_ICONERROR);
+  }
+}
