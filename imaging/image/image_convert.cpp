@@ -79,9 +79,10 @@ void SampleNearest(CImageBuf* dst, const CImageBuf* src, uint32_t flags, const u
 }
 
 // Box averaging from a source of the destination's bytes per pixel (1, 3 or 4). The
-// boxes of neighbouring outputs share their boundary row and column.
-void AverageBoxes(CImageBuf* dst, const CImageBuf* src, bool flip, bool exchange) {
-  const int32_t bpp = dst->bytesPerPixel;
+// boxes of neighbouring outputs share their boundary row and column. The channel count
+// is a template argument so the inner loops unroll.
+template <int32_t bpp>
+void AverageBoxesOf(CImageBuf* dst, const CImageBuf* src, bool flip, bool exchange) {
   const int64_t rowStep = Step(src->height, dst->height);
   const int64_t colStep = Step(src->width, dst->width);
   std::vector<int32_t> firstColumn(size_t(dst->width)), lastColumn(size_t(dst->width));
@@ -115,6 +116,14 @@ void AverageBoxes(CImageBuf* dst, const CImageBuf* src, bool flip, bool exchange
       for (int32_t c = 0; c < bpp; ++c) d[c] = uint8_t(sum[c] / count);
       if (exchange && bpp >= 3) std::swap(d[0], d[2]);
     }
+  }
+}
+
+void AverageBoxes(CImageBuf* dst, const CImageBuf* src, bool flip, bool exchange) {
+  switch (dst->bytesPerPixel) {
+    case 1: AverageBoxesOf<1>(dst, src, flip, exchange); break;
+    case 3: AverageBoxesOf<3>(dst, src, flip, exchange); break;
+    default: AverageBoxesOf<4>(dst, src, flip, exchange); break;
   }
 }
 
