@@ -57,6 +57,11 @@ TEST_F(ImageBufIoTest, MemoryFilesSaveByLayout) {
   ASSERT_EQ(image.SaveToData(&memory), 1);  // 1 byte: GIF
   ASSERT_EQ(memory.Reopen(CDataFile::kModeRead), 1);
   EXPECT_EQ(ImageFormatFromContent(&memory), kImageFormatGif);
+  image.bytesPerPixel = 4;  // the GIF codec gives way, the caller's pixels stay
+  CDataFile tga;
+  ASSERT_EQ(image.SaveToData(&tga), 1);  // 4 bytes: TGA, known by its footer
+  ASSERT_EQ(tga.Reopen(CDataFile::kModeRead), 1);
+  EXPECT_EQ(ImageFormatFromContent(&tga), kImageFormatTga);
   image.Reset();
 }
 
