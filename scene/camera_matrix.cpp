@@ -8,7 +8,8 @@ void SceneRuntime::GetCameraMatrix(matrix& result, camera& cam) {
     result.Identity();
     return;
   }
-  const std::uint16_t target = ValidNode(cam.target) ? cam.target : kNoIndex;
+  const std::uint16_t aimedAt = cam.target;
+  const std::uint16_t target = ValidNode(aimedAt) ? aimedAt : kNoIndex;
   const nodestate& eyeState = nodeStates_[eye];
 
   matrix m;

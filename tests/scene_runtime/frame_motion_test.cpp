@@ -127,9 +127,9 @@ TEST_F(SteeredClock, NavigationReplaysTheChangeAndArrivesAtTheNewValues) {
   rt.Navigate({0, 0, 0}, {0, 10, 0}, {1, 1, 1}, 1, 0);
   nodestate& s = rt.NodeStates()[n];
   // dt = 20 ms: rate 0.5 per ms, ending at 1020.
-  EXPECT_EQ(s.motion, 2);
-  EXPECT_EQ(s.startTime, 1000u);
-  EXPECT_EQ(s.endTime, 1020u);
+  EXPECT_EQ(+s.motion, 2);
+  EXPECT_EQ(+s.startTime, 1000u);
+  EXPECT_EQ(+s.endTime, 1020u);
   ExpectVectorNear(s.positionRate, {0, 0.5f, 0});
   EXPECT_EQ(g_navigateTime, 1000.0);
 
@@ -140,7 +140,7 @@ TEST_F(SteeredClock, NavigationReplaysTheChangeAndArrivesAtTheNewValues) {
   ExpectVectorNear(s.local.GetColumn(3), {0, 20, 0});
   rt.MotionStep(n, 1030);  // runs on at the same rate
   ExpectVectorNear(s.positionNow, {0, 15, 0});
-  EXPECT_EQ(s.time, 1030u);
+  EXPECT_EQ(+s.time, 1030u);
 }
 
 TEST_F(SteeredClock, StillInputFinishesTheMotionAtTheNextStep) {
@@ -149,13 +149,13 @@ TEST_F(SteeredClock, StillInputFinishesTheMotionAtTheNextStep) {
   SceneRuntime rt = b.Build();
   b.table.view.currentNode = kNoIndex;
   rt.Navigate({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 1, 0);
-  EXPECT_EQ(b.table.view.currentNode, 0);
-  EXPECT_EQ(rt.NodeStates()[0].motion, 1);
+  EXPECT_EQ(+b.table.view.currentNode, 0);
+  EXPECT_EQ(+rt.NodeStates()[0].motion, 1);
   EXPECT_EQ(rt.UpdateFrame(), 1);
-  EXPECT_EQ(rt.NodeStates()[0].motion, 0);
+  EXPECT_EQ(+rt.NodeStates()[0].motion, 0);
   EXPECT_EQ(rt.UpdateFrame(), 0);
   rt.Navigate({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 1, 1);  // continuing keeps it moving
-  EXPECT_EQ(rt.NodeStates()[0].motion, 2);
+  EXPECT_EQ(+rt.NodeStates()[0].motion, 2);
 }
 
 TEST_F(SteeredClock, InputsCloserThanTenMillisecondsUseTen) {
@@ -219,7 +219,7 @@ TEST_F(SteeredClock, DummyTurnsAboutItsPivotAndBeginMotionStopsWhereItIs) {
   rt.MotionStep(n, now);
   // R = Rz(90): translation = pivot - R pivot = (1, 0, 0) - (0, 1, 0).
   ExpectMatrixNear(s.local, Rows({0, -1, 0, 1, 1, 0, 0, -1, 0, 0, 1, 0}));
-  EXPECT_EQ(s.motion, 0);
+  EXPECT_EQ(+s.motion, 0);
 
   b.table.view.currentNode = n;
   s.position = {0, 0, 0};
@@ -230,9 +230,9 @@ TEST_F(SteeredClock, DummyTurnsAboutItsPivotAndBeginMotionStopsWhereItIs) {
   rt.BeginMotion();
   // Finished 50 ms before its end: (0, 0, 0) - 50 (1, 0, 0).
   ExpectVectorNear(s.position, {-50, 0, 0});
-  EXPECT_EQ(s.motion, 0);
-  EXPECT_EQ(s.startTime, now);
-  EXPECT_EQ(s.endTime, now);
+  EXPECT_EQ(+s.motion, 0);
+  EXPECT_EQ(+s.startTime, now);
+  EXPECT_EQ(+s.endTime, now);
   EXPECT_EQ(g_navigateTime, static_cast<double>(now));
 }
 

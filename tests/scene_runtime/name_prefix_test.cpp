@@ -38,7 +38,7 @@ TEST_P(SizeLevels, DrawOnlyWithinTheSizeLimits) {
   const auto listed = RunPass(rt);
   EXPECT_EQ(!listed.empty(), GetParam().drawn);
   if (!GetParam().drawn) {
-    EXPECT_EQ(rt.Nodes()[box].depthKey, 0.0f);
+    EXPECT_EQ(+rt.Nodes()[box].depthKey, 0.0f);
   }
 }
 
@@ -99,7 +99,7 @@ TEST(NamePrefix, ColonGrowsSpriteWithTheSquareRootOfDepth) {
   RunPass(rt);
   // depth 100 beyond 4 radii: f = sqrt(100 / 4) = 5; x and z axes 5 x 2, y axis 1.
   ExpectMatrixNear(rt.NodeStates()[n].world, Rows({10, 0, 0, 0, 0, 1, 0, 100, 0, 0, 10, 0}));
-  EXPECT_FLOAT_EQ(rt.Nodes()[n].depthKey, 100.0f);
+  EXPECT_FLOAT_EQ(+rt.Nodes()[n].depthKey, 100.0f);
 
   rt.NodeStates()[n].base = Rows({2, 0, 0, 0, 0, 3, 0, 3, 0, 0, 2, 0});  // within 4 radii
   RunPass(rt);
@@ -148,9 +148,9 @@ TEST(OverlayKeys, RemapsTheOverlaySubtreeBeforeOrAfterTheRest) {
     OverlayScene scene(c.name);
     SceneRuntime rt = scene.b.Build();
     RunPass(rt);
-    EXPECT_FLOAT_EQ(rt.Nodes()[scene.nearItem].depthKey, c.nearKey);
-    EXPECT_FLOAT_EQ(rt.Nodes()[scene.farItem].depthKey, c.farKey);
-    EXPECT_FLOAT_EQ(rt.Nodes()[scene.rest].depthKey, 900.0f);
+    EXPECT_FLOAT_EQ(+rt.Nodes()[scene.nearItem].depthKey, c.nearKey);
+    EXPECT_FLOAT_EQ(+rt.Nodes()[scene.farItem].depthKey, c.farKey);
+    EXPECT_FLOAT_EQ(+rt.Nodes()[scene.rest].depthKey, 900.0f);
   }
 }
 
@@ -165,8 +165,8 @@ TEST(OverlayKeys, CollectAndRemapSkipHiddenNodesAndNonDrawingKinds) {
   EXPECT_EQ(range.hi, 30.0f);
 
   rt.RemapKeys(scene.hud, 1, 2, 10, 30);
-  EXPECT_FLOAT_EQ(rt.Nodes()[scene.nearItem].depthKey, 1.0f);
-  EXPECT_FLOAT_EQ(rt.Nodes()[scene.farItem].depthKey, 2.0f);
+  EXPECT_FLOAT_EQ(+rt.Nodes()[scene.nearItem].depthKey, 1.0f);
+  EXPECT_FLOAT_EQ(+rt.Nodes()[scene.farItem].depthKey, 2.0f);
 
   rt.Nodes()[scene.farItem].flags |= nodeflag::hidden;
   rt.Nodes()[scene.hud].kind = nodekind::camera;  // holds nothing drawn

@@ -14,7 +14,7 @@ TEST(NodeStates, MadeOncePerNodeWithDefaultsAndNotStored) {
   ExpectMatrixNear(rt.NodeStates()[1].local, Translation(0, 0, 0));
   const std::uint16_t entry = b.table.nodeStateEntry;
   SceneRuntime again(&b.table);
-  EXPECT_EQ(b.table.nodeStateEntry, entry);
+  EXPECT_EQ(+b.table.nodeStateEntry, entry);
 
   CDskTbl empty;
   empty.Init(8, 8);
@@ -40,8 +40,8 @@ TEST(Links, CamerasAndLightsLinkTheirNodesAndKeysResetBases) {
   b.nodes[lamp].keyEntry = b.AddEntry(std::vector<matrix>{Translation(4, 0, 0)}, kEntryKeyMatrices);
   SceneRuntime rt = b.Build();
   rt.LinkAll();
-  EXPECT_EQ(rt.Nodes()[cam].link, 1);
-  EXPECT_EQ(rt.Nodes()[lamp].link, 0);
+  EXPECT_EQ(+rt.Nodes()[cam].link, 1);
+  EXPECT_EQ(+rt.Nodes()[lamp].link, 0);
   rt.ResetTransforms();
   ExpectMatrixNear(rt.NodeStates()[lamp].base, Translation(4, 0, 0));
   ExpectMatrixNear(rt.NodeStates()[cam].base, Translation(0, 0, 0));
@@ -73,13 +73,13 @@ TEST_F(Materials, FillModeAndTransparencyFromNameAndMaterials) {
   glass.transparency = 40;
   SceneRuntime rt = Build("*Dots", {0, 1}, {MakeMaterial("Wood"), glass, MakeBackgroundMaterial("BGND")});
   rt.LinkMaterials();
-  EXPECT_EQ(rt.Objects()[0].flags, 0x02 | objectflag::transparent);
+  EXPECT_EQ(+rt.Objects()[0].flags, 0x02 | objectflag::transparent);
   rt.Materials()[1].transparency = 0;
   rt.LinkMaterials();
-  EXPECT_EQ(rt.Objects()[0].flags, 0x02);
+  EXPECT_EQ(+rt.Objects()[0].flags, 0x02);
   rt.Materials()[0].flags |= mtlflag::alpha;
   rt.LinkMaterials();
-  EXPECT_EQ(rt.Objects()[0].flags, 0x02 | objectflag::transparent);
+  EXPECT_EQ(+rt.Objects()[0].flags, 0x02 | objectflag::transparent);
 }
 
 TEST_F(Materials, MissingMaterialsGetOneDefaultBeforeTheBackground) {
@@ -88,16 +88,16 @@ TEST_F(Materials, MissingMaterialsGetOneDefaultBeforeTheBackground) {
   ASSERT_EQ(rt.Materials().size(), 3u);
   const CMtl& made = rt.Materials()[1];
   EXPECT_STREQ(made.name, "<Default>");
-  EXPECT_EQ(made.width, 1);
-  EXPECT_EQ(made.height, 256);
-  EXPECT_EQ(made.flags, 2u);
-  EXPECT_EQ(made.framePeriod, 50);
-  EXPECT_EQ(made.pixelEntry, kNoIndex);
-  EXPECT_EQ(made.paletteEntry, -1);
+  EXPECT_EQ(+made.width, 1);
+  EXPECT_EQ(+made.height, 256);
+  EXPECT_EQ(+made.flags, 2u);
+  EXPECT_EQ(+made.framePeriod, 50);
+  EXPECT_EQ(+made.pixelEntry, kNoIndex);
+  EXPECT_EQ(+made.paletteEntry, -1);
   EXPECT_TRUE(rt.Materials()[2].flags & mtlflag::background);
-  EXPECT_EQ(Faces()[0].material, 0);
-  EXPECT_EQ(Faces()[1].material, 1);
-  EXPECT_EQ(Faces()[2].material, 1);
+  EXPECT_EQ(+Faces()[0].material, 0);
+  EXPECT_EQ(+Faces()[1].material, 1);
+  EXPECT_EQ(+Faces()[2].material, 1);
 }
 
 TEST_F(Materials, WithNoMaterialsTheDefaultBecomesTheFirst) {
@@ -105,7 +105,7 @@ TEST_F(Materials, WithNoMaterialsTheDefaultBecomesTheFirst) {
   rt.LinkMaterials();
   ASSERT_EQ(rt.Materials().size(), 1u);
   EXPECT_STREQ(rt.Materials()[0].name, "<Default>");
-  EXPECT_EQ(Faces()[0].material, 0);
+  EXPECT_EQ(+Faces()[0].material, 0);
 }
 
 TEST(InsertMaterials, OpensDefaultsAtThePosition) {
@@ -116,7 +116,7 @@ TEST(InsertMaterials, OpensDefaultsAtThePosition) {
   ASSERT_EQ(rt.Materials().size(), 4u);
   EXPECT_STREQ(rt.Materials()[0].name, "A");
   EXPECT_STREQ(rt.Materials()[1].name, "");
-  EXPECT_EQ(rt.Materials()[2].bitsPerPixel, 8);
+  EXPECT_EQ(+rt.Materials()[2].bitsPerPixel, 8);
   EXPECT_STREQ(rt.Materials()[3].name, "B");
   EXPECT_EQ(rt.InsertMaterials(-1, 1), 4u);
 
@@ -130,7 +130,7 @@ TEST(IndexArray, AllocKeepsASameSizeListAndSortsThePrefix) {
   IndexArray list;
   std::uint16_t* data = list.Alloc(4);
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(list.count, 4);
+  EXPECT_EQ(+list.count, 4);
   EXPECT_EQ(list.Alloc(4), data);
   for (std::uint16_t i = 0; i < 4; ++i) data[i] = static_cast<std::uint16_t>(9 - i);
   list.Sort(3, [](std::uint16_t a, std::uint16_t b) { return a < b; });
@@ -138,10 +138,10 @@ TEST(IndexArray, AllocKeepsASameSizeListAndSortsThePrefix) {
   list.Sort(100, [](std::uint16_t a, std::uint16_t b) { return a < b; });
   EXPECT_EQ(data[0], 6);
   EXPECT_NE(list.Alloc(2), nullptr);
-  EXPECT_EQ(list.count, 2);
+  EXPECT_EQ(+list.count, 2);
   list.Free();
-  EXPECT_EQ(list.data, nullptr);
-  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(+list.data, nullptr);
+  EXPECT_EQ(+list.count, 0);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "scene/scene_runtime.h"
 #include "vxq/dsk_table.h"
 
+// Record fields are packed: the tests copy them out with a unary + before gtest's
+// comparisons bind their arguments by reference.
+
 // A matrix written row by row.
 inline matrix Rows(std::initializer_list<float> values) {
   matrix m{};

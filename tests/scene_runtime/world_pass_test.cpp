@@ -40,7 +40,7 @@ TEST(WorldPass, ChainsParentBaseAndLocalAndListsDrawnNodesWithKeysAndExtent) {
   ExpectMatrixNear(World(rt, box), Translation(2, 15, 3));
   EXPECT_EQ(listed, std::vector<std::uint16_t>{box});
   // Centre (2, 15, 3) scaled by (1, 2, 1): 4 + 900 + 9.
-  EXPECT_FLOAT_EQ(rt.Nodes()[box].depthKey, 913.0f);
+  EXPECT_FLOAT_EQ(+rt.Nodes()[box].depthKey, 913.0f);
   EXPECT_FLOAT_EQ(g_sceneFar, (15 + 1) * 2.0f);
   EXPECT_FLOAT_EQ(g_sceneNear, (15 - 1) * 2.0f);
 }
@@ -54,7 +54,7 @@ TEST(WorldPass, DepthKeyIsCameraDepthOutsideCullModeAndNodesArePlacedAtTheirPivo
   SceneRuntime rt = b.Build();
   RunPass(rt);
   ExpectMatrixNear(World(rt, box), Translation(1, 9, 0));
-  EXPECT_FLOAT_EQ(rt.Nodes()[box].depthKey, 9.0f);
+  EXPECT_FLOAT_EQ(+rt.Nodes()[box].depthKey, 9.0f);
 }
 
 TEST(WorldPass, HiddenNodesAreSkippedWithTheirSubtree) {
@@ -242,7 +242,7 @@ TEST(WorldPass, CullTestedNodeOutsideTheViewIsDroppedWithKeyZero) {
   SceneRuntime rt = b.Build();
   const auto listed = RunPass(rt);
   EXPECT_EQ(listed, (std::vector<std::uint16_t>{inside, unchecked}));
-  EXPECT_EQ(rt.Nodes()[outside].depthKey, 0.0f);
+  EXPECT_EQ(+rt.Nodes()[outside].depthKey, 0.0f);
 }
 
 TEST(WorldPass, NearAndFarStartAfreshFromTheFirstNodeThatCounts) {
