@@ -61,6 +61,7 @@ class ImporterFixture : public BusFixture {
     g_viewItems.clear();
   }
 
+public:
   // Posts one record from outside any stream: a path relative to the poster's context
   // (entered with ":DATA" and left with dots, as a replayed record file does).
   void post(const char* path, const Payload& payload = {}) {
@@ -69,6 +70,8 @@ class ImporterFixture : public BusFixture {
       ASSERT_EQ(bus.write(payload.bytes.data(), static_cast<std::uint32_t>(payload.bytes.size())), BUS_OK);
     }
   }
+
+ protected:
   void deliver() { EXPECT_EQ(bus.handleMessage(), BUS_E_EMPTY); }
 
   void start(const char* command = "START") {
