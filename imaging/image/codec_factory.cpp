@@ -1,4 +1,5 @@
 // Attaching the codec of a format to an image.
+#include "imaging/avi/avi_codec.h"
 #include "imaging/bmp/bmp_codec.h"
 #include "imaging/gif/gif_codec.h"
 #include "imaging/image/image_buf.h"
@@ -16,7 +17,7 @@ CImgCodec* NewCodec(CImageBuf* image, int format) {
     case kImageFormatBmp: return new CBmpCodec(image);
     case kImageFormatJpeg: return new CJpegCodec(image);
     case kImageFormatTga: return new CTgaCodec(image);
-    case kImageFormatAvi: return new CAviPlaceholderCodec(image);
+    case kImageFormatAvi: return new CAviCodec(image);
     case kImageFormatHtml: return new CHtmlCodec(image);
     case kImageFormatVideo: return new CVideoCodec(image);
     default: return nullptr;
