@@ -12,6 +12,17 @@ function(vxq_plugin target suffix)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
+# vxq_add_subfolders(): adds every folder below the current one that has a
+# CMakeLists.txt, so an area joins the build by adding its folder.
+function(vxq_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${dirs})
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
 # vxq_test(name SOURCES ... [LIBS ...] [LABELS ...]): one GoogleTest executable
 # registered with CTest, test by test.
 function(vxq_test name)

@@ -1,29 +1,6 @@
 // Feeds arbitrary bytes to the TGA reader: header only, then header and pixels.
-#include <cstddef>
-#include <cstdint>
-
-#include "imaging/data_file.h"
-#include "imaging/image/image_buf.h"
-#include "imaging/image/img_codec.h"
+#include "../image_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetMaxImageBytes(size_t{64} << 20);  // forged sizes beyond this are refused unallocated
-  if (size > UINT32_MAX) return 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    CDataFile file(const_cast<uint8_t*>(data), uint32_t(size));
-    CImageBuf image;
-    if (!CreateCodec(&image, kImageFormatTga, &file, 0)) return 0;
-    if (pass == 0) {
-      image.codec->ReadHeader();
-    } else if (image.codec->Load() && image.pixels != nullptr) {
-      // Touch every pixel and palette entry so the sanitizers see a short buffer.
-      volatile uint8_t sum = 0;
-      const size_t count = size_t(image.width) * size_t(image.height) * size_t(image.bytesPerPixel);
-      for (size_t i = 0; i < count; ++i) sum = uint8_t(sum + image.pixels[i]);
-      for (size_t i = 0; image.palette != nullptr && i < CImageBuf::kPaletteBytes; ++i) {
-        sum = uint8_t(sum + image.palette[i]);
-      }
-    }
-  }
-  return 0;
+  return FuzzImageReader(kImageFormatTga, data, size);
 }
