@@ -52,8 +52,6 @@ class AviFileWriter {
   // Writes the headers, the index and every size. false when the sink fails.
   bool Complete();
 
-  uint32_t FramesWritten() const { return uint32_t(index_.size()); }
-
  private:
   struct Entry {
     uint32_t offset;  // chunk header, from the "movi" type
