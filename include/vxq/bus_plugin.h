@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "vxq/bus_stream.h"
+#include "vxq/export.h"
 
 // Virtual operations in this slot order; the bus calls only the fourth.
 class IVXQDesc {
@@ -23,6 +24,5 @@ class IVXQDesc {
 using GetVXQDescFunction = IVXQDesc* (*)();
 inline constexpr char kGetVXQDescExport[] = "GetVXQDesc";
 
-// Marks the export in a plug-in built with hidden symbols:
-//   extern "C" VXQ_PLUGIN_EXPORT IVXQDesc* GetVXQDesc();
-#define VXQ_PLUGIN_EXPORT __attribute__((visibility("default")))
+// A plug-in built with hidden symbols marks the export with VXQ_EXPORT:
+//   extern "C" VXQ_EXPORT IVXQDesc* GetVXQDesc();

@@ -46,4 +46,4 @@ EchoDesc g_desc;
 
 }  // namespace
 
-extern "C" VXQ_PLUGIN_EXPORT IVXQDesc* GetVXQDesc() { return &g_desc; }
+extern "C" VXQ_EXPORT IVXQDesc* GetVXQDesc() { return &g_desc; }

@@ -1,4 +1,4 @@
 // A library for the loader tests that lacks the descriptor export.
 #include "vxq/bus_plugin.h"
 
-extern "C" VXQ_PLUGIN_EXPORT int GetSomethingElse() { return 1; }
+extern "C" VXQ_EXPORT int GetSomethingElse() { return 1; }
