@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(out);
 
   g_viewItems.clear();
-  auto bus = std::make_unique<VXQManager>();
+  // A small ring keeps runs fast and lets large records wait for room.
+  auto bus = std::make_unique<VXQManager>(1 << 16);
   Watcher watcher;
   bus->addStream("FILE", new CFileInp);
   bus->addStream("ImpVXQ", CreateImpVXQ());
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bus->writePath(":FILE.LOAD");
   bus->putString(path.c_str());
   bus->handleMessage();
-  // Every cycle reads at least one record or ends the load.
+  // Every cycle posts at least one record or ends the load.
   for (std::size_t cycle = 0; !watcher.table && cycle <= size + 2; ++cycle) {
     bus->handleCycle();
     bus->handleMessage();
