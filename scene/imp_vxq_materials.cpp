@@ -16,7 +16,8 @@ color ReadColour(PayloadReader& in) {
   return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-void SetFlag(std::uint32_t& flags, std::uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+// Takes and returns the flags by value: they are a packed record field.
+std::uint32_t WithFlag(std::uint32_t flags, std::uint32_t bit, bool on) { return on ? flags | bit : flags & ~bit; }
 
 // Quarter turns of an angle in degrees: the angle truncated to whole degrees, divided by
 // 90 toward zero, in two's complement, low two bits. Whole turns of 360 degrees change
@@ -66,7 +67,7 @@ void CImpVXQ::HandleMaterial(std::string_view name, std::string_view property, P
   } else if (property == "POWER") {
     m->power = in.U8();
   } else if (property == "REFLECT") {
-    SetFlag(m->flags, mtlflag::reflective, in.U8() > 0);
+    m->flags = WithFlag(m->flags, mtlflag::reflective, in.U8() > 0);
   } else if (property == "ALPHA") {
     m->flags |= mtlflag::alpha;
   } else if (property == "TRANSP") {
@@ -98,5 +99,5 @@ void CImpVXQ::SetTextureMap(std::uint16_t index, PayloadReader& in) {
   if (index >= mapPaths_.size()) mapPaths_.resize(index + 1u);
   mapPaths_[index] = path;
   m->flags |= mtlflag::textured;
-  SetFlag(m->flags, mtlflag::background, index == ranges_.backgroundMaterial);
+  m->flags = WithFlag(m->flags, mtlflag::background, index == ranges_.backgroundMaterial);
 }

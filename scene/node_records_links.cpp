@@ -26,11 +26,12 @@ void CutChildSiblingLoops(std::span<node> nodes, std::vector<std::uint16_t>& cut
         continue;
       }
       node& n = nodes[step.index];
-      std::uint16_t& link = step.link++ == 0 ? n.firstChild : n.nextSibling;
+      const bool child = step.link++ == 0;
+      const std::uint16_t link = child ? n.firstChild : n.nextSibling;
       if (link == kNoIndex) continue;
       if (link >= nodes.size() || marks[link] == kOnPath) {
         cut.push_back(step.index);
-        link = kNoIndex;
+        (child ? n.firstChild : n.nextSibling) = kNoIndex;
       } else if (marks[link] == kUnvisited) {
         marks[link] = kOnPath;
         path.push_back({link, 0});

@@ -53,11 +53,13 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
   const auto within = [vertexCount](const face& f) {
     return f.vertex[0] < vertexCount && f.vertex[1] < vertexCount && f.vertex[2] < vertexCount;
   };
+  if (std::all_of(faces.begin(), faces.end(), within)) return faces.size();
   return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
 }
 
 void SortFacesByMaterial(std::span<face> faces) {
-  std::stable_sort(faces.begin(), faces.end(), [](const face& x, const face& y) { return x.material < y.material; });
+  const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
+  if (!std::is_sorted(faces.begin(), faces.end(), byMaterial)) std::stable_sort(faces.begin(), faces.end(), byMaterial);
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {

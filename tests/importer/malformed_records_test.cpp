@@ -63,16 +63,16 @@ const MalformedCase kCases[] = {
      [](CDskTbl& t) { EXPECT_EQ(FixedText(Of<CMtl>(t, t.materialEntry)[0].name), "m"); }},
     {"NegativeFrameCount", [](ImporterFixture& f) { f.post("INFO.TRACK", Payload().i16(-4)); },
      "CImpVXQ:: bad count -4 in INFO.TRACK\n",
-     [](CDskTbl& t) { EXPECT_EQ(Of<timeline>(t, t.timelineEntry)[0].frameCount, 4); }},
+     [](CDskTbl& t) { EXPECT_EQ(+Of<timeline>(t, t.timelineEntry)[0].frameCount, 4); }},
     {"VertexCountBeyondPayload", [](ImporterFixture& f) { f.post("NODE.a.VERT", Payload().i32(1000).vec3(1, 2, 3)); },
      "CImpVXQ:: bad count 1000 in NODE.a.VERT\n",
      [](CDskTbl& t) {
-       EXPECT_EQ(ObjectA(t).vertexEntry, kNoIndex);
-       EXPECT_EQ(NodeA(t).kind, nodekind::dummy);  // an object without vertices
-       EXPECT_EQ(NodeA(t).link, kNoIndex);
+       EXPECT_EQ(+ObjectA(t).vertexEntry, kNoIndex);
+       EXPECT_EQ(+NodeA(t).kind, nodekind::dummy);  // an object without vertices
+       EXPECT_EQ(+NodeA(t).link, kNoIndex);
      }},
     {"NegativeFaceCount", [](ImporterFixture& f) { f.post("NODE.a.FACE", Payload().i32(-5).u8(0)); },
-     "CImpVXQ:: bad count -5 in NODE.a.FACE\n", [](CDskTbl& t) { EXPECT_EQ(ObjectA(t).faceEntry, kNoIndex); }},
+     "CImpVXQ:: bad count -5 in NODE.a.FACE\n", [](CDskTbl& t) { EXPECT_EQ(+ObjectA(t).faceEntry, kNoIndex); }},
     {"UvCountBeyondPayload",
      [](ImporterFixture& f) {
        f.post("NODE.a.VERT", Vertices(3));
@@ -80,10 +80,10 @@ const MalformedCase kCases[] = {
        f.post("NODE.a.SUV", Payload().i32(70000).f32(1.0f).i16(1).i16(1));
      },
      "CImpVXQ:: bad count 70000 in NODE.a.SUV\n",
-     [](CDskTbl& t) { EXPECT_EQ(Of<face>(t, ObjectA(t).faceEntry)[0].uv[0], 0.0f); }},
+     [](CDskTbl& t) { EXPECT_EQ(+Of<face>(t, ObjectA(t).faceEntry)[0].uv[0], 0.0f); }},
     {"FaceMaterialOutOfRange",
      [](ImporterFixture& f) { f.post("NODE.a.FACE", Payload().i32(1).u8(5).u8(7).i16(0).i16(1).i16(2)); },
-     "CImpVXQ:: material 5 out of range (a)\n", [](CDskTbl& t) { EXPECT_EQ(ObjectA(t).faceEntry, kNoIndex); }},
+     "CImpVXQ:: material 5 out of range (a)\n", [](CDskTbl& t) { EXPECT_EQ(+ObjectA(t).faceEntry, kNoIndex); }},
     {"FaceVertexBeyondVertices",
      [](ImporterFixture& f) {
        f.post("NODE.a.FACE", Payload().i32(3).u8(0).u8(7).i16(0).i16(1).i16(7).u8(0).u8(7).i16(2).i16(1).i16(0)
@@ -92,13 +92,13 @@ const MalformedCase kCases[] = {
      },
      "CImpVXQ:: 2 faces of a name missing vertices (3 vertices)\n",
      [](CDskTbl& t) {
-       ASSERT_EQ(ObjectA(t).faceCount, 1);
+       ASSERT_EQ(+ObjectA(t).faceCount, 1);
        const auto faces = Of<face>(t, ObjectA(t).faceEntry);
        ASSERT_EQ(faces.size(), 1u);
-       EXPECT_EQ(faces[0].vertex[0], 2);
+       EXPECT_EQ(+faces[0].vertex[0], 2);
      }},
     {"StripTooShort", [](ImporterFixture& f) { f.post("NODE.a.STRIP", Payload().i32(2).u8(0).u8(0).u8(1)); },
-     "CImpVXQ:: wrong strip number 2 (a)\n", [](CDskTbl& t) { EXPECT_EQ(ObjectA(t).faceEntry, kNoIndex); }},
+     "CImpVXQ:: wrong strip number 2 (a)\n", [](CDskTbl& t) { EXPECT_EQ(+ObjectA(t).faceEntry, kNoIndex); }},
     {"KeysOutsideTheTrack",
      [](ImporterFixture& f) {
        f.post("NODE.a.TMOV", Payload().i16(3).i16(-3).vec3(9, 9, 9).i16(2).vec3(1, 1, 1).i16(20).vec3(5, 5, 5));
@@ -107,7 +107,7 @@ const MalformedCase kCases[] = {
      [](CDskTbl& t) {
        const auto keys = Of<matrix>(t, NodeA(t).keyEntry);
        ASSERT_EQ(keys.size(), 4u);
-       for (const matrix& m : keys) EXPECT_FLOAT_EQ(Translation(m).x, 1.0f);
+       for (const matrix& m : keys) EXPECT_FLOAT_EQ(+Translation(m).x, 1.0f);
      }},
     {"HideKeysOutsideTheTrack",
      [](ImporterFixture& f) { f.post("NODE.a.THIDE", Payload().i16(3).i16(-1).u8(1).i16(9).u8(1).i16(2).u8(1)); },
@@ -135,9 +135,9 @@ const MalformedCase kCases[] = {
      [](CDskTbl& t) {
        const auto faces = Of<face>(t, ObjectA(t).faceEntry);
        ASSERT_EQ(faces.size(), 3u);
-       EXPECT_EQ(faces[0].smoothing, 1u << 31);
-       EXPECT_EQ(faces[1].smoothing, 1u << 24);
-       EXPECT_EQ(faces[2].smoothing, 1u << 1);
+       EXPECT_EQ(+faces[0].smoothing, 1u << 31);
+       EXPECT_EQ(+faces[1].smoothing, 1u << 24);
+       EXPECT_EQ(+faces[2].smoothing, 1u << 1);
      }},
     {"TexturePathsLeavingTheSceneFolder",
      [](ImporterFixture& f) {
@@ -151,7 +151,7 @@ const MalformedCase kCases[] = {
      [](CDskTbl& t) {
        for (const CMtl& m : Of<CMtl>(t, t.materialEntry)) {
          EXPECT_EQ(m.flags & mtlflag::textured, 0u);
-         EXPECT_EQ(m.mapName[0], 0);
+         EXPECT_EQ(+m.mapName[0], 0);
        }
      }},
 };
@@ -192,10 +192,10 @@ TEST_F(ImporterFixture, RecordsBeforeTheirEntriesWriteNothing) {
   ASSERT_NE(table, nullptr);
   const auto materials = table->Records<CMtl>(table->materialEntry);
   ASSERT_EQ(materials.size(), 2u);
-  EXPECT_EQ(materials[1].diffuse.r, 150);
-  EXPECT_EQ(materials[1].flags, 2u | mtlflag::background);
-  EXPECT_EQ(materials[0].flags, 2u);
-  EXPECT_EQ(table->objectEntry, kNoIndex);
+  EXPECT_EQ(+materials[1].diffuse.r, 150);
+  EXPECT_EQ(+materials[1].flags, 2u | mtlflag::background);
+  EXPECT_EQ(+materials[0].flags, 2u);
+  EXPECT_EQ(+table->objectEntry, kNoIndex);
   EXPECT_NE(trace().find("CImpVXQ:: can't find mtl name m\n"), std::string::npos);
 }
 
@@ -210,8 +210,8 @@ TEST_F(ImporterFixture, MergeIntoATableWithoutMaterialsMakesItsOwnMaterialEntry)
   ASSERT_NE(merged, nullptr);
   const auto materials = merged->Records<CMtl>(merged->materialEntry);
   ASSERT_EQ(materials.size(), 2u);
-  EXPECT_EQ(materials[0].diffuse.r, 0x0A);
-  EXPECT_EQ(materials[1].flags, 2u | mtlflag::background);
+  EXPECT_EQ(+materials[0].diffuse.r, 0x0A);
+  EXPECT_EQ(+materials[1].flags, 2u | mtlflag::background);
 }
 
 TEST_F(ImporterFixture, FinishWithoutALoadLeavesTheAnnouncedTableAlone) {
@@ -221,7 +221,7 @@ TEST_F(ImporterFixture, FinishWithoutALoadLeavesTheAnnouncedTableAlone) {
   ASSERT_NE(table, nullptr);
   const std::uint16_t entries = table->count;
   EXPECT_EQ(finish(), nullptr);
-  EXPECT_EQ(table->count, entries);
+  EXPECT_EQ(+table->count, entries);
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ TEST_F(ImporterFixture, RotationAndTransparencyBecomeQuarterTurnsAndPercent) {
     deliver();
     const CMtl& m = importer->Table()->Records<CMtl>(importer->Table()->materialEntry)[0];
     EXPECT_EQ(m.flags >> mtlflag::rotationShift & 3u, c.turns) << c.degrees;
-    EXPECT_EQ(m.transparency, 100);
+    EXPECT_EQ(+m.transparency, 100);
   }
 }
 
