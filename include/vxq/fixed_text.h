@@ -11,7 +11,7 @@ template <std::size_t N>
 void SetFixedText(char (&field)[N], std::string_view text) {
   static_assert(N > 0);
   const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);  // an empty view may hold a null pointer
   std::memset(field + n, 0, N - n);
 }
 
