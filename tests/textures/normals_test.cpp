@@ -70,9 +70,9 @@ TEST_F(Normals, UnsmoothedCube) {
   object& obj = MakeObject(kCubeCorners, kCubeFaces);
   VertexFaceIndex index;
   ASSERT_EQ(BuildNormals(index, table_, obj), 1);
-  EXPECT_EQ(obj.faceNormCount, 12);
-  EXPECT_EQ(obj.normalCount, 36);
-  EXPECT_EQ(table_.Entry(obj.normalEntry)->type, kEntryNormals);
+  EXPECT_EQ(+obj.faceNormCount, 12);
+  EXPECT_EQ(+obj.normalCount, 36);
+  EXPECT_EQ(+table_.Entry(obj.normalEntry)->type, kEntryNormals);
   const float sides[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
   std::vector<bool> used(36, false);
   for (int i = 0; i < 12; ++i) {
@@ -82,13 +82,13 @@ TEST_F(Normals, UnsmoothedCube) {
     const float* n = sides[i / 2];
     ExpectVector({plane.nx, plane.ny, plane.nz}, n[0], n[1], n[2]);
     // d = n . c, the plane through the face: 1 for the +x, +y, +z sides, 0 for the others.
-    EXPECT_FLOAT_EQ(plane.d, n[0] + n[1] + n[2] > 0 ? 1.0f : 0.0f);
-    EXPECT_EQ(plane.spare, kNoIndex);
-    EXPECT_EQ(f.faceNorm, i);
-    EXPECT_EQ(f.unusedIndex[0], kNoIndex);
-    EXPECT_EQ(f.normal[0], f.normal[1]);
-    EXPECT_EQ(f.normal[0], f.normal[2]);
-    ASSERT_LT(f.normal[0], 12);
+    EXPECT_FLOAT_EQ(+plane.d, n[0] + n[1] + n[2] > 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(+plane.spare, kNoIndex);
+    EXPECT_EQ(+f.faceNorm, i);
+    EXPECT_EQ(+f.unusedIndex[0], kNoIndex);
+    EXPECT_EQ(+f.normal[0], +f.normal[1]);
+    EXPECT_EQ(+f.normal[0], +f.normal[2]);
+    ASSERT_LT(+f.normal[0], 12);
     EXPECT_FALSE(used[f.normal[0]]);
     used[f.normal[0]] = true;
     ExpectVector(VertexNormals(obj)[f.normal[0]], n[0], n[1], n[2]);
@@ -112,11 +112,11 @@ TEST_F(Normals, SmoothingGroupsAtSharedVertices) {
     object& obj = MakeObject(corners, {{0, 1, 2, c.first}, {1, 3, 2, c.second}});
     VertexFaceIndex index;
     ASSERT_EQ(BuildNormals(index, table_, obj), 1);
-    EXPECT_EQ(obj.normalCount, c.count);
+    EXPECT_EQ(+obj.normalCount, c.count);
     const face f0 = Faces(obj)[0], f1 = Faces(obj)[1];
     EXPECT_EQ(f0.normal[1] == f1.normal[0], c.shared);  // vertex 1
     EXPECT_EQ(f0.normal[2] == f1.normal[2], c.shared);  // vertex 2
-    EXPECT_NE(f0.normal[0], f1.normal[1]);
+    EXPECT_NE(+f0.normal[0], +f1.normal[1]);
     const facenorm p0 = Planes(obj)[0], p1 = Planes(obj)[1];
     ExpectVector({p0.nx, p0.ny, p0.nz}, 0, 0, 1);
     const float s = 1.0f / std::sqrt(3.0f);
@@ -140,7 +140,7 @@ TEST_F(Normals, VertexListsRunFromNewestFace) {
   std::vector<int> atZero;
   for (const VertexFaceIndex::Link* l = index.heads[0]; l; l = l->next) atZero.push_back(l->face);
   EXPECT_EQ(atZero, (std::vector<int>{9, 8, 5, 4, 1, 0}));
-  EXPECT_EQ(Faces(obj)[3].normal[1], kNoIndex);
+  EXPECT_EQ(+Faces(obj)[3].normal[1], kNoIndex);
 }
 
 TEST_F(Normals, Failures) {
@@ -149,9 +149,9 @@ TEST_F(Normals, Failures) {
     object& obj = MakeObject(kCubeCorners, {{0, 1, 2, 0}, {0, 1, 8, 0}});
     VertexFaceIndex index;
     EXPECT_EQ(BuildNormals(index, table_, obj), 0);
-    EXPECT_EQ(obj.faceNormCount, 2);  // the face normals stay
+    EXPECT_EQ(+obj.faceNormCount, 2);  // the face normals stay
     ExpectVector({Planes(obj)[0].nx, Planes(obj)[0].ny, Planes(obj)[0].nz}, 0, 0, 1);
-    EXPECT_EQ(obj.normalEntry, kNoIndex);
+    EXPECT_EQ(+obj.normalEntry, kNoIndex);
   }
   {
     SCOPED_TRACE("more than 65534 vertex normals");
@@ -160,9 +160,9 @@ TEST_F(Normals, Failures) {
     object& obj = MakeObject(kCubeCorners, std::vector<Tri>(21845, Tri{0, 1, 2, 0}));
     VertexFaceIndex index;
     EXPECT_EQ(BuildNormals(index, table_, obj), 0);
-    EXPECT_EQ(obj.faceNormCount, 21845);
-    EXPECT_EQ(obj.normalCount, 0);
-    EXPECT_EQ(obj.normalEntry, kNoIndex);
+    EXPECT_EQ(+obj.faceNormCount, 21845);
+    EXPECT_EQ(+obj.normalCount, 0);
+    EXPECT_EQ(+obj.normalEntry, kNoIndex);
   }
   {
     SCOPED_TRACE("no faces");

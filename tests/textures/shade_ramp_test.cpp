@@ -35,11 +35,11 @@ TEST_F(ShadeRamp, PaletteFromAmbientDiffuseAndSpecular) {
     m.specular = c.specular;
     ImportTextures(table_, nullptr, 0, 1);
     const CMtl done = Materials()[0];
-    EXPECT_EQ(done.width, 1);
-    EXPECT_EQ(done.height, 256);
+    EXPECT_EQ(+done.width, 1);
+    EXPECT_EQ(+done.height, 256);
     EXPECT_EQ(done.bitsPerPixel, 8);
     ASSERT_TRUE(table_.Exists(done.pixelEntry));
-    EXPECT_EQ(table_.Entry(done.pixelEntry)->type, kEntryShadeRamp);
+    EXPECT_EQ(+table_.Entry(done.pixelEntry)->type, kEntryShadeRamp);
     const std::vector<std::uint8_t> ramp = EntryBytes(done.pixelEntry);
     ASSERT_EQ(ramp.size(), 256u);
     for (int j = 0; j < 256; ++j) ASSERT_EQ(ramp[j], j);

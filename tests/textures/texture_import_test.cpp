@@ -40,10 +40,10 @@ TEST_F(TextureImport, OrientsByQuarterTurns) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].turns);
     const CMtl m = Materials()[i];
-    EXPECT_EQ(m.width, cases[i].width);
-    EXPECT_EQ(m.height, cases[i].height);
+    EXPECT_EQ(+m.width, cases[i].width);
+    EXPECT_EQ(+m.height, cases[i].height);
     EXPECT_EQ(m.bitsPerPixel, 24);
-    EXPECT_EQ(table_.Entry(m.pixelEntry)->type, kEntryPixels);
+    EXPECT_EQ(+table_.Entry(m.pixelEntry)->type, kEntryPixels);
     const std::vector<std::uint8_t> pixels = EntryBytes(m.pixelEntry);
     EXPECT_EQ(Ids(pixels), cases[i].ids);
     // The pixel with id 6 is (6, 10, 20): G and B follow it through the turn.
@@ -59,8 +59,8 @@ TEST_F(TextureImport, FramesDivideTheHeight) {
   Materials()[0].frames = 8;
   const std::vector<std::string> paths{"anim.bmp", ""};
   ImportTextures(table_, &paths, 0, 1);
-  EXPECT_EQ(Materials()[0].width, 4);
-  EXPECT_EQ(Materials()[0].height, 2);
+  EXPECT_EQ(+Materials()[0].width, 4);
+  EXPECT_EQ(+Materials()[0].height, 2);
   EXPECT_EQ(EntryBytes(Materials()[0].pixelEntry).size(), 4u * 16u * 3u);
 }
 
@@ -98,7 +98,7 @@ TEST_F(TextureImport, FindsTexturesBesideTheSceneOnly) {
     EXPECT_EQ((m.flags & mtlflag::textured) != 0, cases[i].loads);
     EXPECT_EQ(table_.Exists(m.pixelEntry), cases[i].loads);
     if (cases[i].loads) {
-      EXPECT_EQ(m.width, 2);
+      EXPECT_EQ(+m.width, 2);
     }
   }
 }
@@ -123,8 +123,8 @@ TEST_F(TextureImport, AlphaMaskGivesFourBytePixels) {
   ImportTextures(table_, &paths, 0, 1);
   const CMtl m = Materials()[0];
   EXPECT_EQ(m.bitsPerPixel, 32);
-  EXPECT_EQ(m.width, 1);
-  EXPECT_EQ(m.height, 2);
+  EXPECT_EQ(+m.width, 1);
+  EXPECT_EQ(+m.height, 2);
   EXPECT_EQ(EntryBytes(m.pixelEntry), (std::vector<std::uint8_t>{1, 0, 0, 255, 2, 0, 10, 0}));
 }
 
@@ -138,9 +138,9 @@ TEST_F(TextureImport, KeyedPalettedTextureIsRekeyed) {
   ImportTextures(table_, &paths, 0, 1);
   const CMtl m = Materials()[0];
   EXPECT_EQ(m.bitsPerPixel, 8);
-  EXPECT_EQ(m.width, 5);
-  ASSERT_GT(m.paletteEntry, 0);
-  EXPECT_EQ(table_.Entry(m.paletteEntry)->type, kEntryPalette);
+  EXPECT_EQ(+m.width, 5);
+  ASSERT_GT(+m.paletteEntry, 0);
+  EXPECT_EQ(+table_.Entry(m.paletteEntry)->type, kEntryPalette);
   const std::vector<std::uint8_t> indices = EntryBytes(m.pixelEntry);
   const std::vector<std::uint8_t> palette = EntryBytes(m.paletteEntry);
   ASSERT_EQ(indices.size(), 5u);
