@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "xnode/xnode_tokenizer.h"
+
 namespace {
 
 // Names sort byte by byte as unsigned values; on a tie the shorter name comes first.
 bool nameLess(const IXNode* child, std::string_view name) {
   return std::string_view(child->name()).compare(name) < 0;
 }
-
-bool isQuote(char c) { return c == '"' || c == '\''; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ IXNode* IXNode::resolve(std::string_view path) {
       continue;
     }
     size_t end = path.find('.');
-    if (isQuote(first)) {
+    if (XNodeTokenizer::isQuote(first)) {
       const size_t close = path.find(first, 1);
       if (close != std::string_view::npos) end = path.find('.', close + 1);
     }

@@ -10,9 +10,9 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kScopeOpen = " {\r\n";
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
-
-bool startsWithQuote(std::string_view text) { return !text.empty() && isQuote(text.front()); }
+bool startsWithQuote(std::string_view text) {
+  return !text.empty() && XNodeTokenizer::isQuote(text.front());
+}
 
 // "\" and line feeds in the parser's escapes.
 std::string escaped(std::string_view value) {
@@ -28,6 +28,15 @@ std::string escaped(std::string_view value) {
     }
   }
   return out;
+}
+
+// `quoted` ('"', text, '"') without each inner '"' that would close the quoted word
+// early. Checked from the end, so that a removal is seen by the quotes before it.
+std::string withoutEarlyCloses(std::string quoted) {
+  for (std::size_t i = quoted.size() - 1; i-- > 1;) {
+    if (quoted[i] == '"' && XNodeTokenizer::endsToken(quoted, i + 1)) quoted.erase(i, 1);
+  }
+  return quoted;
 }
 
 // True when "name = <written><lineEnd>" gives the value back and ends the statement
@@ -140,7 +149,8 @@ class TreeWriter {
 
 std::string writtenName(std::string_view name) {
   if (name.find_first_of(":.") == std::string_view::npos) return std::string(name);
-  const bool carriesQuotes = name.size() >= 2 && isQuote(name.front()) && name.back() == name.front();
+  const bool carriesQuotes =
+      name.size() >= 2 && XNodeTokenizer::isQuote(name.front()) && name.back() == name.front();
   if (carriesQuotes && name.find('.') != std::string_view::npos) return std::string(name);
   std::string out = "\"";
   out.append(name).append("\"");
@@ -154,8 +164,11 @@ std::string writtenValue(std::string_view value, std::string_view lineEnd) {
   const std::string singleQuoted = "'" + plain + "'";
   if (readsBackAs(singleQuoted, lineEnd, value)) return singleQuoted;
   // The last resort: holding both kinds of quote, each followed by a character that
-  // would end a quoted word, a value cannot be written exactly in this format.
-  return "\"" + plain + "\"";
+  // would end a quoted word, a value cannot be written exactly in this format. Such '"'
+  // would close the quoted word early and leave the rest of the value to be read as
+  // statements, scopes included, damaging the nodes that follow; they are dropped so the
+  // value loses only them.
+  return withoutEarlyCloses("\"" + plain + "\"");
 }
 
 std::string dumpTree(const IXNode& node) { return TreeWriter().write(node); }

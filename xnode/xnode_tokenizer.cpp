@@ -24,7 +24,6 @@ CharClass classOf(char character) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isQuote(char c) { return c == '"' || c == '\''; }
 
 // Exponents beyond this only give infinity or zero; the cap keeps the sum from overflowing.
 constexpr int kExponentCap = 1000;
@@ -82,22 +81,20 @@ void XNodeTokenizer::skipBlanksAndComment() {
   if (skipComment()) skipBlanks();
 }
 
-char XNodeTokenizer::nextStopCharacter() const {
-  for (std::size_t i = position_;; ++i) {
-    const char c = at(i);
-    const CharClass k = classOf(c);
-    if (k == CharClass::End || k == CharClass::Separator || k == CharClass::Punctuation || c == '/') {
-      return c;
-    }
-  }
+bool XNodeTokenizer::isStopCharacter(char c) {
+  const CharClass k = classOf(c);
+  return k == CharClass::End || k == CharClass::Separator || k == CharClass::Punctuation || c == '/';
 }
 
-// True when, after blanks, the end, a separator, punctuation or '/' follows position i.
-bool XNodeTokenizer::endsNumberOrQuote(std::size_t i) const {
-  while (classOf(at(i)) == CharClass::Blank) ++i;
-  const CharClass k = classOf(at(i));
-  return k == CharClass::End || k == CharClass::Separator || k == CharClass::Punctuation ||
-         at(i) == '/';
+char XNodeTokenizer::nextStopCharacter() const {
+  std::size_t i = position_;
+  while (!isStopCharacter(at(i))) ++i;
+  return at(i);
+}
+
+bool XNodeTokenizer::endsToken(std::string_view text, std::size_t i) {
+  while (i < text.size() && classOf(text[i]) == CharClass::Blank) ++i;
+  return i >= text.size() || isStopCharacter(text[i]);
 }
 
 XNodeTokenizer::Token XNodeTokenizer::next(bool valuePosition) {
@@ -195,7 +192,7 @@ XNodeTokenizer::Token XNodeTokenizer::readNumber(char previous, bool valuePositi
   }
 
   skipBlanks();
-  if (!endsNumberOrQuote(position_)) {
+  if (!endsToken(input_, position_)) {
     position_ = start;
     return readWord(previous, valuePosition);
   }
@@ -235,7 +232,7 @@ void XNodeTokenizer::readQuotedWord(bool valuePosition) {
   if (open + 1 < unclosedFrom) {
     for (std::size_t i = input_.find(quote, open + 1); i != std::string::npos;
          i = input_.find(quote, i + 1)) {
-      if (endsNumberOrQuote(i + 1)) {
+      if (endsToken(input_, i + 1)) {
         close = i;
         break;
       }

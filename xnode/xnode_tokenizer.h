@@ -20,13 +20,10 @@ class XNodeTokenizer {
   // empty for every other token.
   std::string valueText() const;
 
-  Token type() const { return type_; }
   const std::string& text() const { return text_; }
   // The character of the last punctuation or separator token (';'), ':' after a word
   // that a ':' ended, else 0.
   char punctuation() const { return punctuation_; }
-  std::int32_t integer() const { return integer_; }
-  float real() const { return real_; }
 
   // Skips blanks and at most one comment at the read position.
   void skipBlanksAndComment();
@@ -35,11 +32,18 @@ class XNodeTokenizer {
   // The first end, separator, punctuation or '/' character from the read position.
   char nextStopCharacter() const;
 
+  // The quote characters that open a quoted word or a quoted path segment.
+  static bool isQuote(char c) { return c == '"' || c == '\''; }
+  // True when, after blanks from position i, the text ends or a separator, punctuation
+  // or '/' follows: what a number needs after it, and a quote before i to close a
+  // quoted word.
+  static bool endsToken(std::string_view text, std::size_t i);
+
  private:
   char at(std::size_t i) const { return i < input_.size() ? input_[i] : '\0'; }
   void skipBlanks();
   bool skipComment();
-  bool endsNumberOrQuote(std::size_t i) const;
+  static bool isStopCharacter(char c);
   Token readPunctuation();
   Token readNumber(char previous, bool valuePosition);
   Token readWord(char previous, bool valuePosition);

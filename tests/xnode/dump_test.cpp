@@ -98,6 +98,36 @@ TEST(XNodeDump, AwkwardValuesReadBackUnchanged) {
   }
 }
 
+// Starting with a quote and holding both kinds, each followed by a character that ends a
+// quoted word, these values have no exact text form: they lose only those '"', and the
+// nodes written after them still read back.
+TEST(XNodeDump, ValueWithoutExactFormKeepsTheNodesAfterIt) {
+  struct Case {
+    const char* value;
+    const char* readBack;
+  };
+  const Case cases[] = {
+      {"'}\"{;", "'}{;"},
+      {"'x' }\"y\" }", "'x' }\"y }"},
+      {"'a'=\"\"; \"", "'a'=; \""},
+  };
+  for (const Case& c : cases) {
+    XNode root;
+    root["k"] = c.value;
+    root["k.child"] = "c";
+    root["m"] = c.value;
+    root["z.y"] = "2";
+    const std::string text = root.dump();
+    XNode copy;
+    copy.parse(text.c_str());
+    EXPECT_STREQ(copy["k"], c.readBack) << text;
+    EXPECT_STREQ(copy["m"], c.readBack) << text;
+    EXPECT_STREQ(copy["k.child"], "c") << text;
+    EXPECT_STREQ(copy["z.y"], "2") << text;
+    EXPECT_EQ(copy.count(), 3) << text;
+  }
+}
+
 TEST(XNodeDump, NamesThatChainOnlyWhereTheyReadBack) {
   XNode root;
   root["'x.y'.c"] = "1";
