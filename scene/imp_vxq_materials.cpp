@@ -92,10 +92,10 @@ void CImpVXQ::SetTextureMap(std::uint16_t index, PayloadReader& in) {
   const TexturePathParts parts = SplitTexturePath(path);
   const std::size_t nameLength = parts.name.size() < sizeof m->mapName ? parts.name.size() : sizeof m->mapName;
   std::memset(m->mapName, 0, sizeof m->mapName);
-  std::memcpy(m->mapName, parts.name.data(), nameLength);
+  if (nameLength > 0) std::memcpy(m->mapName, parts.name.data(), nameLength);
   const std::size_t extLength = parts.extension.size() < sizeof m->mapExt ? parts.extension.size() : sizeof m->mapExt;
   std::memset(m->mapExt, 0, sizeof m->mapExt);
-  std::memcpy(m->mapExt, parts.extension.data(), extLength);
+  if (extLength > 0) std::memcpy(m->mapExt, parts.extension.data(), extLength);
   if (index >= mapPaths_.size()) mapPaths_.resize(index + 1u);
   mapPaths_[index] = path;
   m->flags |= mtlflag::textured;

@@ -37,7 +37,7 @@ class PayloadReader {
     const std::size_t n = U8();
     if (n > Remaining()) {
       pos_ = bytes_.size();
-      return {};
+      return std::string_view("");  // never a null pointer: callers copy from it
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
     pos_ += n;

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/view_layouts.h"
 #include "bus/vxq_manager.h"
@@ -13,15 +15,21 @@
 
 namespace {
 
-// Frees each announced table, as its owner would.
+// Takes over each announced table as the document does: it stays alive while the
+// importer may merge into it, and is freed after the bus is gone.
 class TableOwner : public BusStream {
  public:
+  explicit TableOwner(std::vector<std::unique_ptr<CDskTbl>>& tables) : tables_(tables) {}
   int onMessage() override {
     if (std::strcmp(manager->path->get(0, MessagePath::kJoinedTail), "MAIN.ATTACH") == 0) {
-      delete BusGetPointer<CDskTbl>(*manager);
+      CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
+      if (table && (tables_.empty() || tables_.back().get() != table)) tables_.emplace_back(table);
     }
     return 0;
   }
+
+ private:
+  std::vector<std::unique_ptr<CDskTbl>>& tables_;
 };
 
 void PostString(VXQManager& bus, const char* path, const char* text) {
@@ -33,9 +41,10 @@ void PostString(VXQManager& bus, const char* path, const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_viewItems.clear();
+  std::vector<std::unique_ptr<CDskTbl>> tables;
   VXQManager bus;
   bus.addStream("ImpVXQ", CreateImpVXQ());
-  bus.addStream("MAIN", new TableOwner());
+  bus.addStream("MAIN", new TableOwner(tables));
   PostString(bus, ":DATA.CFG", "START");
   bus.writePath(":DATA");
 
