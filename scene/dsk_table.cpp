@@ -206,7 +206,8 @@ std::uint32_t CDskTbl::InsertElements(std::uint16_t index, std::uint32_t element
   const std::uint64_t tailDest = (std::uint64_t{position} + n) * elementSize;
   if (split) std::memcpy(dst, src, split);
   if (tail && tailDest + tail <= newBytes) std::memcpy(dst + tailDest, src + split, tail);
-  SwapEntry(temp, index);
+  // An entry not yet made may lie past this table's capacity, which can fail to grow.
+  if (!SwapEntry(temp, index)) return kNoIndex;
   return position;
 }
 

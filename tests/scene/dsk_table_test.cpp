@@ -111,6 +111,8 @@ TEST(DskTable, TheNoneIndexAndAZeroGrowStepAreRefused) {
   // Without a grow step the table cannot pass its capacity.
   EXPECT_EQ(table.Realloc(4), 0);
   EXPECT_EQ(table.SetEntry(4, 1, 4, 1), 0);
+  EXPECT_EQ(table.InsertElements(6, 4, 0, 2), kNoIndex);
+  EXPECT_EQ(+table.count, 0);
   for (int i = 0; i < 4; ++i) EXPECT_NE(table.Add(1, 4, 1), kNoIndex);
   EXPECT_EQ(table.Add(1, 4, 1), kNoIndex);
   EXPECT_EQ(+table.count, 4);
