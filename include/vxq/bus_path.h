@@ -2,11 +2,16 @@
 // the paths of its messages push and pop.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // Plug-ins use only the two virtual operations (through the table, in this order);
-// parsing and popping are done by the bus.
+// parsing and popping are done by the bus. Both are defined in this header, so the
+// class has no key function: every module that uses it (a plug-in too) carries its
+// type information, which the sanitizer build's dynamic type checks need, and a
+// plug-in never depends on the program exporting it.
 class MessagePath {
  public:
   // Longest component text (a path travels with a u8 length) plus its NUL.
@@ -27,10 +32,26 @@ class MessagePath {
   // A component as text, "" when the index is out of range. The text is valid until the
   // path changes; a kJoinedTail text lives in one buffer shared by all paths, valid until
   // the next kJoinedTail call.
-  virtual const char* get(int index, int mode) const;
+  virtual const char* get(int index, int mode) const {
+    if (mode == kJoinedTail) return joinTail(index < 0 ? 0 : index);
+    const int absolute = resolve(index, mode);
+    return absolute < 0 ? "" : components[absolute];
+  }
   // The absolute index of a component, or -1 when it lies outside the stack. In
   // kJoinedTail mode a negative index gives 0 without a range test.
-  virtual int resolve(int index, int mode) const;
+  virtual int resolve(int index, int mode) const {
+    int absolute;
+    switch (mode) {
+      case kRelative: absolute = base + index; break;
+      case kAbsolute: absolute = index; break;
+      case kFromEnd: absolute = depth - 1 - index; break;
+      case kJoinedTail:
+        if (index < 0) return 0;
+        return index < depth ? index : -1;
+      default: return -1;
+    }
+    return absolute >= 0 && absolute < depth ? absolute : -1;
+  }
 
   // Pushes a path text onto this context: leading ':' pop all, leading '.' pop one, the
   // rest is split at the dots (which are overwritten with NULs). Returns 0, BUS_E_NOROOM
@@ -45,4 +66,21 @@ class MessagePath {
   std::int32_t depth = 0;
   // Depth after the leading pops of the last parsed path: the index of its first own component.
   std::int32_t base = 0;
+
+ private:
+  // The components from `first` to the end joined by '.', in the buffer of kJoinedTail.
+  const char* joinTail(int first) const {
+    // One buffer for all paths; it holds a full stack of 16 longest components with their dots.
+    static char joined[16 * kComponentBytes];
+    char* out = joined;
+    char* const end = joined + sizeof joined - 1;
+    for (int i = first; i < depth; ++i) {
+      if (i > first && out < end) *out++ = '.';
+      const std::size_t n = std::min<std::size_t>(std::strlen(components[i]), end - out);
+      std::memcpy(out, components[i], n);
+      out += n;
+    }
+    *out = '\0';
+    return joined;
+  }
 };
