@@ -236,6 +236,25 @@ TEST_F(SteeredClock, DummyTurnsAboutItsPivotAndBeginMotionStopsWhereItIs) {
   EXPECT_EQ(g_navigateTime, static_cast<double>(now));
 }
 
+TEST_F(SteeredClock, WaitingMotionRunsBackFromItsEndUntilItStarts) {
+  SceneBuilder b;
+  b.AddNode("<World>", nodekind::root);
+  const auto n = b.AddNode("Ship", nodekind::object, 0);
+  SceneRuntime rt = b.Build();
+  nodestate& s = rt.NodeStates()[n];
+  s.position = {0, 0, 0};
+  s.positionRate = {1, 0, 0};
+  s.endTime = 1000;
+  s.motion = 4;
+  rt.MotionStep(n, 990);  // 10 ms before its end: extrapolated back, still waiting
+  ExpectVectorNear(s.positionNow, {-10, 0, 0});
+  ExpectVectorNear(s.local.GetColumn(3), {-10, 0, 0});
+  EXPECT_EQ(+s.motion, 4);
+  rt.MotionStep(n, 1000);  // its time has come: moving, on the target
+  EXPECT_EQ(+s.motion, 2);
+  ExpectVectorNear(s.positionNow, {0, 0, 0});
+}
+
 TEST(CameraMatrix, ChainsAncestorsAndAimsAtTheTarget) {
   SceneBuilder b;
   b.AddNode("<World>", nodekind::root, kNoIndex, Translation(5, 0, 0));
@@ -266,6 +285,21 @@ TEST(CameraMatrix, ChainsAncestorsAndAimsAtTheTarget) {
   rt.GetCameraMatrix(m, cam);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(m.m[r][c]));
+
+  // The target's own motion moves the result, not the eye position written before it.
+  rt.NodeStates()[target].base = Translation(0, 0, 0);
+  rt.NodeStates()[target].state |= nodestatebit::localInUse;
+  rt.NodeStates()[target].local = Translation(1, 0, 0);
+  rt.GetCameraMatrix(m, cam);
+  ExpectMatrixNear(m, Rows({-1, 0, 0, 4, 0, -1, 0, 10, 0, 0, 1, 0}));
+  ExpectVectorNear(cam.eyePosition, {5, 10, 0});
+
+  // An ancestor's motion applies between its base and the eye: T(5, 0, 0) Rz(90) T(0, 10, 0).
+  cam.target = kNoIndex;
+  rt.NodeStates()[0].state |= nodestatebit::localInUse;
+  rt.NodeStates()[0].local = Rows({0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0});
+  rt.GetCameraMatrix(m, cam);
+  ExpectMatrixNear(m, Rows({0, -1, 0, -5, 1, 0, 0, 0, 0, 0, 1, 0}));
 
   cam.node = 500;
   rt.GetCameraMatrix(m, cam);

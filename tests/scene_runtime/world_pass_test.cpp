@@ -169,12 +169,13 @@ TEST(WorldPass, LightMovedByItsLocalMovesInTheViewersFrame) {
   ExpectVectorNear(World(rt, prop).GetColumn(3), {-6, 0, 0});
 }
 
-// A light at `lightAt`, then a dummy flat in z with one object below it at its origin.
+// A light at `lightAt`, then a dummy with the given (flat) base and one object below it
+// at its origin.
 struct ShadowScene {
-  explicit ShadowScene(const vector3& lightAt) {
+  ShadowScene(const vector3& lightAt, const matrix& floorBase = kFlatInZ) {
     b.AddNode("<World>", nodekind::root);
     lamp = b.AddNode("Sun", nodekind::light, 0, Translation(lightAt.x, lightAt.y, lightAt.z));
-    floor = b.AddNode("Floor", nodekind::dummy, 0, Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.0005f, 0}));
+    floor = b.AddNode("Floor", nodekind::dummy, 0, floorBase);
     caster = b.AddNode("Caster", nodekind::object, floor);
     light l = MakeLight("Sun");
     l.node = lamp;
@@ -182,32 +183,55 @@ struct ShadowScene {
     l.flags |= lightflag::castsShadow;
     b.table.lightEntry = b.AddEntry(std::vector<light>{l}, kEntryLights);
   }
+  static constexpr float kThin = 0.0005f;
+  static inline const matrix kFlatInZ = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, kThin, 0});
   SceneBuilder b;
   std::uint16_t lamp = 0, floor = 0, caster = 0;
 };
 
-TEST(FlatShadow, ShearsTheSubtreeOntoTheFlatSideAlongTheLight) {
-  ShadowScene scene({3, 4, 10});
+struct ShadowCase {
+  const char* what;
+  matrix floorBase;
+  vector3 lightAt;
+  bool cast;
+  matrix casterWorld;  // when cast
+};
+
+class FlatShadow : public ::testing::TestWithParam<ShadowCase> {};
+
+// d = l - c with x and y negated; the shear follows the flat axis.
+TEST_P(FlatShadow, ShearsTheSubtreeOntoTheFlatSideAlongTheLight) {
+  const ShadowCase& c = GetParam();
+  ShadowScene scene(c.lightAt, c.floorBase);
   SceneRuntime rt = scene.b.Build();
   const auto listed = RunPass(rt);
-  // d = (-(3 - 0), -(4 - 0), 10 - 0): shear m02 = -0.3, m12 = -0.4 after the flat base.
-  ExpectMatrixNear(World(rt, scene.caster), Rows({1, 0, -0.3f, 0, 0, 1, -0.4f, 0, 0, 0, 0.0005f, 0}), 1e-6f);
-  EXPECT_TRUE(Listed(listed, scene.caster));
+  EXPECT_EQ(Listed(listed, scene.caster), c.cast);
+  if (c.cast) ExpectMatrixNear(World(rt, scene.caster), c.casterWorld, 1e-6f);
+  for (int r = 0; r < 3; ++r)
+    for (int col = 0; col < 4; ++col) EXPECT_TRUE(std::isfinite(World(rt, scene.floor).m[r][col]));
 }
 
-TEST(FlatShadow, LightBelowOrInThePlaneCastsNoShadow) {
-  for (float height : {-10.0f, 0.0f}) {
-    SCOPED_TRACE(height);
-    ShadowScene scene({3, 4, height});
-    SceneRuntime rt = scene.b.Build();
-    const auto listed = RunPass(rt);
-    EXPECT_FALSE(Listed(listed, scene.caster));
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(World(rt, scene.floor).m[r][c]));
-  }
-}
+constexpr float kThin = ShadowScene::kThin;
 
-TEST(FlatShadow, DummyThatIsNotFlatIsNotSheared) {
+INSTANTIATE_TEST_SUITE_P(
+    Axes, FlatShadow,
+    ::testing::Values(
+        // d = (-3, -4, 10): m02 = -0.3, m12 = -0.4.
+        ShadowCase{"z", ShadowScene::kFlatInZ, {3, 4, 10}, true,
+                   Rows({1, 0, -0.3f, 0, 0, 1, -0.4f, 0, 0, 0, kThin, 0})},
+        ShadowCase{"z_light_below", ShadowScene::kFlatInZ, {3, 4, -10}, false, {}},
+        ShadowCase{"z_light_in_the_plane", ShadowScene::kFlatInZ, {3, 4, 0}, false, {}},
+        // d = (10, -3, 4): m10 = -(d.y / d.x) = 0.3, m20 = d.z / d.x = 0.4.
+        ShadowCase{"x", Rows({kThin, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}), {-10, 3, 4}, true,
+                   Rows({kThin, 0, 0, 0, 0.3f, 1, 0, 0, 0.4f, 0, 1, 0})},
+        ShadowCase{"x_other_side", Rows({kThin, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}), {10, 3, 4}, false, {}},
+        // d = (-3, 10, 4): m01 = -(d.x / d.y) = 0.3, m21 = d.z / d.y = 0.4.
+        ShadowCase{"y", Rows({1, 0, 0, 0, 0, kThin, 0, 0, 0, 0, 1, 0}), {3, -10, 4}, true,
+                   Rows({1, 0.3f, 0, 0, 0, kThin, 0, 0, 0, 0.4f, 1, 0})},
+        ShadowCase{"y_other_side", Rows({1, 0, 0, 0, 0, kThin, 0, 0, 0, 0, 1, 0}), {3, 10, 4}, false, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(NoFlatShadow, DummyThatIsNotFlatIsNotSheared) {
   ShadowScene scene({3, 4, 10});
   SceneRuntime rt = scene.b.Build();
   rt.NodeStates()[scene.floor].base = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0});
