@@ -20,22 +20,33 @@
 // Everything else is refused, above all MAIN (which carries pointers in ATTACH and the
 // WINDOW family, ends the program with EXIT and loads and writes files in the FILE
 // family), FILE (loading and recording files), SYS (wait blocks can hold back the
-// messages of other streams) and PORT. Within DATA, ENVIRONMENT.MAP names a file to load
-// and is refused too. Roots and paths are compared without case, so no spelling slips
-// past the rule. The program's own settings file is not outside input and posts everything.
+// messages of other streams) and PORT. Within DATA, ENVIRONMENT.MAP and a material's
+// MAPNAME name files to load and are refused too. Roots and paths are compared without
+// case, so no spelling slips past the rule. The program's own settings file is not outside input and posts everything.
 namespace {
 
 const char* const kSceneRoots[] = {"DATA", "RENDER", "CONTROL", "TRACK"};
-const char* const kRefusedScenePaths[] = {"DATA.ENVIRONMENT.MAP"};
+// Paths refused with everything below them; "*" stands for any one component.
+const char* const kRefusedScenePaths[] = {"DATA.ENVIRONMENT.MAP", "DATA.MATERIAL.*.MAPNAME"};
 
 // Every stream slot parses paths into a context of this many components.
 constexpr int kContextCapacity = 16;
 // writePath cuts longer paths; a scene's item must not rely on that.
 constexpr std::size_t kMaxPathLength = 255;
 
-bool HasPrefixNoCase(const char* text, const char* prefix) {
-  const std::size_t n = std::strlen(prefix);
-  return strncasecmp(text, prefix, n) == 0 && (text[n] == '\0' || text[n] == '.');
+// Whether `path` is `prefix` or lies below it, component by component; a "*" component
+// of the prefix matches any one component.
+bool HasPrefixNoCase(const char* path, const char* prefix) {
+  for (;;) {
+    const std::size_t n = std::strcspn(prefix, ".");
+    const std::size_t m = std::strcspn(path, ".");
+    const bool wildcard = n == 1 && prefix[0] == '*';
+    if (!(wildcard ? m > 0 : m == n && strncasecmp(path, prefix, n) == 0)) return false;
+    if (prefix[n] == '\0') return true;
+    if (path[m] == '\0') return false;
+    prefix += n + 1;
+    path += m + 1;
+  }
 }
 
 // The sender's path context as the bus will hold it after our posts so far: the

@@ -73,6 +73,8 @@ TEST_F(SettingsMessages, SceneRuleFollowsThePathContext) {
       {"MAIN.WINDOW.VIEW = 1\nDATA.NODE.x.HIDE = 1\n", {"DATA.NODE.x.HIDE"}},
       {"main.exit\nfile.load = \"/etc/passwd\"\n", {}},
       {"DATA.ENVIRONMENT.MAP = \"/tmp/x.bmp\"\nSYS.WAIT = w\nPORT.X = 1\n", {}},
+      {"DATA.MATERIAL.Wood\nMAPNAME = \"/etc/x.bmp\"\nSELF = 1\n",
+       {"DATA.MATERIAL.Wood", "DATA.MATERIAL.Wood.SELF"}},
       {"data.node.x.HIDE = 1\nTRACK.UNDO.SAVE\n:CONTROL.UP = 1\n",
        {"data.node.x.HIDE", "TRACK.UNDO.SAVE", "CONTROL.UP"}},
   };
@@ -91,6 +93,8 @@ TEST_F(SettingsMessages, SceneMessagePaths) {
       {"DATABASE.X", false},         {"MAIN.EXIT", false},       {"MAIN.ATTACH", false},
       {"FILE.SAVE", false},          {"SYS.EVENT", false},       {"data.environment.map", false},
       {"DATA.ENVIRONMENT.MAPPING", true}, {"", false},
+      {"DATA.MATERIAL.Wood.MAPNAME", false}, {"data.material.x.mapname.more", false},
+      {"DATA.MATERIAL.MAPNAME", true},       {"DATA.MATERIAL.Wood.AMBIENT", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSceneMessageAllowed(c.path), c.allowed) << c.path;
 }
