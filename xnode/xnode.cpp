@@ -1,6 +1,5 @@
 #include "xnode/xnode.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,7 +84,7 @@ const char* XNode::path(int first, int count) const {
   const int n = static_cast<int>(components.size());
   const int selected = componentIndex(first, n);
   if (count < 0 || selected < 0) return answer({});
-  const int end = count == 0 ? n : std::min(n, selected + count);
+  const int end = count == 0 || count > n - selected ? n : selected + count;
   std::string joined;
   for (int i = selected; i < end; ++i) {
     if (i > selected) joined += '.';

@@ -2,6 +2,7 @@
 // sorted children and the components of a node's path.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,7 @@ TEST(XNodeComponents, NameAndPathSelectComponents) {
       {c.name(-1), "c"},              {c.name(5), ""},         {c.name(-4), ""},
       {c.path(0, 0), "a.b.c"},        {c.path(1, 0), "b.c"},   {c.path(-2, 0), "b.c"},
       {c.path(0, 2), "a.b"},          {c.path(-2, 1), "b"},    {c.path(2, 5), "c"},
-      {c.path(0, -1), ""},            {c.path(3, 0), ""},
+      {c.path(0, -1), ""},            {c.path(3, 0), ""},      {c.path(1, INT_MAX), "b.c"},
   };
   for (const auto& [got, want] : answers) EXPECT_EQ(got, want);
 }
