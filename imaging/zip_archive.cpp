@@ -157,9 +157,11 @@ int xzFile::OpenEntry(const char* path, const char* mode) {
   if (!OpenArchive(archive.c_str(), mode)) return 0;
 
   if (writing) {
-    // The old entry must go before the new one is added; otherwise lookups would
-    // keep finding the old data.
-    if (reader_ && reader_->Find(entry) >= 0 && !RemoveEntry(entry.c_str())) return 0;
+    // Every old entry of that name must go before the new one is added; otherwise
+    // lookups would keep finding old data (an archive may hold a name twice).
+    while (reader_ && reader_->Find(entry) >= 0) {
+      if (!RemoveEntry(entry.c_str())) return 0;
+    }
     if (!writer_) return SetError(" Zip file wasn't create!", 0);
     uint16_t dosTime = 0;
     uint16_t dosDate = 0;

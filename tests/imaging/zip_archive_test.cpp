@@ -83,6 +83,22 @@ TEST_F(ZipArchiveTest, AppendingKeepsEntriesInPlaceAndReplacingKeepsOneOfAName) 
   EXPECT_EQ(Listing(), std::vector<std::string>{"h.zip"});
 }
 
+// An archive made elsewhere may hold a name twice; replacing it must remove both, or
+// lookups would go on finding old data.
+TEST_F(ZipArchiveTest, ReplacingRemovesEveryEntryOfTheName) {
+  std::string report;
+  ASSERT_EQ(Run("python3 -W ignore -c 'import sys, zipfile\n"
+                "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+                "  z.writestr(\"a.txt\", \"old one\"); z.writestr(\"A.txt\", \"old two\")' " +
+                    At("twice.zip"),
+                &report),
+            0)
+      << report;
+  ASSERT_TRUE(Store(At("twice.zip/a.txt"), "new"));
+  EXPECT_EQ(End(ReadBytes(At("twice.zip"))).entriesTotal, 1);
+  EXPECT_EQ(Load(At("twice.zip/a.txt")), "new");
+}
+
 TEST_F(ZipArchiveTest, LookupIgnoresCaseAndSeparatorKind) {
   ASSERT_TRUE(Store(At("h.zip/tex/Wall.jpg"), "wall"));
   EXPECT_EQ(Load(At("h.zip/TEX/WALL.JPG")), "wall");
