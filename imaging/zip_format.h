@@ -5,19 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/image/le_bytes.h"
+
 namespace zipfmt {
 
-inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
+// Little-endian field access shared with the image formats.
+using le::Get16;
+using le::Get32;
+using le::Put16;
+using le::Put32;
 
 // Compression methods this code knows.
 constexpr uint16_t kMethodStored = 0;    // data kept as it is (read only)

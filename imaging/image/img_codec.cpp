@@ -25,14 +25,19 @@ CImgCodec::CImgCodec(CImageBuf* image) : image_(image), file_(image->file), flag
 CImgCodec::~CImgCodec() {
   if (flags_ & kOwnsFile) delete file_;
   if (image_ == nullptr) return;
+  ReleaseBuffers();
+  image_->file = nullptr;
+  flags_ = 0;
+}
+
+void CImgCodec::ReleaseBuffers() {
   if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
   if (flags_ & kOwnsPalette) HeapFree(image_->palette);
   if (flags_ & kOwnsExif) HeapFree(image_->exif);
-  image_->file = nullptr;
   image_->pixels = nullptr;
   image_->palette = nullptr;
   image_->exif = nullptr;
-  flags_ = 0;
+  flags_ |= kOwnsBuffers;
 }
 
 uint32_t CImgCodec::Detach() {

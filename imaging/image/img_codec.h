@@ -46,6 +46,10 @@ class CImgCodec {
   static uint8_t* AllocatePixels(int64_t width, int64_t height, int64_t bytesPerPixel);
 
  protected:
+  // Frees the pixels, palette and EXIF block the flags say the codec owns and nulls the
+  // image's pointers to them; what the codec allocates afterwards is its own.
+  void ReleaseBuffers();
+
   CImageBuf* image_;  // the image served
   CDataFile* file_;   // the image's data file at construction
   uint32_t flags_;    // kOwns* bits

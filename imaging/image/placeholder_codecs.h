@@ -13,10 +13,3 @@ class CVideoCodec : public CImgCodec {
  public:
   using CImgCodec::CImgCodec;
 };
-
-// Stands for AVI files until the movie codec is part of the library: an AVI name or a
-// RIFF file opens, and loading or saving it fails.
-class CAviPlaceholderCodec : public CImgCodec {
- public:
-  using CImgCodec::CImgCodec;
-};

@@ -80,14 +80,7 @@ boolean CJpegCodec::ReadExifMarker(j_decompress_ptr info) {
 }
 
 void CJpegCodec::EmptyImage() {
-  if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
-  if (flags_ & kOwnsPalette) HeapFree(image_->palette);
-  if (flags_ & kOwnsExif) HeapFree(image_->exif);
-  image_->pixels = nullptr;
-  image_->palette = nullptr;
-  image_->exif = nullptr;
-  // What this codec allocates from now on is its own.
-  flags_ |= kOwnsPixels | kOwnsPalette | kOwnsExif;
+  ReleaseBuffers();
   image_->bytesPerPixel = 3;
   image_->width = 0;
   image_->height = 0;

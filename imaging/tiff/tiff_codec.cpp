@@ -10,12 +10,7 @@
 CTiffCodec::CTiffCodec(CImageBuf* image) : CImgCodec(image) {}
 
 void CTiffCodec::EmptyImage() {
-  if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
-  if (flags_ & kOwnsPalette) HeapFree(image_->palette);
-  image_->pixels = nullptr;
-  image_->palette = nullptr;
-  // What this codec allocates from now on is its own.
-  flags_ |= kOwnsPixels | kOwnsPalette;
+  ReleaseBuffers();
   image_->bytesPerPixel = 3;
   image_->width = 0;
   image_->height = 0;
