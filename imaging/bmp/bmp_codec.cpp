@@ -1,5 +1,6 @@
 #include "imaging/bmp/bmp_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -165,7 +166,10 @@ int CBmpCodec::Save() {
   if (fileSize > std::numeric_limits<uint32_t>::max()) return 0;
 
   const FileHeader fileHeader{{'B', 'M'}, uint32_t(fileSize), 0, 0, offset};
-  const int32_t pelsPerMeter = int32_t(img.dpi * kInchesPerMetre);
+  // Truncated to the field's integer; a resolution beyond its range (or not a number)
+  // is brought into it first, as converting it would be undefined.
+  const double pels = img.dpi > 0.0f ? img.dpi * kInchesPerMetre : 0.0;
+  const int32_t pelsPerMeter = int32_t(std::min<double>(pels, std::numeric_limits<int32_t>::max()));
   const InfoHeader info{kInfoHeaderSize, img.width, img.height, 1, uint16_t(bits), kCompressionNone,
                         uint32_t(stride * uint64_t(img.height)), pelsPerMeter, pelsPerMeter,
                         indexed ? kMaxColors : 0, 0};

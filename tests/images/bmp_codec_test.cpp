@@ -34,6 +34,13 @@ TEST_F(BmpCodecTest, RgbFileLayoutAndOutsideReading) {
   ASSERT_EQ(back.LoadFromFile(At("picture.bmp").c_str()), 1);
   EXPECT_EQ(RgbOf(back), RgbOf(picture.image));
   EXPECT_NEAR(back.dpi, 300, 0.1);
+
+  // A resolution beyond the 32-bit field (a TIFF may claim any) is written as the
+  // largest the field holds, never as a wrapped negative value.
+  picture.image.dpi = 1e12f;
+  ASSERT_EQ(picture.image.SaveToFile(At("huge_dpi.bmp").c_str()), 1);
+  ASSERT_EQ(back.LoadFromFile(At("huge_dpi.bmp").c_str()), 1);
+  EXPECT_NEAR(back.dpi, 2147483647 * 0.0254, 1.0);
 }
 
 TEST_F(BmpCodecTest, PalettedFileLayoutAndOutsideReading) {
