@@ -1,11 +1,10 @@
-// Frame wrapping, key and hide evaluation, and the node traversal that drives it.
+// Frame wrapping and the evaluation of key matrices and hide bytes.
 #include "scene/node_keys.h"
 
 #include <cmath>
 
 #include "platform/clock.h"
 #include "scene/scene_runtime.h"
-#include "scene/small_stack.h"
 
 namespace {
 
@@ -81,25 +80,4 @@ int SceneRuntime::EvaluateNodeKeys(std::uint16_t index) {
     }
   }
   return 1;
-}
-
-void SceneRuntime::TraverseWith(VisitFn visit, void* context, std::uint16_t first, bool single) {
-  if (!table_) return;
-  // Links come from files: every link is checked against the node count, and a walk
-  // visits at most as many nodes as there are, so a cycle cannot keep it going.
-  SmallStack<std::uint16_t, 256> pending;
-  pending.push(first);
-  bool atFirst = true;
-  std::uint32_t budget = walkable_;
-  while (!pending.empty() && budget > 0) {
-    const std::uint16_t index = pending.top();
-    pending.pop();
-    if (!ValidNode(index)) continue;
-    --budget;
-    const node& n = nodes_[index];
-    const int descend = visit(context, *table_, index);
-    if (!(single && atFirst) && ValidNode(n.nextSibling)) pending.push(n.nextSibling);
-    if (descend && ValidNode(n.firstChild)) pending.push(n.firstChild);
-    atFirst = false;
-  }
 }

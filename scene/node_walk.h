@@ -3,29 +3,31 @@
 // stack.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "scene/small_stack.h"
 #include "vxq/scene_records.h"
 
 // Visits node `first`, then (depth first, before the next sibling) its subtree, then each
 // following sibling with its subtree. `single` leaves out the siblings of `first`.
 // visit(index, node&, Value& value) gets the value handed down by the parent (`initial`
 // at the top level); what it leaves in `value` is handed to the node's children, and it
-// returns whether to walk them.
+// returns whether to walk them. Runs every frame: ordinary hierarchies need no heap.
 template <typename Value, typename Visit>
 void WalkNodes(std::span<node> nodes, std::uint16_t first, Value initial, bool single, Visit visit) {
   struct Pending {
     std::uint16_t index;
     Value value;
   };
-  std::vector<bool> seen(nodes.size());
-  std::vector<Pending> pending{{first, initial}};
+  std::bitset<0x10000> seen;  // node indices are u16
+  SmallStack<Pending, 256> pending;
+  pending.push({first, initial});
   bool top = true;
   while (!pending.empty()) {
-    const Pending at = pending.back();
-    pending.pop_back();
+    const Pending at = pending.top();
+    pending.pop();
     const bool isFirst = top;
     top = false;
     if (at.index >= nodes.size() || seen[at.index]) continue;
@@ -33,8 +35,8 @@ void WalkNodes(std::span<node> nodes, std::uint16_t first, Value initial, bool s
     node& n = nodes[at.index];
     Value handed = at.value;
     const bool descend = visit(at.index, n, handed);
-    if (!(single && isFirst)) pending.push_back({n.nextSibling, at.value});
-    if (descend) pending.push_back({n.firstChild, handed});
+    if (!(single && isFirst)) pending.push({n.nextSibling, at.value});
+    if (descend) pending.push({n.firstChild, handed});
   }
 }
 

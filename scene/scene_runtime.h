@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <type_traits>
 
+#include "scene/node_walk.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 
@@ -124,8 +123,6 @@ class SceneRuntime {
   std::span<CMtl> Materials() const { return materials_; }
 
  private:
-  using VisitFn = int (*)(void* context, CDskTbl& table, std::uint16_t node);
-  void TraverseWith(VisitFn visit, void* context, std::uint16_t first, bool single);
   bool ValidNode(std::uint16_t index) const { return index < walkable_; }
 
   CDskTbl* table_;
@@ -146,10 +143,9 @@ void IndexArray::Sort(std::uint16_t n, Less less) {
 
 template <typename Callback>
 void SceneRuntime::Traverse(Callback&& callback, std::uint16_t first, bool single) {
-  using Fn = std::remove_reference_t<Callback>;
-  TraverseWith(
-      [](void* context, CDskTbl& table, std::uint16_t node) -> int {
-        return (*static_cast<Fn*>(context))(table, node);
-      },
-      const_cast<void*>(static_cast<const void*>(std::addressof(callback))), first, single);
+  if (!table_) return;
+  // Links come from files: the walk stops at links past the nodes with a state and
+  // visits each node once, so a cycle cannot keep it going.
+  WalkNodes(nodes_.first(walkable_), first, 0, single,
+            [&](std::uint16_t index, node&, int&) { return callback(*table_, index) != 0; });
 }
