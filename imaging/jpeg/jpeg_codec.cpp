@@ -157,7 +157,9 @@ int CJpegCodec::Load() {
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }
-  jpeg_start_decompress(&decompress_);
+  // The header has fixed the output colour space. The pixels are allocated before the
+  // decompression starts: a progressive file makes the library allocate buffers for the
+  // whole picture there, so a size beyond the limit must be refused first.
   if (decompress_.out_color_space == JCS_GRAYSCALE) {
     image_->palette = static_cast<uint8_t*>(HeapAllocZeroed(CImageBuf::kPaletteBytes));
     if (image_->palette == nullptr) ERREXIT1(&decompress_, JERR_OUT_OF_MEMORY, 0);
@@ -170,6 +172,7 @@ int CJpegCodec::Load() {
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }
+  jpeg_start_decompress(&decompress_);
   ReadRows();
   jpeg_finish_decompress(&decompress_);
   jpeg_destroy_decompress(&decompress_);

@@ -1,5 +1,7 @@
 // CJpegCodec against libjpeg-turbo's own tools: files made by cjpeg and exiftool load as
 // djpeg decodes them, and files we write decode in djpeg and ImageMagick.
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "images/jpeg_tiff_helpers.h"
@@ -106,17 +108,31 @@ TEST_F(JpegCodecTest, TruncatedFileLoadsFromTheSuppliedEndMarkerAndEmptyFileFail
 }
 
 TEST_F(JpegCodecTest, HugeHeaderIsRefusedBeforeAllocating) {
-  // A valid 65000 x 65000 header whose pixels would need 12 GB.
-  std::string bytes = ReadBytes(kData + "two_app1.jpg");
-  const size_t sof = bytes.find("\xFF\xC0");
-  ASSERT_NE(sof, std::string::npos);
-  bytes[sof + 5] = bytes[sof + 7] = char(0xFD);
-  bytes[sof + 6] = bytes[sof + 8] = char(0xE8);
-  WriteBytes(At("huge.jpg"), bytes);
-  CodecRun<CJpegCodec> run(At("huge.jpg"));
-  EXPECT_EQ(run.codec->Load(), 0);
-  EXPECT_STREQ(run.codec->MessageText(), "The file could not be saved because of insufficient memory.");
-  EXPECT_EQ(run.image.pixels, nullptr);
+  // Valid 65000 x 65000 headers whose pixels would need 12 GB. A progressive file would
+  // make libjpeg allocate buffers of the whole picture as decompression starts.
+  WritePnm(At("small.ppm"), TestRaster(16, 16, 3));
+  ASSERT_EQ(Run("cjpeg -progressive -outfile " + At("progressive.jpg") + " " + At("small.ppm")), 0);
+  const struct {
+    std::string source;
+    const char* frameMarker;
+  } cases[] = {{kData + "two_app1.jpg", "\xFF\xC0"}, {At("progressive.jpg"), "\xFF\xC2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string bytes = ReadBytes(c.source);
+    const size_t sof = bytes.find(c.frameMarker);
+    ASSERT_NE(sof, std::string::npos);
+    bytes[sof + 5] = bytes[sof + 7] = char(0xFD);
+    bytes[sof + 6] = bytes[sof + 8] = char(0xE8);
+    WriteBytes(At("huge.jpg"), bytes);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    CodecRun<CJpegCodec> run(At("huge.jpg"));
+    EXPECT_EQ(run.codec->Load(), 0);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_STREQ(run.codec->MessageText(), "The file could not be saved because of insufficient memory.");
+    EXPECT_EQ(run.image.pixels, nullptr);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KB of peak memory grown";
+  }
 }
 
 // Threshold for our saved files against the source at quality 90: JPEG loses detail, so a
