@@ -19,19 +19,6 @@ constexpr float kSizeFactor = 200.0f;
 constexpr float kNoUpperSize = 1000000.0f;
 constexpr int kDefaultUpperLevel = 10;
 
-bool IsDrawn(const node& n) {
-  const bool mesh = (n.kind == nodekind::object || n.kind == nodekind::object2) && n.link != kNoIndex;
-  return mesh || n.kind == nodekind::terrain;
-}
-
-bool IsHidden(const node& n, const nodestate& s) {
-  return (n.flags & nodeflag::hidden) || (s.state & nodestatebit::hiddenNow);
-}
-
-double Length(const vector3& v) {
-  return std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z);
-}
-
 void SetLinear(matrix& m, float x, float y, float z) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m.m[r][c] = 0.0f;
@@ -55,12 +42,12 @@ void FaceViewer(matrix& w, const vector3& s) {
   const vector3 up = v.GetColumn(2);
   const vector3 a = v.GetColumn(3).Cross(up);
   const vector3 b = up.Cross(a);
-  const double la = Length(a), lb = Length(b), lu = Length(up);
+  const float la = a.Length(), lb = b.Length(), lu = up.Length();
   if (la == 0 || lb == 0 || lu == 0) return;  // viewer on the node's z axis: no facing
   const vector3 lengths = v.GetScale();
-  v.SetColumn(0, a.Scale(static_cast<float>(lengths.x / la)));
-  v.SetColumn(1, b.Scale(static_cast<float>(lengths.y / lb)));
-  v.SetColumn(2, up.Scale(static_cast<float>(lengths.z / lu)));
+  v.SetColumn(0, a.Scale(lengths.x / la));
+  v.SetColumn(1, b.Scale(lengths.y / lb));
+  v.SetColumn(2, up.Scale(lengths.z / lu));
   ScaleRows(v, s, true);
   w = v;
 }
@@ -71,11 +58,6 @@ bool ViewerBelow(const matrix& w) {
   e.Invert();
   const vector3 viewer = e.GetColumn(3);
   return -viewer.y >= std::fabs(viewer.x) && -viewer.y >= std::fabs(viewer.z);
-}
-
-vector3 WithoutScale(const vector3& lengths) {
-  return {lengths.x != 0 ? 1 / lengths.x : 1.0f, lengths.y != 0 ? 1 / lengths.y : 1.0f,
-          lengths.z != 0 ? 1 / lengths.z : 1.0f};
 }
 
 // One sibling chain in progress.
@@ -137,7 +119,7 @@ class WorldPass {
 
   void FindShadowLight() {
     for (const light& l : rt_.Lights()) {
-      if (!Valid(l.node) || IsHidden(nodes_[l.node], states_[l.node])) continue;
+      if (!Valid(l.node) || SceneRuntime::IsHidden(nodes_[l.node], states_[l.node])) continue;
       if (l.target == -1 || !(l.flags & lightflag::castsShadow)) continue;
       shadowLight_ = l.node;
       return;
@@ -149,7 +131,7 @@ class WorldPass {
   bool BeginNode(Chain& chain, std::uint16_t n, matrix& childParent) {
     node& nd = nodes_[n];
     nodestate& st = states_[n];
-    if (IsHidden(nd, st)) return false;
+    if (SceneRuntime::IsHidden(nd, st)) return false;
     matrix& w = st.world;
     w = matrix::Mul(chain.parent, st.base);
     if (st.state & nodestatebit::localInUse) {
@@ -193,7 +175,7 @@ class WorldPass {
     if (!(largest > 0) || !(smallest / largest < kFlatRatio)) return true;
 
     matrix unscaled = w;
-    unscaled.Scale(WithoutScale(w.GetScale()));
+    unscaled.Scale(w.GetScale().Reciprocal());
     unscaled.Invert();
     const vector3 l = unscaled.TransformPoint(states_[shadowLight_].world.GetColumn(3));
     const std::uint16_t child = nodes_[n].firstChild;
@@ -283,7 +265,7 @@ class WorldPass {
     std::uint16_t measured = n;
     if (lowerGiven && upperLevel <= 9 && Valid(nodes_[n].parent)) measured = nodes_[n].parent;
     const node& m = nodes_[measured];
-    const double distance = Length(states_[measured].world.TransformPoint(m.centre));
+    const double distance = states_[measured].world.TransformPoint(m.centre).Length();
     const double size = m.radius * kSizeFactor / distance;
     const double lower = lowerLevel > 0 ? std::ldexp(1.0, lowerLevel) : 0.0;
     const double upper = upperLevel < 9 ? std::ldexp(1.0, upperLevel) : kNoUpperSize;
@@ -305,7 +287,7 @@ class WorldPass {
   // key and share of the scene's near and far extent.
   void FinishNode(std::uint16_t n) {
     node& nd = nodes_[n];
-    if (!IsDrawn(nd)) return;
+    if (!SceneRuntime::IsDrawn(nd)) return;
     matrix& w = states_[n].world;
     w.SetTranslation(w.TransformPoint(nd.pivot));
     if ((nd.flags & nodeflag::cullTest) && cullMode_ == -1 && !SphereInFrustum(cullMode_, w, nd.centre, nd.radius)) {
@@ -315,7 +297,7 @@ class WorldPass {
     if (list_.data && count_ < list_.count) list_.data[count_++] = n;
     const vector3 c = w.TransformPoint(nd.centre);
     if (!(nd.flags & nodeflag::noClip)) {
-      const float r = static_cast<float>(nd.radius * Length(w.GetColumn(1)));
+      const float r = nd.radius * w.GetColumn(1).Length();
       const float farExtent = (c.y + r) * s_.y;
       const float nearExtent = (c.y - r) * s_.y;
       if (farExtent > 0) {
@@ -357,7 +339,7 @@ class WorldPass {
     SceneRuntime::KeyRange overlay;
     ForChain(chain.start, [&](std::uint16_t m) {
       const node& o = nodes_[m];
-      if (!SceneRuntime::IsOverlayNode(o) || IsHidden(o, states_[m])) return;
+      if (!SceneRuntime::IsOverlayNode(o) || SceneRuntime::IsHidden(o, states_[m])) return;
       rt_.CollectKeyRange(m, overlay);
       const bool twice = o.name[1] == o.name[0];
       float lo, hi;

@@ -16,8 +16,6 @@ using angles::Sin;
 
 float F(ext v) { return static_cast<float>(v); }
 
-ext Length(ext x, ext y, ext z) { return std::sqrt(x * x + y * y + z * z); }
-
 }  // namespace
 
 void matrix::Copy(const matrix& source) { std::memcpy(m, source.m, sizeof m); }
@@ -67,11 +65,7 @@ matrix matrix::Scale(const vector3& s) {
   return *this;
 }
 
-vector3 matrix::GetScale() const {
-  ext len[3];
-  for (int c = 0; c < 3; ++c) len[c] = Length(m[0][c], m[1][c], m[2][c]);
-  return {F(len[0]), F(len[1]), F(len[2])};
-}
+vector3 matrix::GetScale() const { return {GetColumn(0).Length(), GetColumn(1).Length(), GetColumn(2).Length()}; }
 
 vector3 matrix::GetRow(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
 

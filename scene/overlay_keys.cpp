@@ -4,15 +4,10 @@
 
 namespace {
 
-bool IsDrawn(const node& n) {
-  const bool mesh = (n.kind == nodekind::object || n.kind == nodekind::object2) && n.link != kNoIndex;
-  return mesh || n.kind == nodekind::terrain;
-}
-
 // Hidden nodes and kinds that hold nothing drawn below them are left out with their
 // subtrees.
 bool HoldsDrawn(const node& n, const nodestate& s) {
-  if ((n.flags & nodeflag::hidden) || (s.state & nodestatebit::hiddenNow)) return false;
+  if (SceneRuntime::IsHidden(n, s)) return false;
   switch (n.kind) {
     case nodekind::terrain:
     case nodekind::dummy:
@@ -22,7 +17,7 @@ bool HoldsDrawn(const node& n, const nodestate& s) {
     case nodekind::target:
       return true;
     default:
-      return IsDrawn(n);
+      return SceneRuntime::IsDrawn(n);
   }
 }
 

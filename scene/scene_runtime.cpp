@@ -146,3 +146,12 @@ bool SceneRuntime::IsOverlayNode(const node& n) {
   if (name.empty()) return false;
   return name.front() == '>' || (name.front() == '<' && name.back() != '>');
 }
+
+bool SceneRuntime::IsDrawn(const node& n) {
+  const bool mesh = (n.kind == nodekind::object || n.kind == nodekind::object2) && n.link != kNoIndex;
+  return mesh || n.kind == nodekind::terrain;
+}
+
+bool SceneRuntime::IsHidden(const node& n, const nodestate& s) {
+  return (n.flags & nodeflag::hidden) || (s.state & nodestatebit::hiddenNow);
+}

@@ -102,6 +102,10 @@ class SceneRuntime {
 
   // A name that marks an overlay: it begins with '>', or with '<' without ending in '>'.
   static bool IsOverlayNode(const node& n);
+  // A node that draws something: a mesh (kinds 1 and 8 with an object) or a terrain.
+  static bool IsDrawn(const node& n);
+  // Hidden by its own flag or, this frame, by its hide track.
+  static bool IsHidden(const node& n, const nodestate& s);
 
   // Lowest and highest positive depth key of the drawn nodes in a subtree.
   struct KeyRange {

@@ -1,21 +1,8 @@
 #include "scene/transform_filter.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr unsigned kAllAxes = 7;
-
-float LengthOf(const vector3& v) {
-  return static_cast<float>(std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
-                                      static_cast<double>(v.z) * v.z));
-}
-
-// 1 / length per column; a collapsed column is left as it is instead of becoming NaN.
-vector3 UnitFactors(const vector3& lengths) {
-  return {lengths.x != 0 ? 1 / lengths.x : 1.0f, lengths.y != 0 ? 1 / lengths.y : 1.0f,
-          lengths.z != 0 ? 1 / lengths.z : 1.0f};
-}
 
 }  // namespace
 
@@ -29,7 +16,7 @@ void FilterTransform(matrix& m, unsigned positionMask, unsigned rotationMask, un
   }
   if (rotationMask & kAllAxes) {
     const vector3 scale = m.GetScale();
-    m.Scale(UnitFactors(scale));
+    m.Scale(scale.Reciprocal());
     vector3 angles = m.GetEuler();
     if (rotationMask & 1) angles.x = 0;
     if (rotationMask & 2) angles.y = 0;
@@ -40,7 +27,7 @@ void FilterTransform(matrix& m, unsigned positionMask, unsigned rotationMask, un
   for (int c = 0; c < 3; ++c) {
     if (!(scaleMask & (1u << c))) continue;
     const vector3 column = m.GetColumn(c);
-    const float length = LengthOf(column);
-    if (length != 0) m.SetColumn(c, column.Scale(1 / length));
+    const float length = column.Length();
+    if (length != 0) m.SetColumn(c, column.Divide(length));
   }
 }

@@ -21,6 +21,11 @@ float vector3::SumAbs() const {
                             std::fabs(static_cast<ext>(z)));
 }
 
+float vector3::Length() const {
+  const ext vx = x, vy = y, vz = z;
+  return static_cast<float>(std::sqrt(vx * vx + vy * vy + vz * vz));
+}
+
 vector3 vector3::Wrap(float a) const {
   if (a == 0.0f) return *this;
   return {static_cast<float>(WrapComponent(x, a)), static_cast<float>(WrapComponent(y, a)),
@@ -46,8 +51,8 @@ vector3 vector3::Divide(float s) const {
 }
 
 vector3 vector3::Reciprocal() const {
-  return {static_cast<float>(1 / static_cast<ext>(x)), static_cast<float>(1 / static_cast<ext>(y)),
-          static_cast<float>(1 / static_cast<ext>(z))};
+  const auto inverse = [](float v) { return v != 0 ? static_cast<float>(1 / static_cast<ext>(v)) : 1.0f; };
+  return {inverse(x), inverse(y), inverse(z)};
 }
 
 vector3 vector3::MulComponents(const vector3& v) {

@@ -11,6 +11,8 @@ struct vector3 {
 
   // abs(x) + abs(y) + abs(z): a measure of change.
   float SumAbs() const;
+  // sqrt(x x + y y + z z).
+  float Length() const;
   // Each component brought into [-a, a] by whole turns of 2a; a = 0 leaves it unchanged.
   vector3 Wrap(float a) const;
   vector3 Negate() const;
@@ -19,7 +21,9 @@ struct vector3 {
   vector3 Scale(float s) const;
   // Each component times 1 / s.
   vector3 Divide(float s) const;
-  // (1 / x, 1 / y, 1 / z), used to remove a scale found with matrix::GetScale.
+  // (1 / x, 1 / y, 1 / z), used to remove a scale found with matrix::GetScale. A zero
+  // component (a collapsed column) gives 1, so the column stays as it is instead of
+  // becoming NaN.
   vector3 Reciprocal() const;
   // (x v.x, y v.y, z v.z), stored in place and returned.
   vector3 MulComponents(const vector3& v);

@@ -256,6 +256,8 @@ TEST(Vector3, ComponentOperations) {
   ExpectVec(a.Scale(2), 2, -4, 6, 0);
   ExpectVec(a.Divide(4), 0.25f, -0.5f, 0.75f, 0);
   ExpectVec(vector3{2, 4, -8}.Reciprocal(), 0.5f, 0.25f, -0.125f, 0);
+  ExpectVec(vector3{0, 4, 0}.Reciprocal(), 1, 0.25f, 1, 0);  // a collapsed column stays as it is
+  EXPECT_FLOAT_EQ(vector3({2, -3, 6}).Length(), 7);
   vector3 b = a;
   const vector3 product = b.MulComponents({2, 3, 4});
   ExpectVec(b, 2, -6, 12, 0);
