@@ -91,7 +91,7 @@ class SceneRuntime {
   // World matrices, visibility and depth keys of the chain beginning at `first` and
   // the subtrees below it. Appends drawn nodes to list.data from position `count` (never
   // past list.count) and leaves `count` at the number listed. `scale` is the projection
-  // scale (1, 1 / tan(fov / 2), height-to-width ratio).
+  // scale (1, 1 / tan(fov / 2), width-to-height ratio of the viewport).
   void ComputeWorld(std::uint16_t first, const matrix& parent, IndexArray& list, std::uint16_t& count,
                     const vector3& scale);
 

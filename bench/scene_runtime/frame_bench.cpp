@@ -98,7 +98,7 @@ struct BenchScene {
     SceneRuntime rt(&table);
     rt.UpdateFrame();
     std::uint16_t count = 0;
-    rt.ComputeWorld(0, view, g_depthOrder, count, {1, 2.4142f, 0.75f});
+    rt.ComputeWorld(0, view, g_depthOrder, count, {1, 2.4142f, 640.0f / 480.0f});
     benchmark::DoNotOptimize(count);
   }
 
