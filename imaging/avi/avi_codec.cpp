@@ -80,7 +80,7 @@ int CAviCodec::ReadFrame(int32_t frame) {
 // R turned R, G, B (also inside 16-bit 5:5:5 pixels), the row padding dropped, the
 // colour table into the palette. The new pixels and palette belong to the codec.
 int CAviCodec::TakeFrame(int32_t frame, const uint8_t* packed, size_t bytes) {
-  const avi::BitmapHeader h = avi::ReadBitmapHeader(packed);
+  const avi::InfoHeader h = avi::ReadInfoHeader(packed);
   const int32_t bpp = h.bitCount / 8;
   if (h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32) {
     return Fail("AVI:can only handle 8 bit palettized, or 16, 24, or 32 bit RGB video!\n");
@@ -88,11 +88,11 @@ int CAviCodec::TakeFrame(int32_t frame, const uint8_t* packed, size_t bytes) {
   if (h.compression != avi::kCompressionNone) return Fail("AVI:can not handle compressed DIBs from codec!\n");
   const uint64_t colors = bpp == 1 ? h.colorsUsed : 0;
   const uint64_t stride = avi::RowStride(h.width, h.bitCount);
-  const uint8_t* table = packed + avi::kBitmapHeaderBytes;
+  const uint8_t* table = packed + avi::kInfoHeaderBytes;
   const uint8_t* bits = table + colors * avi::kColorEntryBytes;
   uint8_t* pixels = AllocatePixels(h.width, h.height, bpp);
   if (colors > avi::kMaxColors || pixels == nullptr ||
-      avi::kBitmapHeaderBytes + colors * avi::kColorEntryBytes + stride * uint64_t(h.height) > bytes) {
+      avi::kInfoHeaderBytes + colors * avi::kColorEntryBytes + stride * uint64_t(h.height) > bytes) {
     HeapFree(pixels);
     return Fail("AVI:could not retrieve video frame %i!\n", frame);
   }

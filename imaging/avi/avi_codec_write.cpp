@@ -26,16 +26,16 @@ int CAviCodec::StartClip(int32_t width, int32_t height) {
   sink_ = std::make_unique<AviDataFileSink>(file_);
   writer_ = std::make_unique<AviFileWriter>(sink_.get());
   const uint32_t frameBytes = uint32_t(int64_t(height) * frameBpp_ * width);
-  std::vector<uint8_t> format(avi::kBitmapHeaderBytes + (frameBpp_ == 1 ? avi::kMaxColors * avi::kColorEntryBytes : 0));
-  avi::BitmapHeader header;
+  std::vector<uint8_t> format(avi::kInfoHeaderBytes + (frameBpp_ == 1 ? avi::kMaxColors * avi::kColorEntryBytes : 0));
+  avi::InfoHeader header;
   header.width = width;
   header.height = height;
   header.bitCount = uint16_t(8 * frameBpp_);
-  header.sizeImage = frameBytes;
+  header.imageSize = frameBytes;
   header.colorsUsed = frameBpp_ == 1 ? avi::kMaxColors : 0;
-  avi::WriteBitmapHeader(header, format.data());
+  avi::WriteInfoHeader(header, format.data());
   for (uint32_t i = 0; i < header.colorsUsed; ++i) {
-    uint8_t* entry = format.data() + avi::kBitmapHeaderBytes + i * avi::kColorEntryBytes;
+    uint8_t* entry = format.data() + avi::kInfoHeaderBytes + i * avi::kColorEntryBytes;
     const uint8_t* rgb = image_->palette ? image_->palette + 3 * i : nullptr;
     entry[0] = rgb ? rgb[2] : uint8_t(i);
     entry[1] = rgb ? rgb[1] : uint8_t(i);

@@ -7,7 +7,6 @@ namespace avi {
 // The header sizes are facts of the file format: the offsets below must fill them.
 static_assert(kMainHeaderBytes == 40 + 4 * 4, "avih: ten fields and four reserved");
 static_assert(kStreamHeaderBytes == kStreamHeaderMinBytes + 4 * 2, "strh: frame rectangle last");
-static_assert(kBitmapHeaderBytes == 36 + 4, "bitmap header ends with colorsImportant");
 static_assert(kIndexEntryBytes == 4 * 4, "idx1 entry: four fields");
 
 MainHeader ReadMainHeader(const uint8_t* p) {
@@ -81,36 +80,6 @@ void WriteStreamHeader(const StreamHeader& h, uint8_t* p) {
   le::Put16(p + 50, uint16_t(h.frameTop));
   le::Put16(p + 52, uint16_t(h.frameRight));
   le::Put16(p + 54, uint16_t(h.frameBottom));
-}
-
-BitmapHeader ReadBitmapHeader(const uint8_t* p) {
-  BitmapHeader h;
-  h.size = le::Get32(p + 0);
-  h.width = le::GetI32(p + 4);
-  h.height = le::GetI32(p + 8);
-  h.planes = le::Get16(p + 12);
-  h.bitCount = le::Get16(p + 14);
-  h.compression = le::Get32(p + 16);
-  h.sizeImage = le::Get32(p + 20);
-  h.xPelsPerMeter = le::GetI32(p + 24);
-  h.yPelsPerMeter = le::GetI32(p + 28);
-  h.colorsUsed = le::Get32(p + 32);
-  h.colorsImportant = le::Get32(p + 36);
-  return h;
-}
-
-void WriteBitmapHeader(const BitmapHeader& h, uint8_t* p) {
-  le::Put32(p + 0, h.size);
-  le::Put32(p + 4, uint32_t(h.width));
-  le::Put32(p + 8, uint32_t(h.height));
-  le::Put16(p + 12, h.planes);
-  le::Put16(p + 14, h.bitCount);
-  le::Put32(p + 16, h.compression);
-  le::Put32(p + 20, h.sizeImage);
-  le::Put32(p + 24, uint32_t(h.xPelsPerMeter));
-  le::Put32(p + 28, uint32_t(h.yPelsPerMeter));
-  le::Put32(p + 32, h.colorsUsed);
-  le::Put32(p + 36, h.colorsImportant);
 }
 
 IndexEntry ReadIndexEntry(const uint8_t* p) {

@@ -43,7 +43,7 @@ struct Encoder {
 };
 
 // One row of the packed frame as B, G, R triples.
-void RowToBgr(const BitmapHeader& header, const uint8_t* colors, const uint8_t* row, uint8_t* bgr) {
+void RowToBgr(const InfoHeader& header, const uint8_t* colors, const uint8_t* row, uint8_t* bgr) {
   for (int32_t x = 0; x < header.width; ++x, bgr += 3) {
     switch (header.bitCount) {
       case 8:
@@ -88,15 +88,15 @@ bool DecodeMjpegFrame(const uint8_t* data, size_t size, size_t maxBytes, std::ve
     jpeg_destroy_decompress(&d.info);
     return false;
   }
-  frame->assign(kBitmapHeaderBytes + bytes, 0);
-  BitmapHeader header;
+  frame->assign(kInfoHeaderBytes + bytes, 0);
+  InfoHeader header;
   header.width = int32_t(d.info.output_width);
   header.height = int32_t(d.info.output_height);
   header.bitCount = 24;
-  header.sizeImage = uint32_t(bytes);
-  WriteBitmapHeader(header, frame->data());
+  header.imageSize = uint32_t(bytes);
+  WriteInfoHeader(header, frame->data());
   jpeg_start_decompress(&d.info);
-  uint8_t* bits = frame->data() + kBitmapHeaderBytes;
+  uint8_t* bits = frame->data() + kInfoHeaderBytes;
   while (d.info.output_scanline < d.info.output_height) {
     JSAMPROW row = bits + stride * (d.info.output_height - 1 - d.info.output_scanline);
     jpeg_read_scanlines(&d.info, &row, 1);
@@ -106,7 +106,7 @@ bool DecodeMjpegFrame(const uint8_t* data, size_t size, size_t maxBytes, std::ve
   return true;
 }
 
-bool EncodeMjpegFrame(const BitmapHeader& header, const uint8_t* colors, const uint8_t* bits,
+bool EncodeMjpegFrame(const InfoHeader& header, const uint8_t* colors, const uint8_t* bits,
                       int quality, std::vector<uint8_t>* jpeg) {
   const uint64_t stride = RowStride(header.width, header.bitCount);
   const uint32_t height = uint32_t(header.height < 0 ? -int64_t(header.height) : header.height);

@@ -17,7 +17,7 @@ bool DecodeMjpegFrame(const uint8_t* data, size_t size, size_t maxBytes, std::ve
 // Codes the rows of a packed frame (`header`, its colour table `colors` for 8 bits,
 // `bits` bottom-up) as a JPEG of `quality` (1-100). Bit counts 8, 16 (5:5:5), 24 and
 // 32. false when libjpeg fails.
-bool EncodeMjpegFrame(const BitmapHeader& header, const uint8_t* colors, const uint8_t* bits,
+bool EncodeMjpegFrame(const InfoHeader& header, const uint8_t* colors, const uint8_t* bits,
                       int quality, std::vector<uint8_t>* jpeg);
 
 }  // namespace avi

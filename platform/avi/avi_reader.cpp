@@ -31,7 +31,7 @@ void AviFileReader::Reset() {
   info_ = AviFileInfo{};
   hasVideo_ = false;
   videoNumber_ = 0;
-  format_ = BitmapHeader{};
+  format_ = InfoHeader{};
   colors_.clear();
   frames_.clear();
   chunk_.clear();
@@ -128,11 +128,11 @@ void AviFileReader::ReadStreamList(uint32_t number, Span list) {
 }
 
 bool AviFileReader::ReadVideoFormat(Span strf) {
-  if (strf.size < kBitmapHeaderBytes || strf.size > kMaxFormatBytes) return false;
+  if (strf.size < kInfoHeaderBytes || strf.size > kMaxFormatBytes) return false;
   std::vector<uint8_t> bytes(size_t(strf.size));
   if (!source_->ReadAt(strf.offset, bytes.data(), bytes.size())) return false;
-  BitmapHeader h = ReadBitmapHeader(bytes.data());
-  if (h.size < kBitmapHeaderBytes || h.size > bytes.size() || h.width <= 0 || h.height == 0 ||
+  InfoHeader h = ReadInfoHeader(bytes.data());
+  if (h.size < kInfoHeaderBytes || h.size > bytes.size() || h.width <= 0 || h.height == 0 ||
       h.height == INT32_MIN || h.bitCount == 0 || h.bitCount > 32) {
     return false;
   }
@@ -235,19 +235,19 @@ const uint8_t* AviFileReader::GetFrame(uint32_t n) {
 // Plain rows become bottom-up rows after the header and colour table; data of another
 // compressor is handed on unchanged for the caller to judge.
 bool AviFileReader::PackPlainFrame(const uint8_t* data, size_t size) {
-  BitmapHeader h = format_;
-  h.size = kBitmapHeaderBytes;
+  InfoHeader h = format_;
+  h.size = kInfoHeaderBytes;
   const bool plain = h.compression == kCompressionNone;
   const uint32_t rows = uint32_t(h.height < 0 ? -h.height : h.height);
   const uint64_t stride = RowStride(h.width, h.bitCount);
   const uint64_t bytes = plain ? stride * rows : size;
   if (plain && (bytes > size || bytes > g_maxFrameBytes)) return false;
   h.height = int32_t(rows);
-  h.sizeImage = uint32_t(bytes);
-  frame_.assign(kBitmapHeaderBytes + colors_.size() + bytes, 0);
-  WriteBitmapHeader(h, frame_.data());
-  std::copy(colors_.begin(), colors_.end(), frame_.begin() + kBitmapHeaderBytes);
-  uint8_t* bits = frame_.data() + kBitmapHeaderBytes + colors_.size();
+  h.imageSize = uint32_t(bytes);
+  frame_.assign(kInfoHeaderBytes + colors_.size() + bytes, 0);
+  WriteInfoHeader(h, frame_.data());
+  std::copy(colors_.begin(), colors_.end(), frame_.begin() + kInfoHeaderBytes);
+  uint8_t* bits = frame_.data() + kInfoHeaderBytes + colors_.size();
   if (!plain || format_.height > 0) {
     std::memcpy(bits, data, size_t(bytes));
   } else {

@@ -70,7 +70,7 @@ class AviFileReader {
   AviFileInfo info_;
   bool hasVideo_ = false;
   uint32_t videoNumber_ = 0;           // stream number in the chunk ids
-  avi::BitmapHeader format_;           // the video stream's format
+  avi::InfoHeader format_;             // the video stream's format
   std::vector<uint8_t> colors_;        // its colour table, B, G, R, 0 entries
   std::vector<Span> frames_;           // data of each frame
   std::vector<uint8_t> chunk_;         // the chunk being decoded

@@ -23,8 +23,8 @@ static_assert(kStreamFormatAt == 164, "fixed header block");
 // A RIFF file counts its sizes in 32 bits.
 constexpr uint64_t kMaxFileBytes = UINT32_MAX;
 
-uint32_t StoredFormatBytes(const BitmapHeader& stored) {
-  return uint32_t(kBitmapHeaderBytes + stored.colorsUsed * kColorEntryBytes);
+uint32_t StoredFormatBytes(const InfoHeader& stored) {
+  return uint32_t(kInfoHeaderBytes + stored.colorsUsed * kColorEntryBytes);
 }
 
 void PutChunk(std::vector<uint8_t>& out, uint64_t at, uint32_t id, uint64_t size) {
@@ -58,28 +58,30 @@ bool AviFileWriter::MakeCompressedStream(const AviCompressOptions& options) {
 }
 
 bool AviFileWriter::SetFormat(const uint8_t* format, size_t bytes) {
-  if (!hasStream_ || !index_.empty() || bytes < kBitmapHeaderBytes) return false;
-  const BitmapHeader h = ReadBitmapHeader(format);
+  if (!hasStream_ || !index_.empty() || bytes < kInfoHeaderBytes) return false;
+  const InfoHeader h = ReadInfoHeader(format);
   const bool knownDepth = h.bitCount == 8 || h.bitCount == 16 || h.bitCount == 24 || h.bitCount == 32;
-  if (h.size != kBitmapHeaderBytes || h.width <= 0 || h.height == 0 || h.height == INT32_MIN ||
+  if (h.size != kInfoHeaderBytes || h.width <= 0 || h.height == 0 || h.height == INT32_MIN ||
       h.compression != kCompressionNone || !knownDepth) {
     return false;
   }
   const uint64_t colors = h.bitCount == 8 ? (h.colorsUsed != 0 ? h.colorsUsed : kMaxColors) : 0;
-  if (colors > kMaxColors || bytes < kBitmapHeaderBytes + colors * kColorEntryBytes) return false;
+  if (colors > kMaxColors || bytes < kInfoHeaderBytes + colors * kColorEntryBytes) return false;
   format_ = h;
   format_.colorsUsed = uint32_t(colors);
-  colors_.assign(format + kBitmapHeaderBytes, format + kBitmapHeaderBytes + colors * kColorEntryBytes);
+  colors_.assign(format + kInfoHeaderBytes, format + kInfoHeaderBytes + colors * kColorEntryBytes);
   stored_ = format_;
-  stored_.sizeImage = uint32_t(RowStride(h.width, h.bitCount) * uint64_t(h.height < 0 ? -int64_t(h.height) : h.height));
+  stored_.imageSize = uint32_t(RowStride(h.width, h.bitCount) * uint64_t(h.height < 0 ? -int64_t(h.height) : h.height));
   if (options_.compressor == AviCompressor::kMjpeg) {
     // Decoded Motion-JPEG frames are 24-bit pictures.
     stored_.compression = kCompressionMjpeg;
     stored_.bitCount = 24;
     stored_.height = h.height < 0 ? -h.height : h.height;
-    stored_.sizeImage = uint32_t(RowStride(h.width, 24) * uint64_t(stored_.height));
+    stored_.imageSize = uint32_t(RowStride(h.width, 24) * uint64_t(stored_.height));
     stored_.colorsUsed = 0;
     stored_.colorsImportant = 0;
+    // The coder looks every index up: indices past a short table read zero entries.
+    if (h.bitCount == 8) colors_.resize(kMaxColors * kColorEntryBytes, 0);
   }
   moviList_ = kStreamFormatAt + kChunkHeaderBytes + StoredFormatBytes(stored_);
   end_ = moviList_ + kListHeaderBytes;
@@ -161,9 +163,9 @@ void AviFileWriter::BuildHeaders(std::vector<uint8_t>* out) const {
   WriteStreamHeader(stream, h.data() + kStreamHeaderAt + kChunkHeaderBytes);
 
   PutChunk(h, kStreamFormatAt, kStreamFormat, StoredFormatBytes(stored_));
-  WriteBitmapHeader(stored_, h.data() + kStreamFormatAt + kChunkHeaderBytes);
+  WriteInfoHeader(stored_, h.data() + kStreamFormatAt + kChunkHeaderBytes);
   if (stored_.colorsUsed != 0) {
-    std::copy(colors_.begin(), colors_.end(), h.begin() + kStreamFormatAt + kChunkHeaderBytes + kBitmapHeaderBytes);
+    std::copy(colors_.begin(), colors_.end(), h.begin() + kStreamFormatAt + kChunkHeaderBytes + kInfoHeaderBytes);
   }
   // The movi list's size counts its type and the frame chunks.
   PutList(h, moviList_, kListMovie, end_ - moviList_ - kChunkHeaderBytes);

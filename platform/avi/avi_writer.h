@@ -65,9 +65,9 @@ class AviFileWriter {
   bool hasStream_ = false;
   AviStreamInfo info_;
   AviCompressOptions options_;
-  avi::BitmapHeader format_;      // the frames given
+  avi::InfoHeader format_;        // the frames given
   std::vector<uint8_t> colors_;   // their colour table
-  avi::BitmapHeader stored_;      // the frames as stored
+  avi::InfoHeader stored_;        // the frames as stored
   uint64_t moviList_ = 0;         // where the movi list starts (0: no format yet)
   uint64_t end_ = 0;              // end of the last frame chunk
   uint32_t largest_ = 0;          // largest frame chunk
