@@ -19,6 +19,7 @@
 #include "imaging/data_file.h"
 #include "imaging/zip_archive.h"
 #include "scene/file_inp.h"
+#include "scene/file_inp_records.h"
 #include "scene/imp_vxq.h"
 #include "vxq/dsk_table.h"
 
@@ -52,11 +53,7 @@ class Bytes {
 };
 
 void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Bytes& payload = {}) {
-  out.push_back(static_cast<std::uint8_t>(tag.size()));
-  out.insert(out.end(), tag.begin(), tag.end());
-  const auto n = static_cast<std::uint32_t>(payload.data.size());
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(n >> shift));
-  out.insert(out.end(), payload.data.begin(), payload.data.end());
+  AppendSceneRecord(out, tag, payload.data.data(), static_cast<std::int32_t>(payload.data.size()));
 }
 
 std::string TextureName(int i) { return "tex" + std::to_string(i) + ".jpg"; }
