@@ -1,18 +1,43 @@
 #include "scene/imp_vxq.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/trace.h"
 #include "vxq/bus_manager.h"
 #include "vxq/fixed_text.h"
 
+namespace {
+
+// The importers alive in this module, told when an announced table is released.
+std::vector<CImpVXQ*>& LiveImporters() {
+  static std::vector<CImpVXQ*> importers;
+  return importers;
+}
+
+}  // namespace
+
 CImpVXQ* CreateImpVXQ() { return new CImpVXQ(); }
 
-CImpVXQ::CImpVXQ() = default;
+CImpVXQ::CImpVXQ() { LiveImporters().push_back(this); }
 
 CImpVXQ::~CImpVXQ() {
+  std::vector<CImpVXQ*>& importers = LiveImporters();
+  importers.erase(std::remove(importers.begin(), importers.end(), this), importers.end());
   delete mergeBase_;
   if (!announced_) delete table_;
+}
+
+void CImpVXQ::ReleaseTable(CDskTbl* table) {
+  if (!table) return;
+  for (CImpVXQ* importer : LiveImporters()) {
+    if (importer->table_ != table) continue;
+    importer->table_ = nullptr;
+    importer->announced_ = false;
+    importer->building_ = false;
+  }
+  table->Clear();
+  delete table;
 }
 
 int CImpVXQ::onMessage() {
@@ -123,9 +148,4 @@ CMtl* CImpVXQ::MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(*table_, 
 
 std::uint32_t CImpVXQ::MaterialCount() const {
   return static_cast<std::uint32_t>(table_->Records<CMtl>(table_->materialEntry).size());
-}
-
-std::span<face> CImpVXQ::FacesOf(const object& obj) {
-  const auto faces = table_->Records<face>(obj.faceEntry);
-  return faces.first(obj.faceCount < faces.size() ? obj.faceCount : faces.size());
 }

@@ -28,6 +28,11 @@ class CImpVXQ final : public BusStream {
   CDskTbl* Table() const { return table_; }
   bool Building() const { return building_; }
 
+  // Clears and deletes a table announced with ":MAIN.ATTACH". Whoever took a table over
+  // frees it through this call only: every importer still holding it forgets it, so a
+  // later MERGE starts a new table instead of copying and emptying freed memory.
+  static void ReleaseTable(CDskTbl* table);
+
  private:
   // Where this load's records of each kind begin and end in their entries, and the
   // record the next node of a kind takes.
@@ -116,8 +121,6 @@ class CImpVXQ final : public BusStream {
   light* LightAt(std::uint16_t index);
   CMtl* MaterialAt(std::uint16_t index);
   std::uint32_t MaterialCount() const;
-  // The faces of an object: at most faceCount, never past its entry.
-  std::span<face> FacesOf(const object& obj);
 
   bool building_ = false;
   CDskTbl* table_ = nullptr;

@@ -79,8 +79,8 @@ void CImpVXQ::BoundNewObjects() {
   for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
-    const std::size_t vertices = std::min<std::size_t>(obj->vertexCount, table_->Records<vector3>(obj->vertexEntry).size());
-    const std::span<face> faces = FacesOf(*obj);
+    const std::size_t vertices = VerticesOf(*table_, *obj).size();
+    const std::span<face> faces = FacesOf(*table_, *obj);
     const std::size_t kept = KeepFacesWithinVertices(faces, static_cast<std::uint32_t>(vertices));
     if (kept == faces.size()) continue;
     TraceMessage("CImpVXQ:: %zu faces of %s name missing vertices (%zu vertices)\n", faces.size() - kept,
@@ -95,11 +95,8 @@ void CImpVXQ::BoundNewObjects() {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
     object* obj = ObjectAt(n->link);
-    const std::span<const vector3> vertices =
-        obj ? table_->Records<vector3>(obj->vertexEntry).first(std::min<std::size_t>(
-                  obj->vertexCount, table_->Records<vector3>(obj->vertexEntry).size()))
-            : std::span<const vector3>();
-    if (vertices.empty() || FacesOf(*obj).empty()) {
+    const std::span<const vector3> vertices = obj ? VerticesOf(*table_, *obj) : std::span<const vector3>();
+    if (vertices.empty() || FacesOf(*table_, *obj).empty()) {
       if (obj) obj->normalCount = 0;
       n->link = kNoIndex;
       n->kind = nodekind::dummy;
@@ -117,16 +114,18 @@ void CImpVXQ::BoundNewObjects() {
 }
 
 void CImpVXQ::BuildNewNormals() {
+  // One index serves every object: its lists keep their memory from object to object
+  // instead of being allocated and freed for each.
+  VertexFaceIndex index;
   for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
-    VertexFaceIndex index;
     BuildNormals(index, *table_, *obj);
   }
 }
 
 void CImpVXQ::SortObjectFaces() {
-  for (const object& obj : table_->Records<object>(table_->objectEntry)) SortFacesByMaterial(FacesOf(obj));
+  for (const object& obj : table_->Records<object>(table_->objectEntry)) SortFacesByMaterial(FacesOf(*table_, obj));
 }
 
 void CImpVXQ::ResolveCurrentCamera() {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "vxq/dsk_table.h"
 #include "vxq/matrix.h"
 #include "vxq/scene_records.h"
 #include "vxq/vector3.h"
@@ -55,6 +56,11 @@ std::uint32_t SmoothingWord(std::uint8_t group);
 // The vertices of the faces of a triangle strip (indices.size() - 2 faces), alternating
 // the corner order so every face keeps the strip's winding.
 void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out);
+
+// The faces of an object: at most its faceCount, never past its face entry.
+std::span<face> FacesOf(CDskTbl& table, const object& obj);
+// The vertices of an object: at most its vertexCount, never past its vertex entry.
+std::span<vector3> VerticesOf(CDskTbl& table, const object& obj);
 
 // Moves the faces whose corners all lie below `vertexCount` to the front, in order;
 // returns how many there are.

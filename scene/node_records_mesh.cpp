@@ -49,6 +49,16 @@ void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
   }
 }
 
+std::span<face> FacesOf(CDskTbl& table, const object& obj) {
+  const std::span<face> all = table.Records<face>(obj.faceEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.faceCount));
+}
+
+std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
+  const std::span<vector3> all = table.Records<vector3>(obj.vertexEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
+}
+
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
   const auto within = [vertexCount](const face& f) {
     return f.vertex[0] < vertexCount && f.vertex[1] < vertexCount && f.vertex[2] < vertexCount;
@@ -107,7 +117,7 @@ bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, Paylo
     ReadSmoothingGroups(*obj, name, in);
   } else {
     const std::uint8_t word = in.U8();
-    for (face& f : FacesOf(*obj)) f.smoothing = word;
+    for (face& f : FacesOf(*table_, *obj)) f.smoothing = word;
   }
   return true;
 }
@@ -142,7 +152,7 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   }
   if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
   PayloadReader faces(records);
-  for (face& f : FacesOf(obj)) {
+  for (face& f : FacesOf(*table_, obj)) {
     f.material = static_cast<std::uint8_t>(faces.U8() + ranges_.firstMaterial);
     f.faceFlags = faces.U8();
     for (std::uint16_t& v : f.vertex) v = faces.U16();
@@ -159,7 +169,7 @@ void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader&
                  kLinkedFaceFlags)) {
     return;
   }
-  for (face& f : FacesOf(obj)) {
+  for (face& f : FacesOf(*table_, obj)) {
     for (std::uint16_t& v : f.vertex) v = ReadIndex(in, bytes);
   }
 }
@@ -180,7 +190,7 @@ void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
                  kLinkedFaceFlags)) {
     return;
   }
-  StripFaces(indices, FacesOf(obj));
+  StripFaces(indices, FacesOf(*table_, obj));
 }
 
 void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property,
@@ -191,7 +201,7 @@ void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::st
   if (!in.Holds(n, scaled ? 2 * 2 : 2 * 4)) return RefuseCount(n, name, property);
   std::vector<float> uv(2 * static_cast<std::size_t>(n));
   for (float& value : uv) value = scaled ? static_cast<float>(in.I16()) * scale * kUvScale : in.F32() * kUvScale;
-  for (face& f : FacesOf(obj)) {
+  for (face& f : FacesOf(*table_, obj)) {
     for (int corner = 0; corner < 3; ++corner) {
       const std::uint16_t v = f.vertex[corner];
       if (v >= static_cast<std::uint32_t>(n)) continue;
@@ -204,7 +214,7 @@ void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::st
 void CImpVXQ::ReadSmoothingGroups(object& obj, std::string_view name, PayloadReader& in) {
   const std::int32_t n = in.I32();
   if (!in.Holds(n, 1)) return RefuseCount(n, name, "NORMAL");
-  const std::span<face> faces = FacesOf(obj);
+  const std::span<face> faces = FacesOf(*table_, obj);
   for (std::size_t j = 0; j < faces.size() && j < static_cast<std::size_t>(n); ++j) {
     faces[j].smoothing = SmoothingWord(in.U8());
   }

@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "scene/node_records.h"
 #include "scene/texture_import.h"
 
 namespace {
@@ -13,16 +14,6 @@ namespace {
 constexpr std::uint32_t kMaxVertexNormals = 65534;
 // The group of a face without smoothing: it shares its normal with no other face.
 constexpr int kUnsmoothed = 32;
-
-std::span<face> FacesOf(CDskTbl& table, const object& obj) {
-  const std::span<face> all = table.Records<face>(obj.faceEntry);
-  return all.first(all.size() < obj.faceCount ? all.size() : obj.faceCount);
-}
-
-std::span<const vector3> VerticesOf(CDskTbl& table, const object& obj) {
-  const std::span<const vector3> all = table.Records<vector3>(obj.vertexEntry);
-  return all.first(all.size() < obj.vertexCount ? all.size() : obj.vertexCount);
-}
 
 // The number of the lowest set bit of the smoothing word, or kUnsmoothed for none.
 int SmoothingGroup(const face& f) {

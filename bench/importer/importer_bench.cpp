@@ -101,7 +101,7 @@ class ReadingStream : public BusStream {
   std::size_t bytes = 0;
 };
 
-// Takes over each announced table, as the document does, and frees it.
+// Takes over each announced table, as the document does, and releases it.
 class TableOwner : public BusStream {
  public:
   int onMessage() override {
@@ -111,7 +111,7 @@ class TableOwner : public BusStream {
     if (table) {
       for (const object& o : table->Records<object>(table->objectEntry)) faces += o.faceCount;
     }
-    delete table;
+    CImpVXQ::ReleaseTable(table);
     return 0;
   }
   std::size_t faces = 0;

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/view_layouts.h"
 #include "bus/vxq_manager.h"
@@ -15,21 +13,25 @@
 
 namespace {
 
-// Takes over each announced table as the document does: it stays alive while the
-// importer may merge into it, and is freed after the bus is gone.
+// Takes over each table the importer announces as the document does: a new table
+// replaces the one attached before, which is released. An ":MAIN.ATTACH" of the input
+// itself carries no table of the importer and is ignored.
 class TableOwner : public BusStream {
  public:
-  explicit TableOwner(std::vector<std::unique_ptr<CDskTbl>>& tables) : tables_(tables) {}
+  explicit TableOwner(const CImpVXQ& importer) : importer_(importer) {}
+  ~TableOwner() override { CImpVXQ::ReleaseTable(attached_); }
   int onMessage() override {
-    if (std::strcmp(manager->path->get(0, MessagePath::kJoinedTail), "MAIN.ATTACH") == 0) {
-      CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
-      if (table && (tables_.empty() || tables_.back().get() != table)) tables_.emplace_back(table);
-    }
+    if (std::strcmp(manager->path->get(0, MessagePath::kJoinedTail), "MAIN.ATTACH") != 0) return 0;
+    CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
+    if (!table || table != importer_.Table() || table == attached_) return 0;
+    CImpVXQ::ReleaseTable(attached_);
+    attached_ = table;
     return 0;
   }
 
  private:
-  std::vector<std::unique_ptr<CDskTbl>>& tables_;
+  const CImpVXQ& importer_;
+  CDskTbl* attached_ = nullptr;
 };
 
 void PostString(VXQManager& bus, const char* path, const char* text) {
@@ -41,10 +43,10 @@ void PostString(VXQManager& bus, const char* path, const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_viewItems.clear();
-  std::vector<std::unique_ptr<CDskTbl>> tables;
   VXQManager bus;
-  bus.addStream("ImpVXQ", CreateImpVXQ());
-  bus.addStream("MAIN", new TableOwner(tables));
+  CImpVXQ* importer = CreateImpVXQ();
+  bus.addStream("ImpVXQ", importer);
+  bus.addStream("MAIN", new TableOwner(*importer));
   PostString(bus, ":DATA.CFG", "START");
   bus.writePath(":DATA");
 

@@ -333,4 +333,35 @@ TEST_F(SceneImportTest, MergeStartsUntilARealStartHasBuiltATable) {
   EXPECT_EQ(load("MERGE", "e"), 2u);
 }
 
+TEST_F(SceneImportTest, ReleasedTablesAreNeverReadByALaterMerge) {
+  const auto load = [this](const char* command, const char* nodeName) {
+    start(command);
+    post("INFO.NODE", Payload().names({nodeName}));
+    return finish();
+  };
+  // Hands a table the test owns to the release call, as its owner does.
+  const auto release = [this](CDskTbl* table) {
+    for (auto& owned : tables) {
+      if (owned.get() == table) CImpVXQ::ReleaseTable(owned.release());
+    }
+  };
+  CDskTbl* first = load("START", "a");
+  CDskTbl* merged = load("MERGE", "b");
+  ASSERT_NE(merged, nullptr);
+  // The table merged into goes when the merge result replaces it: merging goes on.
+  release(first);
+  EXPECT_EQ(importer->Table(), merged);
+  CDskTbl* again = load("MERGE", "c");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(records<node>(again, again->nodeEntry).size(), 2u);
+  // The table a merge would read is released: the next MERGE starts a new table.
+  release(again);
+  EXPECT_EQ(importer->Table(), nullptr);
+  CDskTbl* fresh = load("MERGE", "d");
+  ASSERT_NE(fresh, nullptr);
+  const auto nodes = records<node>(fresh, fresh->nodeEntry);
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(FixedText(nodes[0].name), "d");
+}
+
 }  // namespace

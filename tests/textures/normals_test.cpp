@@ -133,8 +133,10 @@ TEST_F(Normals, SmoothingGroupsAtSharedVertices) {
 }
 
 TEST_F(Normals, VertexListsRunFromNewestFace) {
-  object& obj = MakeObject(kCubeCorners, kCubeFaces);
+  // One index serves object after object, also after one whose lists failed.
   VertexFaceIndex index;
+  EXPECT_EQ(index.Build(table_, MakeObject(kCubeCorners, {{7, 6, 5, 0}, {0, 1, 8, 0}})), 0);
+  object& obj = MakeObject(kCubeCorners, kCubeFaces);
   ASSERT_EQ(index.Build(table_, obj), 1);
   EXPECT_EQ(index.count, 8);
   std::vector<int> atZero;
