@@ -106,7 +106,8 @@ int CFileInp::onCycle() {
 
 bool CFileInp::ReplayNextRecord() {
   while (!recordPending_) {
-    switch (ReadSceneRecord(*file, bytesLeft_, record_)) {
+    // Data that no message could carry is refused before it is read.
+    switch (ReadSceneRecord(*file, bytesLeft_, static_cast<std::uint32_t>(LargestMessage()), record_)) {
       case SceneRecordStatus::kEnd:
         EndReplay(false);
         return false;

@@ -29,7 +29,8 @@ std::vector<std::uint8_t> RecordHeader(const std::string& tag, std::int32_t leng
 
 }  // namespace
 
-SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, SceneRecord& record) {
+SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, std::uint32_t maxLength,
+                                  SceneRecord& record) {
   record.tag.clear();
   record.length = 0;
   std::uint8_t tagLength = 0;
@@ -45,7 +46,7 @@ SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, Sce
   const std::uint32_t raw = lengthBytes[0] | (lengthBytes[1] << 8) | (lengthBytes[2] << 16) |
                             (static_cast<std::uint32_t>(lengthBytes[3]) << 24);
   record.length = static_cast<std::int32_t>(raw);
-  if (record.length < 0 || raw > bytesLeft) return SceneRecordStatus::kDamaged;
+  if (record.length < 0 || raw > bytesLeft || raw > maxLength) return SceneRecordStatus::kDamaged;
 
   record.data.resize(raw);
   if (raw > 0 && ReadBytes(file, bytesLeft, record.data.data(), raw) != raw) return SceneRecordStatus::kDamaged;

@@ -23,9 +23,11 @@ enum class SceneRecordStatus {
 };
 
 // Reads the next record from `file`, which holds `bytesLeft` more bytes; counts what it
-// consumes off `bytesLeft`. A data length beyond the bytes left is damage, found before
-// anything is allocated. On damage `record` keeps the tag and length as far as read.
-SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, SceneRecord& record);
+// consumes off `bytesLeft`. A data length beyond the bytes left or beyond `maxLength` is
+// damage, found before anything is allocated. On damage `record` keeps the tag and
+// length as far as read.
+SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, std::uint32_t maxLength,
+                                  SceneRecord& record);
 
 // Writes one record; false when the file took fewer bytes. Tags longer than 255
 // characters are cut (bus paths never are).

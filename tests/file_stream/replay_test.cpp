@@ -6,6 +6,7 @@
 #include "file_stream_fixture.h"
 #include "imaging/data_file.h"
 #include "scene/doc_paths.h"
+#include "scene/file_inp_records.h"
 
 namespace {
 
@@ -234,6 +235,26 @@ TEST_F(TinyRing, RecordsWaitForRoomAndArriveWhole) {
   EXPECT_EQ(whole, 6);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Invalid Input Data Format! tag HUGE size 5000");
+}
+
+// The reader refuses data longer than any message can carry before allocating or
+// reading it, as it does data longer than the file.
+TEST(SceneRecordReader, DataBeyondTheLimitIsRefusedUnread) {
+  std::vector<std::uint8_t> bytes = RecordBytes().record("HUGE", std::vector<std::uint8_t>(5000, 1)).bytes;
+  CDataFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  std::uint32_t left = static_cast<std::uint32_t>(bytes.size());
+  SceneRecord record;
+  EXPECT_EQ(ReadSceneRecord(file, left, 4999, record), SceneRecordStatus::kDamaged);
+  EXPECT_EQ(record.tag, "HUGE");
+  EXPECT_EQ(record.length, 5000);
+  EXPECT_EQ(record.data.capacity(), 0u);
+  EXPECT_EQ(left, 5000u);
+
+  CDataFile again(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  left = static_cast<std::uint32_t>(bytes.size());
+  EXPECT_EQ(ReadSceneRecord(again, left, 5000, record), SceneRecordStatus::kRecord);
+  EXPECT_EQ(record.data, std::vector<std::uint8_t>(5000, 1));
+  EXPECT_EQ(left, 0u);
 }
 
 }  // namespace
