@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"Bgr24", "-c:v rawvideo -pix_fmt bgr24", 0, IndexForm::kAsWritten},
                       ReadCase{"Bgr24Absolute", "-c:v rawvideo -pix_fmt bgr24", 0, IndexForm::kAbsolute},
                       ReadCase{"Bgr24NoIndex", "-c:v rawvideo -pix_fmt bgr24", 0, IndexForm::kNone},
+                      ReadCase{"Bgra32", "-c:v rawvideo -pix_fmt bgra", 0, IndexForm::kAsWritten},
                       ReadCase{"Pal8", "-c:v rawvideo -pix_fmt pal8", 0, IndexForm::kAsWritten},
                       ReadCase{"Pal8NoIndex", "-c:v rawvideo -pix_fmt pal8", 0, IndexForm::kNone},
                       ReadCase{"Mjpeg", "-c:v mjpeg -q:v 2", 24, IndexForm::kAsWritten},
