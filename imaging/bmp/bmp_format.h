@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "imaging/image/dib_info_header.h"
+
 namespace bmpfmt {
 
 constexpr uint8_t kSignature[2] = {'B', 'M'};  // first two bytes of every BMP file
@@ -29,19 +31,7 @@ struct FileHeader {
 };
 
 // Info header, the first 40 bytes common to all its versions.
-struct InfoHeader {
-  uint32_t size;           // bytes of this header (40, 108, 124, ...)
-  int32_t width;           // pixels per row
-  int32_t height;          // rows; positive bottom-up, negative top-down
-  uint16_t planes;         // 1
-  uint16_t bitCount;       // bits per pixel: 1, 4, 8, 16, 24, 32
-  uint32_t compression;    // kCompressionNone, or an RLE or bit-field scheme
-  uint32_t imageSize;      // bytes of the pixel data (may be 0 when uncompressed)
-  int32_t xPelsPerMeter;   // horizontal resolution in pixels per metre
-  int32_t yPelsPerMeter;   // vertical resolution in pixels per metre
-  uint32_t colorsUsed;     // entries of the colour table; 0: all for the bit count
-  uint32_t colorsImportant;  // entries needed to show the image; 0: all
-};
+using InfoHeader = dib::InfoHeader;
 
 void ParseFileHeader(const uint8_t (&bytes)[kFileHeaderSize], FileHeader& out);
 void ParseInfoHeader(const uint8_t (&bytes)[kInfoHeaderSize], InfoHeader& out);
@@ -49,8 +39,6 @@ void SerializeFileHeader(const FileHeader& in, uint8_t (&bytes)[kFileHeaderSize]
 void SerializeInfoHeader(const InfoHeader& in, uint8_t (&bytes)[kInfoHeaderSize]);
 
 // Bytes of one stored row: bits per pixel x width rounded up to whole 4-byte words.
-inline uint64_t RowStride(uint64_t width, uint32_t bitCount) {
-  return (width * bitCount + 31) / 32 * 4;
-}
+using dib::RowStride;
 
 }  // namespace bmpfmt
