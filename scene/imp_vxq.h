@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,3 +140,9 @@ class CImpVXQ final : public BusStream {
 
 // Makes the importer, to be registered as "ImpVXQ" with an empty kind (the bus owns it).
 CImpVXQ* CreateImpVXQ();
+
+// Owns a table announced with ":MAIN.ATTACH" and lets it go through ReleaseTable.
+struct ReleaseAnnouncedTable {
+  void operator()(CDskTbl* table) const { CImpVXQ::ReleaseTable(table); }
+};
+using AnnouncedTable = std::unique_ptr<CDskTbl, ReleaseAnnouncedTable>;

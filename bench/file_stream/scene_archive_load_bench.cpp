@@ -180,7 +180,7 @@ class TableSink : public BusStream {
     table.reset(BusGetPointer<CDskTbl>(*manager));
     return 0;
   }
-  std::unique_ptr<CDskTbl> table;
+  AnnouncedTable table;
 };
 
 void BM_LoadSceneArchive_FileAndImporter(benchmark::State& state) {

@@ -30,7 +30,7 @@ class Watcher : public BusStream {
     if (root == "MAIN" && command == "ATTACH") table.reset(BusGetPointer<CDskTbl>(*manager));
     return 0;
   }
-  std::unique_ptr<CDskTbl> table;
+  AnnouncedTable table;
 };
 
 const std::string& ScratchFile() {

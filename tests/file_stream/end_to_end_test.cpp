@@ -83,7 +83,7 @@ class FakeDocument : public BusStream {
     return 0;
   }
 
-  std::unique_ptr<CDskTbl> current;
+  AnnouncedTable current;
   std::vector<std::uint8_t> oldAtAttach;
   int attaches = 0;
 };
