@@ -11,7 +11,7 @@
 #include <string>
 
 #include "imaging/archive_path.h"
-#include "imaging/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "imaging/zip_archive.h"
 #include "imaging/zip_reader.h"
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "imaging/archive_path.h"
-#include "imaging/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "imaging/zip_reader.h"
 #include "imaging/zip_writer.h"
 

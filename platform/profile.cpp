@@ -7,7 +7,6 @@
 // look like a section header or a comment; a section name escapes '\\' and ']'.
 #include "platform/profile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/program_paths.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
@@ -155,36 +156,15 @@ bool MakeFolders(const std::string& folder) {
   return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes the file beside itself and renames it over the old one, so a failed or
 // interrupted save leaves the previous settings intact.
 bool SaveAtomically(const std::string& path, const std::string& text) {
   const std::string folder = path.substr(0, path.rfind('/'));
   if (!folder.empty() && !MakeFolders(folder)) return false;
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  if (const int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  ReplacingFile file(path);
+  if (!file.Open()) return false;
+  if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size()) return false;
+  return file.Commit();
 }
 
 // The cached store of the current profile file, read on first use and again whenever

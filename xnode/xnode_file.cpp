@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "imaging/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "xnode/xnode.h"
 
 namespace {

@@ -1,5 +1,6 @@
-#include "imaging/replacing_file.h"
+#include "platform/replacing_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,16 @@ std::string ResolveTarget(const std::string& target) {
   if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
   char resolved[PATH_MAX];
   return realpath(target.c_str(), resolved) ? std::string(resolved) : target;
+}
+
+// Makes the rename itself durable: the folder's entry is flushed too.
+void SyncFolderOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 mode_t NewFileMode() {
@@ -62,6 +73,8 @@ bool ReplacingFile::Commit() {
   ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) {
     unlink(temporary_.c_str());
+  } else {
+    SyncFolderOf(target_);
   }
   temporary_.clear();
   return ok;
