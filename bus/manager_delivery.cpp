@@ -1,6 +1,7 @@
 // Delivery of queued messages, cycle passes and window messages.
 #include "app/trace.h"
 #include "bus/vxq_manager.h"
+#include "platform/le_bytes.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::int32_t VXQManager::deliverBatch() {
   for (;;) {
     std::uint8_t word[4];
     if (ring.get(word, sizeof word) != BUS_OK) return BUS_OK;  // the batch is exhausted
-    const std::uint32_t length = word[0] | (word[1] << 8) | (word[2] << 16) | (static_cast<std::uint32_t>(word[3]) << 24);
+    const std::uint32_t length = le::Get32(word);
     std::uint32_t sender = 0;
     std::uint8_t pathLength = 0;
     const bool headerFits = length >= 5 && length <= static_cast<std::uint32_t>(ring.available());

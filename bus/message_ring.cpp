@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/le_bytes.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -81,8 +82,7 @@ std::int32_t MessageRing::closeMessage() {
   if (openLength == 0) return reserveLengthWord();
   // The word was reserved before the record's first byte, so it always fits.
   std::uint8_t word[4];
-  const auto length = static_cast<std::uint32_t>(openLength);
-  for (int i = 0; i < 4; ++i) word[i] = static_cast<std::uint8_t>(length >> (8 * i));
+  le::Put32(word, static_cast<std::uint32_t>(openLength));
   copyIn(openStart, word, sizeof word);
   openStart = writeIndex;
   openLength = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bus/item_list.h"
+#include "platform/le_bytes.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ class ValueSink {
     size_ += n;
   }
   void putWord(std::uint32_t word) {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                   static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    std::uint8_t bytes[4];
+    le::Put32(bytes, word);
     put(bytes, sizeof bytes);
   }
   void putFloat(float value) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace zipfmt {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/data_file.h"
+#include "platform/le_bytes.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ std::vector<std::uint8_t> RecordHeader(const std::string& tag, std::int32_t leng
   header.reserve(1 + tagLength + 4);
   header.push_back(static_cast<std::uint8_t>(tagLength));
   header.insert(header.end(), tag.begin(), tag.begin() + tagLength);
-  const auto value = static_cast<std::uint32_t>(length);
-  for (int shift = 0; shift < 32; shift += 8) header.push_back(static_cast<std::uint8_t>(value >> shift));
+  std::uint8_t lengthBytes[4];
+  le::Put32(lengthBytes, static_cast<std::uint32_t>(length));
+  header.insert(header.end(), lengthBytes, lengthBytes + 4);
   return header;
 }
 
@@ -43,8 +45,7 @@ SceneRecordStatus ReadSceneRecord(CDataFile& file, std::uint32_t& bytesLeft, std
 
   std::uint8_t lengthBytes[4];
   if (ReadBytes(file, bytesLeft, lengthBytes, 4) != 4) return SceneRecordStatus::kDamaged;
-  const std::uint32_t raw = lengthBytes[0] | (lengthBytes[1] << 8) | (lengthBytes[2] << 16) |
-                            (static_cast<std::uint32_t>(lengthBytes[3]) << 24);
+  const std::uint32_t raw = le::Get32(lengthBytes);
   record.length = static_cast<std::int32_t>(raw);
   if (record.length < 0 || raw > bytesLeft || raw > maxLength) return SceneRecordStatus::kDamaged;
 

@@ -1,6 +1,6 @@
 #include "imaging/bmp/bmp_format.h"
 
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace bmpfmt {
 

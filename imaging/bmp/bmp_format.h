@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "imaging/image/dib_info_header.h"
+#include "platform/dib_info_header.h"
 
 namespace bmpfmt {
 

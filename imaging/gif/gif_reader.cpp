@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/data_file.h"
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 using namespace giffmt;
 

@@ -1,7 +1,7 @@
 #include "imaging/gif/gif_writer.h"
 
 #include "imaging/data_file.h"
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 using namespace giffmt;
 

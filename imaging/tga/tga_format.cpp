@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace tgafmt {
 

@@ -6,10 +6,10 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
-#include "imaging/image/le_bytes.h"
 #include "imaging/tga/tga_codec.h"
 #include "imaging/tga/tga_format.h"
 #include "platform/heap.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
-#include "imaging/image/le_bytes.h"
 #include "imaging/tiff/tiff_format.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/image/dib_info_header.h"
+#include "platform/dib_info_header.h"
 
 namespace avi {
 

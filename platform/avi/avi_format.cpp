@@ -1,6 +1,6 @@
 #include "platform/avi/avi_format.h"
 
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace avi {
 

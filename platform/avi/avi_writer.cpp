@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "imaging/image/le_bytes.h"
 #include "platform/avi/avi_format.h"
 #include "platform/avi/avi_io.h"
 #include "platform/avi/avi_mjpeg.h"
+#include "platform/le_bytes.h"
 
 using namespace avi;
 

@@ -10,9 +10,9 @@
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
 #include "imaging/image/img_codec.h"
-#include "imaging/image/le_bytes.h"
 #include "imaging/scratch_folder.h"
 #include "imaging/tga/tga_format.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "images/jpeg_tiff_helpers.h"
-#include "imaging/image/le_bytes.h"
 #include "imaging/tiff/tiff_codec.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

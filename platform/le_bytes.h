@@ -1,4 +1,4 @@
-// Little-endian field access for the on-disk headers of the image formats.
+// Little-endian field access for on-disk headers and byte streams.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The 40-byte bitmap information header that heads device-independent bitmaps: in BMP
-// files, in AVI video stream formats and in packed AVI frames. Header-only, so the
-// platform's AVI layer can use it without linking the image library.
+// files, in AVI video stream formats and in packed AVI frames. Header-only, in the
+// platform layer, so both the AVI layer and the image codecs use it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/image/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace dib {
 
