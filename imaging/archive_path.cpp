@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "platform/path_names.h"
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+namespace {
 
 bool IsFolder(const std::string& path) {
   struct stat st;
@@ -20,7 +20,7 @@ bool NamesAnything(const std::string& path) {
 
 size_t FindSeparator(const std::string& text, size_t from) {
   for (size_t i = from; i < text.size(); ++i)
-    if (IsSeparator(text[i])) return i;
+    if (IsPathSeparator(text[i])) return i;
   return std::string::npos;
 }
 
@@ -34,9 +34,9 @@ int SplitArchivePath(std::string& path, std::string& entry) {
   }
   size_t i = path.find('.');
   while (i != std::string::npos) {
-    const bool parentStep = i + 2 < path.size() && path[i + 1] == '.' && IsSeparator(path[i + 2]);
-    const bool currentStep = i + 1 < path.size() && IsSeparator(path[i + 1]) &&
-                             (i == 0 || IsSeparator(path[i - 1]));
+    const bool parentStep = i + 2 < path.size() && path[i + 1] == '.' && IsPathSeparator(path[i + 2]);
+    const bool currentStep = i + 1 < path.size() && IsPathSeparator(path[i + 1]) &&
+                             (i == 0 || IsPathSeparator(path[i - 1]));
     const size_t separator = FindSeparator(path, i);
     if (parentStep) {
       i = path.find('.', i + 2);
@@ -71,8 +71,7 @@ int FileExists(const char* path) {
 }
 
 bool IsSafeMemberName(const std::string& name) {
-  if (name.empty() || IsSeparator(name[0])) return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
+  if (name.empty() || IsRootedPath(name)) return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = FindSeparator(name, start);

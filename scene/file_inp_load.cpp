@@ -9,6 +9,7 @@
 #include "bus/vxq_manager.h"
 #include "platform/app_identity.h"
 #include "platform/message_box.h"
+#include "platform/path_names.h"
 #include "scene/doc_paths.h"
 #include "scene/file_inp.h"
 #include "vxq/bus_status.h"
@@ -18,28 +19,6 @@ namespace {
 // The record file inside a scene archive.
 constexpr const char* kArchiveRecordFile = "main.xql";
 
-struct PathParts {
-  std::string folder;     // up to and including the last separator
-  std::string baseName;   // the file name without its extension
-  std::string extension;  // from the last dot of the file name on, or ""
-};
-
-// Paths from the command line, settings and scenes may use '\' as well as '/'.
-PathParts SplitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.rfind('.');
-  PathParts parts;
-  parts.folder = path.substr(0, nameStart);
-  if (dot == std::string::npos || dot < nameStart) {
-    parts.baseName = path.substr(nameStart);
-  } else {
-    parts.baseName = path.substr(nameStart, dot - nameStart);
-    parts.extension = path.substr(dot);
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::int32_t CFileInp::StartLoad(bool merge) {
@@ -48,17 +27,15 @@ std::int32_t CFileInp::StartLoad(bool merge) {
   client = target.empty() ? ":DATA" : target;
   TraceMessage("CFileInp: file %s  client=%s\n", requested.c_str(), client.c_str());
 
-  PathParts parts = SplitPath(requested);
-  if (parts.extension.empty()) {
-    parts.extension = ".vxq";
-    requested += parts.extension;
-  }
+  // Paths from the command line, settings and scenes may use '\' as well as '/'.
+  if (SplitPathName(requested).extension.empty()) requested += ".vxq";
+  const PathNameParts parts = SplitPathName(requested);
   close();
   mode = kIdle;
   path = requested;
-  extension = UpperCase(parts.extension);
+  extension = UpperCase(std::string(parts.extension));
   g_docFolder = parts.folder;
-  g_docFileName = parts.baseName + parts.extension;
+  g_docFileName = std::string(parts.name) + std::string(parts.extension);
 
   if (const std::int32_t status = OpenSceneFile(); status != BUS_OK) return status;
   PrepareScene();

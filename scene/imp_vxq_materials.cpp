@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/trace.h"
+#include "platform/path_names.h"
 #include "scene/imp_vxq.h"
 #include "scene/imp_vxq_texture_path.h"
 
@@ -89,7 +90,7 @@ void CImpVXQ::SetTextureMap(std::uint16_t index, PayloadReader& in) {
     TraceMessage("CImpVXQ:: texture path refused %s\n", std::string(path).c_str());
     return;
   }
-  const TexturePathParts parts = SplitTexturePath(path);
+  const PathNameParts parts = SplitPathName(path);
   const std::size_t nameLength = parts.name.size() < sizeof m->mapName ? parts.name.size() : sizeof m->mapName;
   std::memset(m->mapName, 0, sizeof m->mapName);
   if (nameLength > 0) std::memcpy(m->mapName, parts.name.data(), nameLength);

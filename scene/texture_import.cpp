@@ -10,6 +10,7 @@
 #include "app/trace.h"
 #include "imaging/image/image_buf.h"
 #include "platform/heap.h"
+#include "platform/path_names.h"
 #include "scene/doc_paths.h"
 #include "scene/file_name_case.h"
 #include "scene/imp_vxq_texture_path.h"
@@ -51,7 +52,7 @@ std::string FolderOf(const std::string& path) {
 // then in the folder above; inside the scene's folder otherwise. `foundIn` receives the
 // folder the image came from.
 bool LoadTexture(const std::string& path, CImageBuf& image, std::string& foundIn) {
-  const TexturePathParts parts = SplitTexturePath(path);
+  const PathNameParts parts = SplitPathName(path);
   const std::string fileName =
       std::string(parts.name) + (parts.extension.empty() ? kDefaultExtension : std::string(parts.extension));
   const std::string docFolder = DocFolder();
@@ -62,7 +63,7 @@ bool LoadTexture(const std::string& path, CImageBuf& image, std::string& foundIn
   }
   if (!parts.folder.empty() || docFolder.empty()) return false;
   const std::string docPath = docFolder.substr(0, docFolder.size() - 1);
-  const std::string parent(SplitTexturePath(docPath).folder);
+  const std::string parent(SplitPathName(docPath).folder);
   if (parent.empty()) return false;
   file = FindFileIgnoringCase(parent, fileName);
   if (!image.LoadFromFile(file.c_str())) return false;
@@ -114,7 +115,7 @@ bool ImportTexture(CDskTbl& table, CMtl& material, const std::string& path) {
   const bool keyed = (material.flags & mtlflag::alpha) != 0;
   const bool paletted = image->bytesPerPixel == 1;
   ConvertedImage mask;
-  const bool masked = keyed && !paletted && LoadAlphaMask(foundIn, SplitTexturePath(path).name, width, height, mask);
+  const bool masked = keyed && !paletted && LoadAlphaMask(foundIn, SplitPathName(path).name, width, height, mask);
   const std::int32_t bytes = paletted && keyed ? 1 : masked ? 4 : 3;
 
   const int turns = bytes == 1 ? 0 : static_cast<int>((material.flags >> mtlflag::rotationShift) & 3u);

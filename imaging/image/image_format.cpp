@@ -6,6 +6,7 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ std::string Upper(std::string text) {
 // The text from the last '.' of the last path component ('/' or '\' separate), upper-cased;
 // empty when that component has no '.'.
 std::string UpperExtension(const char* name) {
-  const std::string path = name ? name : "";
-  const size_t slash = path.find_last_of("/\\");
-  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = leaf.rfind('.');
-  return dot == std::string::npos ? std::string() : Upper(leaf.substr(dot));
+  return Upper(std::string(SplitPathName(name ? name : "").extension));
 }
 
 bool Contains(const std::string& text, const char* part) {
