@@ -4,21 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "common/file_bytes.h"
 #include "platform/app_identity.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class TraceTest : public testing::Test {
  protected:
@@ -56,7 +49,7 @@ TEST_F(TraceTest, ProfileValueTurnsTracingOnAndLinesCarryTimeAndTitle) {
   now += 61250;
   TraceMessage("%s", "again\n");
   EXPECT_EQ(g_traceLevel, 1);
-  EXPECT_EQ(ReadFile(TracePath()), "time 5000\nTrace \"VXQ Test\"\n\n" + first + "061.250:VXQ Test:again\n");
+  EXPECT_EQ(ReadBytes(TracePath()), "time 5000\nTrace \"VXQ Test\"\n\n" + first + "061.250:VXQ Test:again\n");
 }
 
 TEST_F(TraceTest, LevelSetElsewhereSkipsTheProfile) {
@@ -72,7 +65,7 @@ TEST_F(TraceTest, ExistingFileKeepsItsTimeBaseAndContent) {
   g_traceLevel = 1;
   now = 3500;
   TraceMessage("next run\n");
-  EXPECT_EQ(ReadFile(TracePath()), old + "\nTrace \"VXQ Test\"\n\n002.500:VXQ Test:next run\n");
+  EXPECT_EQ(ReadBytes(TracePath()), old + "\nTrace \"VXQ Test\"\n\n002.500:VXQ Test:next run\n");
 }
 
 TEST_F(TraceTest, LinesThatReachTheLastBytesAreCut) {
@@ -85,7 +78,7 @@ TEST_F(TraceTest, LinesThatReachTheLastBytesAreCut) {
     const std::string message = std::string(total - prefix.size() - 1, 'x') + "\n";
     TraceMessage("%s", message.c_str());
 
-    const std::string file = ReadFile(TracePath());
+    const std::string file = ReadBytes(TracePath());
     const std::string line = file.substr(file.rfind("\n\n") + 2);
     if (total < 1019) {
       EXPECT_EQ(line, prefix + message) << total;
@@ -110,6 +103,6 @@ TEST_F(TraceTest, DisplayLessMessageBoxIsEchoedIntoTheLog) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ShowMessageBox(nullptr, "No DirectDraw installed!", "VXQ Test", MB_OK | MB_ICONERROR), IDOK);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "VXQ Test: No DirectDraw installed!\n");
-  const std::string file = ReadFile(TracePath());
+  const std::string file = ReadBytes(TracePath());
   EXPECT_NE(file.find("000.000:VXQ Test:VXQ Test: No DirectDraw installed!\n"), std::string::npos) << file;
 }

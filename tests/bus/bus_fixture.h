@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/trace.h"
 #include "bus/vxq_manager.h"
+#include "common/file_bytes.h"
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
 #include "vxq/bus_status.h"
@@ -90,10 +89,7 @@ class BusFixture : public testing::Test {
 
   // Everything traced so far in this test.
   std::string trace() const {
-    std::ifstream in(home.ProgramFolder() + "trace_VXQTest.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadBytes(home.ProgramFolder() + "trace_VXQTest.txt");
   }
 
   // Posts a message with a string payload (or none for nullptr) from outside any stream.

@@ -11,31 +11,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/file_bytes.h"
+#include "common/temp_folder.h"
 
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vxq-imaging-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    folder_.emplace("vxq-imaging-");
+    root_ = folder_->Path();
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void TearDown() override { folder_.reset(); }
 
   // Absolute path of `name` inside the folder.
   std::string At(const std::string& name) const { return root_ + "/" + name; }
-
-  static void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Names in the folder, to see that no temporary file is left behind.
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
@@ -58,6 +50,7 @@ class ScratchFolder : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::optional<TempFolder> folder_;
   std::string root_;
 };
 

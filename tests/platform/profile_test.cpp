@@ -4,26 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_bytes.h"
 #include "platform/scoped_test_home.h"
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-}  // namespace
 
 TEST(Profile, FileLiesInTheOverriddenFolderOrUnderXdgConfigHome) {
   ScopedTestHome home("VXQVorlex");
@@ -38,7 +21,7 @@ TEST(Profile, FileLiesInTheOverriddenFolderOrUnderXdgConfigHome) {
   struct stat info{};
   ASSERT_EQ(stat((home.Root() + "/xdg/CORVANE").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(ReadFile(home.Root() + "/xdg/CORVANE/VXQVorlex.ini"), "[Settings]\nTrace=1\n");
+  EXPECT_EQ(ReadBytes(home.Root() + "/xdg/CORVANE/VXQVorlex.ini"), "[Settings]\nTrace=1\n");
 }
 
 TEST(Profile, SectionsAndKeysIgnoreCaseAndKeepTheFirstSpelling) {
@@ -47,7 +30,7 @@ TEST(Profile, SectionsAndKeysIgnoreCaseAndKeepTheFirstSpelling) {
   ASSERT_TRUE(ProfileWriteString("SETTINGS", "TITLE", "second"));
   EXPECT_EQ(ProfileGetString("settings", "title"), "second");
   EXPECT_EQ(ProfileSectionKeys("sEtTiNgS"), std::vector<std::string>{"Title"});
-  EXPECT_EQ(ReadFile(ProfileFilePath()), "[Settings]\nTitle=second\n");
+  EXPECT_EQ(ReadBytes(ProfileFilePath()), "[Settings]\nTitle=second\n");
   EXPECT_EQ(ProfileGetString("Settings", "Missing", "fallback"), "fallback");
   EXPECT_EQ(ProfileGetString("Missing", "Title", "fallback"), "fallback");
 }
@@ -85,14 +68,14 @@ TEST(Profile, LineBreaksAreRefusedAndNothingIsStored) {
 
 TEST(Profile, DeletingKeepsTheOtherSectionsAndKeysOnDisk) {
   ScopedTestHome home;
-  WriteFile(ProfileFilePath(),
+  WriteBytes(ProfileFilePath(),
             "; written by hand\r\n[Fullscreen]\r\nWidth=640\r\nHeight=480\r\n\r\n[Recent]\r\nFile1=a.vxq\r\n");
   ASSERT_TRUE(ProfileDeleteKey("fullscreen", "WIDTH"));
   ASSERT_TRUE(ProfileDeleteSection("RECENT"));
   ASSERT_TRUE(ProfileDeleteKey("Recent", "gone already"));
   ASSERT_TRUE(ProfileWriteInt("Settings", "Trace", 2));
 
-  EXPECT_EQ(ReadFile(ProfileFilePath()), "[Fullscreen]\nHeight=480\n\n[Settings]\nTrace=2\n");
+  EXPECT_EQ(ReadBytes(ProfileFilePath()), "[Fullscreen]\nHeight=480\n\n[Settings]\nTrace=2\n");
   ProfileReload();
   EXPECT_EQ(ProfileGetInt("Fullscreen", "Height", 0), 480);
   EXPECT_EQ(ProfileGetInt("Fullscreen", "Width", -1), -1);
@@ -107,7 +90,7 @@ TEST(Profile, FailedWriteIsReportedAndLeavesTheStoreUnchanged) {
   ScopedTestHome home;
   ASSERT_TRUE(ProfileWriteString("S", "k", "old"));
   // A plain file where the folder should be: the folder cannot be created.
-  WriteFile(home.Root() + "/blocker", "");
+  WriteBytes(home.Root() + "/blocker", "");
   setenv("VXQ_PROFILE_DIR", (home.Root() + "/blocker/profile").c_str(), 1);
   EXPECT_FALSE(ProfileWriteString("S", "k", "new"));
   EXPECT_EQ(ProfileGetString("S", "k", "none"), "none");

@@ -4,18 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
+#include "common/temp_folder.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
 
 class ScopedTestHome {
  public:
-  explicit ScopedTestHome(const std::string& programName = "VXQTest") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxq-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    root_ = pattern;
+  explicit ScopedTestHome(const std::string& programName = "VXQTest")
+      : folder_("vxq-test-"), root_(folder_.Path()) {
     std::filesystem::create_directories(root_ + "/bin");
     setenv("VXQ_PROFILE_DIR", ProfileFolder().c_str(), 1);
     SetProgramPathForTesting(ProgramFolder() + programName);
@@ -25,8 +23,6 @@ class ScopedTestHome {
     SetProgramPathForTesting("");
     unsetenv("VXQ_PROFILE_DIR");
     ProfileReload();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   ScopedTestHome(const ScopedTestHome&) = delete;
   ScopedTestHome& operator=(const ScopedTestHome&) = delete;
@@ -36,5 +32,6 @@ class ScopedTestHome {
   std::string ProgramFolder() const { return root_ + "/bin/"; }
 
  private:
+  TempFolder folder_;
   std::string root_;
 };

@@ -3,13 +3,12 @@
 // Fields of packed records are compared as copies (unary +): gtest would otherwise bind
 // references to unaligned memory.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/trace.h"
+#include "common/file_bytes.h"
 #include "platform/heap.h"
 #include "platform/program_paths.h"
 #include "table_fixture.h"
@@ -76,13 +75,11 @@ TEST(DskTable, GrowingLogsTheLineAndKeepsTheEntries) {
   EXPECT_EQ(table.Realloc(100), 1);  // below the capacity: nothing to do, nothing logged
   g_traceLevel = 0;
 
-  std::ifstream log(folder / "trace_scene_test.txt");
-  std::stringstream text;
-  text << log.rdbuf();
+  const std::string text = ReadBytes(folder / "trace_scene_test.txt");
   const std::string line = "DSK Realloc index = 8192  Size = 8192\n";
-  const auto at = text.str().find(line);
-  ASSERT_NE(at, std::string::npos) << text.str();
-  EXPECT_EQ(text.str().find("DSK Realloc", at + line.size()), std::string::npos);
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("DSK Realloc", at + line.size()), std::string::npos);
 }
 
 TEST(DskTable, CapacityStopsBelowTheNoneIndex) {

@@ -5,10 +5,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bus/vxq_manager.h"
+#include "common/file_bytes.h"
 #include "platform/scoped_test_home.h"
 #include "settings_test_support.h"
 
@@ -32,12 +32,10 @@ class SettingsFile : public testing::Test {
 
   std::string folder() const { return home.ProgramFolder(); }
   void write(const std::string& name, const std::string& text) const {
-    fs::create_directories(fs::path(folder() + name).parent_path());
-    std::ofstream(folder() + name, std::ios::binary) << text;
+    WriteBytes(folder() + name, text);
   }
   std::string trace() const {
-    std::ifstream in(folder() + "trace_VXQTest.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadBytes(folder() + "trace_VXQTest.txt");
   }
 
   ScopedTestHome home;

@@ -6,22 +6,10 @@
 #include <cstdio>
 #include <iterator>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "xnode/xnode.h"
-
-namespace {
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 TEST(XNodeDump, LayoutWithChainsIndentAndCrLf) {
   XNode root;
@@ -150,7 +138,7 @@ TEST(XNodeFile, SaveAndLoad) {
   root["LANGUAGE.Save"] = "Sichern";
   root["LANGUAGE.Undo"] = "R\xFC" "ckg\xE4ngig";
   ASSERT_TRUE(root["LANGUAGE"].save(file.c_str()));
-  const std::string saved = readFile(file);
+  const std::string saved = ReadBytes(file);
   EXPECT_EQ(saved, "LANGUAGE = {\r\n Save = Sichern\r\n Undo = R\xFC" "ckg\xE4ngig\r\n}\r\n");
 
   XNode copy;
@@ -161,7 +149,7 @@ TEST(XNodeFile, SaveAndLoad) {
   EXPECT_FALSE(root.save((folder / "no" / "such" / "folder.txt").c_str()));
   root["LANGUAGE.Save"] = "changed";
   EXPECT_FALSE(root["LANGUAGE"].save(folder.c_str())) << "a folder cannot be replaced";
-  EXPECT_EQ(readFile(file), saved);
+  EXPECT_EQ(ReadBytes(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
       << "no temporary file is left behind";
   std::filesystem::remove_all(folder);
