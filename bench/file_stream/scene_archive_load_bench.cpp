@@ -3,7 +3,6 @@
 // floor of that work: inflating every member with zlib and decoding the textures with
 // libjpeg. Read the pair as a ratio.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <stdlib.h>
 
@@ -16,6 +15,7 @@
 
 #include "app/trace.h"
 #include "bus/vxq_manager.h"
+#include "common/libjpeg_direct.h"
 #include "imaging/data_file.h"
 #include "imaging/zip_archive.h"
 #include "scene/file_inp.h"
@@ -72,29 +72,7 @@ std::vector<std::uint8_t> Texture(int seed) {
       rgb[i++] = static_cast<std::uint8_t>(60 + shade + (x >> 8 & 31));
     }
   }
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = kTextureSide;
-  c.image_height = kTextureSide;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 92, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = rgb.data() + std::size_t(c.next_scanline) * kTextureSide * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<std::uint8_t> jpeg(out, out + size);
-  free(out);
-  return jpeg;
+  return LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 92, /*optimizeCoding=*/false);
 }
 
 // Materials with textures, a root node and kObjects meshes below it.
@@ -207,25 +185,6 @@ void BM_LoadSceneArchive_FileAndImporter(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
 }
 
-std::size_t DecodeJpeg(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& pixels) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr err;
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, jpeg.data(), jpeg.size());
-  jpeg_read_header(&d, TRUE);
-  jpeg_start_decompress(&d);
-  const std::size_t stride = std::size_t(d.output_width) * d.output_components;
-  pixels.resize(stride * d.output_height);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = pixels.data() + std::size_t(d.output_scanline) * stride;
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  return pixels.size();
-}
-
 void BM_LoadSceneArchive_ZlibAndLibjpeg(benchmark::State& state) {
   const SceneArchive& archive = Archive();
   for (auto _ : state) {
@@ -240,7 +199,7 @@ void BM_LoadSceneArchive_ZlibAndLibjpeg(benchmark::State& state) {
       zip.CloseArchive();
       if (member.ends_with(".jpg")) {
         std::vector<std::uint8_t> pixels;
-        decoded += DecodeJpeg(bytes, pixels);
+        decoded += LibjpegDecompress(bytes, pixels);
       } else {
         decoded += bytes.size();
       }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/libjpeg_direct.h"
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
 #include "imaging/jpeg/jpeg_codec.h"
@@ -41,35 +42,8 @@ const std::vector<uint8_t>& Photo() {
   return pixels;
 }
 
-void SetCompressParameters(jpeg_compress_struct& c) {
-  c.image_width = kWidth;
-  c.image_height = kHeight;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  c.optimize_coding = TRUE;
-  jpeg_set_quality(&c, kQuality, TRUE);
-}
-
 std::vector<uint8_t> LibjpegCompress(const std::vector<uint8_t>& pixels) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  SetCompressParameters(c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(c.next_scanline) * kWidth * 3;
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return LibjpegCompressRgb(pixels.data(), kWidth, kHeight, kQuality, /*optimizeCoding=*/true);
 }
 
 const std::vector<uint8_t>& PhotoJpeg() {
@@ -93,20 +67,8 @@ void BM_JpegLoad_Libjpeg(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = PhotoJpeg();
   for (auto _ : state) {
     // A loader needs a fresh zeroed block for each picture, as the codec allocates one.
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, bytes.data(), bytes.size());
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    while (d.output_scanline < d.output_height) {
-      JSAMPROW row = pixels.data() + size_t(d.output_scanline) * kWidth * 3;
-      jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    std::vector<uint8_t> pixels;
+    LibjpegDecompress(bytes, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
