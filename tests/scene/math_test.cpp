@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/matrix_near.h"
 #include "vxq/matrix.h"
 #include "vxq/vector3.h"
 
@@ -17,11 +18,6 @@ void ExpectVec(const vector3& v, float x, float y, float z, float tol = kTol) {
   EXPECT_NEAR(v.x, x, tol);
   EXPECT_NEAR(v.y, y, tol);
   EXPECT_NEAR(v.z, z, tol);
-}
-
-void ExpectMatrixNear(const matrix& a, const matrix& b, float tol = 1e-5f) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << "element " << r << "," << c;
 }
 
 matrix Euler(float x, float y, float z, vector3 t = {0, 0, 0}) {
@@ -52,7 +48,7 @@ TEST(Matrix, SetEulerIsRzRxRy) {
   ExpectVec(Euler(0, 90, 0).TransformPoint({0, 0, 1}), 1, 0, 0);
   // Order: y first, then x, then z.
   const matrix composed = matrix::Mul(Euler(0, 0, 50), matrix::Mul(Euler(30, 0, 0), Euler(0, 40, 0)));
-  ExpectMatrixNear(Euler(30, 40, 50), composed);
+  ExpectMatrixNear(Euler(30, 40, 50), composed, kTol);
 }
 
 struct EulerCase {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/matrix_near.h"
 #include "scene/record_defaults.h"
 #include "scene/scene_runtime.h"
 #include "vxq/dsk_table.h"
@@ -28,18 +29,6 @@ inline matrix Rows(std::initializer_list<float> values) {
 }
 
 inline matrix Translation(float x, float y, float z) { return Rows({1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z}); }
-
-inline void ExpectMatrixNear(const matrix& actual, const matrix& expected, float tolerance = 1e-4f) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c)
-      EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "element (" << r << ", " << c << ")";
-}
-
-inline void ExpectVectorNear(const vector3& actual, const vector3& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class SceneBuilder {
  public:
