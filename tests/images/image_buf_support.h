@@ -107,4 +107,3 @@ struct OwnedImage {
 };
 
 inline std::string SamplePath(const std::string& name) { return VXQ_IMAGES_TEST_DIR "/data/" + name; }
-inline std::string Quote(const std::string& path) { return "'" + path + "'"; }

@@ -15,8 +15,6 @@ namespace {
 
 const std::string kZipfileTool = VXQ_IMAGING_TEST_DIR "/zipfile_tool.py";
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 struct Member {
   int method = -1;
   uint32_t size = 0;

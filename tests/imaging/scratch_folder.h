@@ -54,6 +54,9 @@ class ScratchFolder : public ::testing::Test {
   std::string root_;
 };
 
+// `path` as one word of a shell command line (paths made by the tests hold no "'").
+inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
 // Seeded bytes that deflate only a little, the same on every platform.
 inline std::string NoisyBytes(size_t n, uint32_t seed) {
   std::string bytes(n, '\0');
