@@ -12,6 +12,19 @@ function(vxq_plugin target suffix)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
+# vxq_module_folder(target folder): the include path of a library and of whatever links
+# it. It names the library's own source folder, reached as "folder/..." through a link in
+# the build tree, and include/ - never the repository root - so a file can include only
+# headers of its own library, of include/vxq and of the libraries its target links.
+function(vxq_module_folder target folder)
+  string(REPLACE "/" "_" key ${folder})
+  set(root ${CMAKE_BINARY_DIR}/module_include/${key})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root} ${PROJECT_SOURCE_DIR}/include)
+endfunction()
+
 # vxq_add_subfolders(): adds every folder below the current one that has a
 # CMakeLists.txt, so an area joins the build by adding its folder.
 function(vxq_add_subfolders)

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/view_layouts.h"
-#include "scene/record_defaults.h"
+#include "scene/table/record_defaults.h"
 #include "vxq/dsk_table.h"
 #include "vxq/fixed_text.h"
 

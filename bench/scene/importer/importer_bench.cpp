@@ -1,0 +1,163 @@
+// Importing a synthetic scene of 5,000 nodes and 500,000 faces posted as a record file
+// replays it, against merely reading the same records off the bus, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bus/vxq_manager.h"
+#include "scene/importer/imp_vxq.h"
+#include "vxq/bus_status.h"
+
+namespace {
+
+constexpr int kNodes = 5000;
+constexpr int kFacesPerNode = 100;
+constexpr int kVerticesPerNode = 60;
+// Posting pauses for a delivery when the ring has less room than this.
+constexpr std::int32_t kRingReserve = 64 * 1024;
+
+struct Record {
+  std::string path;
+  std::vector<std::uint8_t> payload;
+};
+
+class Bytes {
+ public:
+  template <typename T>
+  Bytes& put(T v) { return append(&v, sizeof v); }
+  Bytes& str(const std::string& s) {
+    put(static_cast<std::uint8_t>(s.size()));
+    return append(s.data(), s.size());
+  }
+  Bytes& append(const void* p, std::size_t n) {
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    if (n > 0) std::memcpy(out.data() + at, p, n);
+    return *this;
+  }
+  std::vector<std::uint8_t> out;
+};
+
+std::string NodeName(int i) { return "node_" + std::to_string(i); }
+
+// The records a record file of the scene holds, relative to ":DATA", in the writer's order.
+std::vector<Record> SceneRecords() {
+  std::vector<Record> r;
+  r.push_back({":DATA", {}});
+  r.push_back({"CFG", Bytes().str("START").out});
+  Bytes materials;
+  materials.put<std::int16_t>(4);
+  for (int m = 0; m < 4; ++m) materials.str("mat" + std::to_string(m));
+  r.push_back({"INFO.MATERIAL", materials.out});
+  r.push_back({"INFO.OBJECT", Bytes().put<std::int16_t>(kNodes).out});
+  Bytes nodes;
+  nodes.put<std::int16_t>(kNodes);
+  for (int i = 0; i < kNodes; ++i) nodes.str(NodeName(i));
+  r.push_back({"INFO.NODE", nodes.out});
+  r.push_back({"INFO.TRACK", Bytes().put<std::int16_t>(1).out});
+  for (int i = 0; i < kNodes; ++i) {
+    r.push_back({"NODE." + NodeName(i), {}});
+    r.push_back({"TYPE", Bytes().str("OBJECT").out});
+    r.push_back({"PARENT", Bytes().str("").str(i + 1 < kNodes ? NodeName(i + 1) : "").str("").out});
+    Bytes lmat;
+    for (int k = 0; k < 12; ++k) lmat.put<float>(k % 5 == 0 ? 1.0f : 0.0f);
+    r.push_back({"LMAT", lmat.out});
+    Bytes faces;
+    faces.put<std::int32_t>(kFacesPerNode);
+    for (int f = 0; f < kFacesPerNode; ++f) {
+      faces.put<std::uint8_t>(static_cast<std::uint8_t>(f % 4)).put<std::uint8_t>(7);
+      for (int c = 0; c < 3; ++c) faces.put<std::int16_t>(static_cast<std::int16_t>((f + c * 7) % kVerticesPerNode));
+    }
+    r.push_back({"FACE", faces.out});
+    Bytes vertices;
+    vertices.put<std::int32_t>(kVerticesPerNode).put<float>(0.01f);
+    for (int v = 0; v < kVerticesPerNode * 3; ++v) vertices.put<std::int16_t>(static_cast<std::int16_t>(v * 37 % 2000 - 1000));
+    r.push_back({"SVERT", vertices.out});
+    Bytes groups;
+    groups.put<std::int32_t>(kFacesPerNode);
+    for (int f = 0; f < kFacesPerNode; ++f) groups.put<std::uint8_t>(static_cast<std::uint8_t>(1 + f % 3));
+    r.push_back({"NORMAL", groups.out});
+    r.push_back({"..", {}});
+  }
+  r.push_back({":DATA", {}});
+  r.push_back({"CFG", Bytes().str("FINISH").out});
+  return r;
+}
+
+// Reads every payload, as the cheapest stream could.
+class ReadingStream : public BusStream {
+ public:
+  int onMessage() override {
+    buffer.resize(static_cast<std::size_t>(manager->getSize()));
+    if (!buffer.empty()) manager->read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+    bytes += buffer.size();
+    return 0;
+  }
+  std::vector<std::uint8_t> buffer;
+  std::size_t bytes = 0;
+};
+
+// Takes over each announced table, as the document does, and releases it.
+class TableOwner : public BusStream {
+ public:
+  int onMessage() override {
+    if (std::strcmp(manager->path->get(0, MessagePath::kJoinedTail), "MAIN.ATTACH") != 0) return 0;
+    CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
+    faces = 0;
+    if (table) {
+      for (const object& o : table->Records<object>(table->objectEntry)) faces += o.faceCount;
+    }
+    CImpVXQ::ReleaseTable(table);
+    return 0;
+  }
+  std::size_t faces = 0;
+};
+
+void Replay(VXQManager& bus, const std::vector<Record>& records) {
+  for (const Record& r : records) {
+    if (bus.freeSpace() < kRingReserve) bus.handleMessage();
+    bus.writePath(r.path.c_str());
+    if (!r.payload.empty()) bus.write(r.payload.data(), static_cast<std::uint32_t>(r.payload.size()));
+  }
+  while (bus.handleMessage() != BUS_E_EMPTY) {
+  }
+}
+
+double SecondsOf(VXQManager& bus, const std::vector<Record>& records) {
+  const auto begin = std::chrono::steady_clock::now();
+  Replay(bus, records);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void BM_ImportSceneAgainstReading(benchmark::State& state) {
+  const std::vector<Record> records = SceneRecords();
+  VXQManager readBus;
+  auto* reader = new ReadingStream();
+  readBus.addStream("READ", reader);
+  VXQManager importBus;
+  importBus.addStream("ImpVXQ", CreateImpVXQ());
+  auto* owner = new TableOwner();
+  importBus.addStream("MAIN", owner);
+
+  double readSeconds = 0;
+  double importSeconds = 0;
+  for (auto _ : state) {
+    readSeconds += SecondsOf(readBus, records);
+    const double seconds = SecondsOf(importBus, records);
+    importSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  if (owner->faces != static_cast<std::size_t>(kNodes) * kFacesPerNode) state.SkipWithError("faces lost in the import");
+  state.counters["read_ms"] = benchmark::Counter(readSeconds * 1000 / static_cast<double>(state.iterations()));
+  state.counters["import_vs_read"] = importSeconds / readSeconds;
+  state.counters["faces"] = static_cast<double>(owner->faces);
+}
+BENCHMARK(BM_ImportSceneAgainstReading)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+// Record files of any content loaded through FILE and the importer: every load must end
+// with its end messages, and nothing may post outside the load's context.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/trace.h"
+#include "app/view_layouts.h"
+#include "bus/vxq_manager.h"
+#include "platform/message_box.h"
+#include "scene/importer/imp_vxq.h"
+#include "scene/record_file/file_inp.h"
+#include "vxq/dsk_table.h"
+
+namespace {
+
+// Takes the announced tables over, as the document does, and watches for messages a
+// scene file must never cause.
+class Watcher : public BusStream {
+ public:
+  int onMessage() override {
+    const std::string root = manager->path->get(0, MessagePath::kAbsolute);
+    const std::string command = manager->path->get(1, MessagePath::kAbsolute);
+    if (root == "SYS" || (root == "FILE" && command != "LOAD" && command != "CLOSE")) std::abort();
+    if (root == "MAIN" && command == "ATTACH") table.reset(BusGetPointer<CDskTbl>(*manager));
+    return 0;
+  }
+  AnnouncedTable table;
+};
+
+const std::string& ScratchFile() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vxq-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern + "/scene.xql";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  g_traceLevel = 0;
+  static const bool quietBoxes = [] {
+    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
+    return true;
+  }();
+  (void)quietBoxes;
+
+  const std::string& path = ScratchFile();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) std::abort();
+  if (size > 0) std::fwrite(data, 1, size, out);
+  std::fclose(out);
+
+  g_viewItems.clear();
+  // A small ring keeps runs fast and lets large records wait for room.
+  auto bus = std::make_unique<VXQManager>(1 << 16);
+  Watcher watcher;
+  bus->addStream("FILE", new CFileInp);
+  bus->addStream("ImpVXQ", CreateImpVXQ());
+  bus->addStream("WATCH", &watcher, "fuzz");
+  bus->writePath(":FILE.LOAD");
+  bus->putString(path.c_str());
+  bus->handleMessage();
+  // Every cycle posts at least one record or ends the load.
+  for (std::size_t cycle = 0; !watcher.table && cycle <= size + 2; ++cycle) {
+    bus->handleCycle();
+    bus->handleMessage();
+  }
+  if (!watcher.table) std::abort();
+  bus->deleteStream(&watcher);
+  return 0;
+}

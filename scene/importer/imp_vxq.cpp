@@ -1,0 +1,151 @@
+#include "scene/importer/imp_vxq.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/trace.h"
+#include "vxq/bus_manager.h"
+#include "vxq/fixed_text.h"
+
+namespace {
+
+// The importers alive in this module, told when an announced table is released.
+std::vector<CImpVXQ*>& LiveImporters() {
+  static std::vector<CImpVXQ*> importers;
+  return importers;
+}
+
+}  // namespace
+
+CImpVXQ* CreateImpVXQ() { return new CImpVXQ(); }
+
+CImpVXQ::CImpVXQ() { LiveImporters().push_back(this); }
+
+CImpVXQ::~CImpVXQ() {
+  std::vector<CImpVXQ*>& importers = LiveImporters();
+  importers.erase(std::remove(importers.begin(), importers.end(), this), importers.end());
+  delete mergeBase_;
+  if (!announced_) delete table_;
+}
+
+void CImpVXQ::ReleaseTable(CDskTbl* table) {
+  if (!table) return;
+  for (CImpVXQ* importer : LiveImporters()) {
+    if (importer->table_ != table) continue;
+    importer->table_ = nullptr;
+    importer->announced_ = false;
+    importer->building_ = false;
+  }
+  table->Clear();
+  delete table;
+}
+
+int CImpVXQ::onMessage() {
+  const MessagePath* path = manager->path;
+  if (!path) return 0;
+  const std::string_view root = path->get(0, MessagePath::kAbsolute);
+  const bool data = root == "DATA";
+  if (!data && root != "PORT") return 0;
+  const std::int32_t size = manager->getSize();
+  if (size <= 0) return 1;
+  if (path->depth < 2) return 0;
+
+  PathParts parts;
+  parts.reserve(path->depth);
+  for (int i = 0; i < path->depth; ++i) parts.emplace_back(path->get(i, MessagePath::kAbsolute));
+  payload_.resize(static_cast<std::size_t>(size));
+  if (manager->read(payload_.data(), static_cast<std::uint32_t>(size)) != 0) return 0;
+  PayloadReader in(payload_);
+  if (data) {
+    HandleData(parts, in);
+  } else {
+    HandlePort(parts[1], parts.back(), in);
+  }
+  return 0;
+}
+
+void CImpVXQ::HandleData(const PathParts& path, PayloadReader& in) {
+  const std::string_view section = path[1];
+  if (section == "CFG") {
+    HandleConfig(in.Str());
+    return;
+  }
+  if (!building_ || !table_) return;
+  const std::string_view element = path.size() > 2 ? path[2] : std::string_view();
+  const std::string_view property = path.back();
+  if (section == "INFO") {
+    HandleInfo(element, in);
+  } else if (section == "CURRENT") {
+    HandleCurrent(property, in);
+  } else if (section == "ENVIRONMENT") {
+    HandleEnvironment(property, in);
+  } else if (section == "MATERIAL") {
+    HandleMaterial(element, property, in);
+  } else if (section == "NODE") {
+    HandleNode(path, in);
+  } else {
+    TraceMessage("CImpVXQ:: unknown tag '%s'\n", std::string(property).c_str());
+  }
+}
+
+void CImpVXQ::HandleConfig(std::string_view command) {
+  if (command == "START") {
+    Start();
+  } else if (command == "MERGE") {
+    Merge();
+  } else if (command == "FINISH") {
+    Finish();
+  }
+}
+
+void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
+  if (property == "NODE") {
+    const std::uint16_t index = FindNewNode(in.Str());
+    table_->view.currentNode = index == kNoIndex ? 0 : index;
+    currentNodeSet_ = true;
+  } else if (property == "CAMERA") {
+    const std::uint16_t index = FindNewNode(in.Str());
+    table_->view.currentCamera = index == kNoIndex ? 0 : index;
+  } else if (property == "FRAME") {
+    const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+    const std::int16_t frame = in.I16();
+    if (!timelines.empty()) timelines[0].frame = frame;
+  }
+}
+
+void CImpVXQ::RebuildNodeNames() {
+  nodeNames_.Clear();
+  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd && i < nodes.size(); ++i) {
+    nodeNames_.Add(FixedText(nodes[i].name), static_cast<std::uint16_t>(i));
+  }
+}
+
+void CImpVXQ::RebuildMaterialNames() {
+  materialNames_.Clear();
+  const auto materials = table_->Records<CMtl>(table_->materialEntry);
+  for (std::uint32_t i = ranges_.firstMaterial; i < ranges_.backgroundMaterial && i < materials.size(); ++i) {
+    materialNames_.Add(FixedText(materials[i].name), static_cast<std::uint16_t>(i));
+  }
+}
+
+namespace {
+template <typename T>
+T* RecordAt(CDskTbl& table, std::uint16_t entry, std::uint16_t index) {
+  const auto records = table.Records<T>(entry);
+  return index < records.size() ? &records[index] : nullptr;
+}
+}  // namespace
+
+node* CImpVXQ::NodeAt(std::uint16_t index) { return RecordAt<node>(*table_, table_->nodeEntry, index); }
+nodestate* CImpVXQ::NodeStateAt(std::uint16_t index) {
+  return RecordAt<nodestate>(*table_, table_->nodeStateEntry, index);
+}
+object* CImpVXQ::ObjectAt(std::uint16_t index) { return RecordAt<object>(*table_, table_->objectEntry, index); }
+camera* CImpVXQ::CameraAt(std::uint16_t index) { return RecordAt<camera>(*table_, table_->cameraEntry, index); }
+light* CImpVXQ::LightAt(std::uint16_t index) { return RecordAt<light>(*table_, table_->lightEntry, index); }
+CMtl* CImpVXQ::MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(*table_, table_->materialEntry, index); }
+
+std::uint32_t CImpVXQ::MaterialCount() const {
+  return static_cast<std::uint32_t>(table_->Records<CMtl>(table_->materialEntry).size());
+}

@@ -1,0 +1,148 @@
+// The scene importer: the bus stream "ImpVXQ" that builds a scene table from the scene
+// records posted under DATA (framed by CFG START or MERGE and CFG FINISH), edits the
+// view layouts from PORT records, and announces each finished table with ":MAIN.ATTACH".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/importer/imp_vxq_name_index.h"
+#include "scene/importer/imp_vxq_payload.h"
+#include "scene/importer/node_records.h"
+#include "vxq/bus_stream.h"
+#include "vxq/dsk_table.h"
+
+class CImpVXQ final : public BusStream {
+ public:
+  CImpVXQ();
+  // Deletes the merge base, and the table when it was never announced.
+  ~CImpVXQ() override;
+
+  // 1 for a DATA or PORT message without payload (ignored), 0 for everything else.
+  int onMessage() override;
+
+  // The table being built or the last one built. Once announced it belongs to whoever
+  // attached it.
+  CDskTbl* Table() const { return table_; }
+  bool Building() const { return building_; }
+
+  // Clears and deletes a table announced with ":MAIN.ATTACH". Whoever took a table over
+  // frees it through this call only: every importer still holding it forgets it, so a
+  // later MERGE starts a new table instead of copying and emptying freed memory.
+  static void ReleaseTable(CDskTbl* table);
+
+ private:
+  // Where this load's records of each kind begin and end in their entries, and the
+  // record the next node of a kind takes.
+  struct Ranges {
+    std::uint16_t firstNode = 0, nodeEnd = 0;
+    std::uint16_t firstObject = 0, objectEnd = 0, nextObject = 0;
+    std::uint16_t firstLight = 0, lightEnd = 0, nextLight = 0;
+    std::uint16_t firstCamera = 0, cameraEnd = 0, nextCamera = 0;
+    std::uint16_t firstMaterial = 0, backgroundMaterial = 0;
+  };
+  // The records addressed by the record being handled: its node, and the camera, light
+  // and object taken by the latest TYPE of each kind.
+  struct Current {
+    std::uint16_t node = kNoIndex;
+    std::uint16_t camera = kNoIndex;
+    std::uint16_t light = kNoIndex;
+    std::uint16_t object = kNoIndex;
+  };
+  // The components of a record's path, valid while it is delivered.
+  using PathParts = std::vector<std::string_view>;
+
+  void HandleData(const PathParts& path, PayloadReader& in);
+  void HandleConfig(std::string_view command);
+  void Start();
+  void Merge();
+  void Finish();
+  void ResetLoadState();
+
+  // Counts and names of the records of one load.
+  void HandleInfo(std::string_view kind, PayloadReader& in);
+  void AddMaterials(PayloadReader& in);
+  void AddLights(PayloadReader& in);
+  void AddObjects(PayloadReader& in);
+  void AddNodes(PayloadReader& in);
+  void AddCameras(PayloadReader& in);
+  // Opens n zeroed records of one kind: a new entry put in `slot` when `first` is 0,
+  // else n records inserted at `first` of the slot's entry. Returns the position of the
+  // first new record, or kNoIndex (logged, nothing written) when the entry cannot be made.
+  std::uint32_t OpenRecords(DskSlot slot, std::uint32_t elementSize, std::uint16_t type, std::uint16_t first,
+                            std::uint32_t n);
+  void HandleCurrent(std::string_view property, PayloadReader& in);
+  void HandleEnvironment(std::string_view property, PayloadReader& in);
+  void HandleMaterial(std::string_view name, std::string_view property, PayloadReader& in);
+  // Stores a texture map path in material `index` (refused when it leaves the scene's folder).
+  void SetTextureMap(std::uint16_t index, PayloadReader& in);
+  void HandlePort(std::string_view port, std::string_view property, PayloadReader& in);
+
+  // DATA.NODE.name.property and DATA.NODE.name.LOCK.axis.
+  void HandleNode(const PathParts& path, PayloadReader& in);
+  void HandleNodeProperty(std::string_view name, std::string_view property, PayloadReader& in);
+  void HandleLock(std::uint16_t index, std::string_view axis, PayloadReader& in);
+  void TakeRecord(std::uint16_t index, std::string_view name, std::string_view type);
+  void ReadKeyTrack(std::vector<vector3>& track, PayloadReader& in);
+  void ReadHideTrack(std::uint16_t index, PayloadReader& in);
+  // Mesh records of the last object taken; false for a property that is none of them.
+  bool HandleMesh(std::string_view name, std::string_view property, PayloadReader& in);
+  void ReadVertices(object& obj, std::string_view name, std::string_view property, PayloadReader& in);
+  void ReadFaces(object& obj, std::string_view name, PayloadReader& in);
+  void ReadLinkedFaces(object& obj, std::string_view name, PayloadReader& in);
+  void ReadStrip(object& obj, std::string_view name, PayloadReader& in);
+  void ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property, PayloadReader& in);
+  void ReadSmoothingGroups(object& obj, std::string_view name, PayloadReader& in);
+  // Gives the object a new entry of n faces, each with `material` and `faceFlags` and no
+  // normals; false when the entry cannot be made.
+  bool MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags);
+  // Whether a material byte of a face record names an existing material.
+  bool MaterialInRange(std::uint8_t materialByte, std::string_view name) const;
+
+  // Steps of FINISH.
+  void PickCurrentNode();
+  void LinkNewTopLevelNodes();
+  void BuildKeyMatrices();
+  void BoundNewObjects();
+  void BuildNewNormals();
+  void SortObjectFaces();
+  void ResolveCurrentCamera();
+  void AddViewDefinition();
+
+  void RebuildNodeNames();
+  void RebuildMaterialNames();
+  std::uint16_t FindNewNode(std::string_view name) const { return nodeNames_.Find(name); }
+  node* NodeAt(std::uint16_t index);
+  nodestate* NodeStateAt(std::uint16_t index);
+  object* ObjectAt(std::uint16_t index);
+  camera* CameraAt(std::uint16_t index);
+  light* LightAt(std::uint16_t index);
+  CMtl* MaterialAt(std::uint16_t index);
+  std::uint32_t MaterialCount() const;
+
+  bool building_ = false;
+  CDskTbl* table_ = nullptr;
+  bool announced_ = false;          // table_ has been handed over with ":MAIN.ATTACH"
+  CDskTbl* mergeBase_ = nullptr;    // the table a merge adds to; dropped by START
+  bool mergeArmed_ = false;         // a MERGE now is taken as a START
+  Ranges ranges_;
+  Current current_;
+  bool currentNodeSet_ = false;     // CURRENT.NODE came in this load
+  std::vector<std::string> mapPaths_;  // texture map path per material
+  std::vector<NodeKeys> keys_;      // per new node, from firstNode
+  NameIndex nodeNames_;             // new nodes
+  NameIndex materialNames_;         // new materials, the background excluded
+  std::vector<std::uint8_t> payload_;  // the payload of the record being handled
+};
+
+// Makes the importer, to be registered as "ImpVXQ" with an empty kind (the bus owns it).
+CImpVXQ* CreateImpVXQ();
+
+// Owns a table announced with ":MAIN.ATTACH" and lets it go through ReleaseTable.
+struct ReleaseAnnouncedTable {
+  void operator()(CDskTbl* table) const { CImpVXQ::ReleaseTable(table); }
+};
+using AnnouncedTable = std::unique_ptr<CDskTbl, ReleaseAnnouncedTable>;

@@ -1,0 +1,144 @@
+// FINISH: completes the table of a load and hands it over with ":MAIN.ATTACH".
+#include <algorithm>
+#include <cmath>
+
+#include "app/trace.h"
+#include "scene/importer/imp_vxq.h"
+#include "scene/importer/texture_import.h"
+#include "scene/runtime/scene_runtime.h"
+#include "vxq/bus_manager.h"
+#include "vxq/fixed_text.h"
+
+void CImpVXQ::Finish() {
+  // A table is finished once: after its announcement it belongs to whoever attached it.
+  if (!building_ || !table_) return;
+  if (ranges_.lightEnd == 0) {
+    const std::uint16_t lights = table_->Add(0, sizeof(light), kEntryLights);
+    if (lights != kNoIndex) table_->lightEntry = lights;
+  }
+  const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+  if (!timelines.empty()) {
+    timelines[0].lastFrame = static_cast<std::int16_t>(timelines[0].frameCount > 0 ? timelines[0].frameCount - 1 : 0);
+  }
+  PickCurrentNode();
+  LinkNewTopLevelNodes();
+  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  for (const std::uint16_t index : CutNodeLinkCycles(nodes)) {
+    TraceMessage("CImpVXQ:: link of node %s cut (outside the nodes or a loop)\n",
+                 std::string(FixedText(nodes[index].name)).c_str());
+  }
+  BuildKeyMatrices();
+  BoundNewObjects();
+  BuildNewNormals();
+  mapPaths_.resize(MaterialCount());
+  ImportTextures(*table_, &mapPaths_, ranges_.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
+  mapPaths_.clear();
+  table_->SyncView(0);
+  table_->SyncDirectory(0);
+  SortObjectFaces();
+  table_->MarkOverlayNodes(0, 0);
+  SceneRuntime(table_).LinkAll();
+  ResolveCurrentCamera();
+  AddViewDefinition();
+
+  manager->writePath(":MAIN.ATTACH");
+  BusPutPointer(*manager, table_);
+  manager->writePath(":FILE.CLOSE");
+  announced_ = true;
+  building_ = false;
+}
+
+void CImpVXQ::PickCurrentNode() {
+  bool pick = !currentNodeSet_;
+  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const std::string_view name = FixedText(nodes[i].name);
+    const bool world = name == "<World>";
+    if (world) nodes[i].kind = nodekind::root;
+    if (pick && (world || name == "ALL")) {
+      table_->view.currentNode = static_cast<std::uint16_t>(i);
+      pick = false;
+    }
+  }
+}
+
+void CImpVXQ::LinkNewTopLevelNodes() {
+  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  if (ranges_.firstNode == 0 || ranges_.nodeEnd <= ranges_.firstNode || ranges_.firstNode >= nodes.size()) return;
+  std::size_t last = 0;
+  for (std::size_t steps = 0; steps < nodes.size(); ++steps) {
+    const std::uint16_t next = nodes[last].nextSibling;
+    if (next >= ranges_.firstNode) break;  // none, a new node, or outside the records
+    last = next;
+  }
+  nodes[last].nextSibling = ranges_.firstNode;
+}
+
+void CImpVXQ::BoundNewObjects() {
+  // Faces naming vertices the object lacks are dropped before anything reads them.
+  for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
+    object* obj = ObjectAt(static_cast<std::uint16_t>(i));
+    if (!obj) break;
+    const std::size_t vertices = VerticesOf(*table_, *obj).size();
+    const std::span<face> faces = FacesOf(*table_, *obj);
+    const std::size_t kept = KeepFacesWithinVertices(faces, static_cast<std::uint32_t>(vertices));
+    if (kept == faces.size()) continue;
+    TraceMessage("CImpVXQ:: %zu faces of %s name missing vertices (%zu vertices)\n", faces.size() - kept,
+                 std::string(FixedText(obj->name)).c_str(), vertices);
+    CDskEntry* entry = table_->Entry(obj->faceEntry);
+    entry->count = static_cast<std::uint32_t>(kept);
+    entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
+    obj->faceCount = static_cast<std::uint16_t>(kept);
+  }
+
+  for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd; ++i) {
+    node* n = NodeAt(static_cast<std::uint16_t>(i));
+    if (!n || n->link == kNoIndex) continue;
+    object* obj = ObjectAt(n->link);
+    const std::span<const vector3> vertices = obj ? VerticesOf(*table_, *obj) : std::span<const vector3>();
+    if (vertices.empty() || FacesOf(*table_, *obj).empty()) {
+      if (obj) obj->normalCount = 0;
+      n->link = kNoIndex;
+      n->kind = nodekind::dummy;
+      continue;
+    }
+    vector3 lo = vertices[0], hi = vertices[0];
+    for (const vector3& v : vertices) {
+      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    n->centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const vector3 d = hi - lo;
+    n->radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2;
+  }
+}
+
+void CImpVXQ::BuildNewNormals() {
+  // One index serves every object: its lists keep their memory from object to object
+  // instead of being allocated and freed for each.
+  VertexFaceIndex index;
+  for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
+    object* obj = ObjectAt(static_cast<std::uint16_t>(i));
+    if (!obj) break;
+    BuildNormals(index, *table_, *obj);
+  }
+}
+
+void CImpVXQ::SortObjectFaces() {
+  for (const object& obj : table_->Records<object>(table_->objectEntry)) SortFacesByMaterial(FacesOf(*table_, obj));
+}
+
+void CImpVXQ::ResolveCurrentCamera() {
+  const std::uint16_t nodeIndex = table_->view.currentCamera;
+  const node* n = nodeIndex == kNoIndex ? nullptr : NodeAt(nodeIndex);
+  table_->view.currentCamera = n && CameraAt(n->link) ? n->link : 0;
+}
+
+void CImpVXQ::AddViewDefinition() {
+  const std::uint16_t entry = table_->Add(1, sizeof(viewdef), kEntryViewDefs);
+  if (entry == kNoIndex) return;
+  table_->viewDefEntry = entry;
+  viewdef& v = table_->Records<viewdef>(entry)[0];
+  v.cullMode = -1;
+  v.camera = table_->view.currentCamera;
+}

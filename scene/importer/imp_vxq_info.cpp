@@ -1,0 +1,136 @@
+// The INFO records: how many records of each kind a load brings, with their names.
+#include <string>
+
+#include "app/trace.h"
+#include "scene/importer/imp_vxq.h"
+#include "scene/table/record_defaults.h"
+
+namespace {
+
+// Records of one kind are addressed by u16 indices, kNoIndex meaning none.
+constexpr std::uint32_t kMaxRecords = kNoIndex;
+
+void RefuseCount(std::int32_t n, std::string_view kind) {
+  TraceMessage("CImpVXQ:: bad count %d in INFO.%s\n", n, std::string(kind).c_str());
+}
+
+}  // namespace
+
+void CImpVXQ::HandleInfo(std::string_view kind, PayloadReader& in) {
+  if (kind == "MATERIAL") {
+    AddMaterials(in);
+  } else if (kind == "LIGHT") {
+    AddLights(in);
+  } else if (kind == "OBJECT") {
+    AddObjects(in);
+  } else if (kind == "NODE") {
+    AddNodes(in);
+  } else if (kind == "CAMERA") {
+    AddCameras(in);
+  } else if (kind == "TRACK") {
+    const std::int16_t frames = in.I16();
+    const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+    if (frames < 0) {
+      RefuseCount(frames, kind);
+    } else if (!timelines.empty()) {
+      timelines[0].frameCount = frames;
+    }
+  }
+}
+
+std::uint32_t CImpVXQ::OpenRecords(DskSlot slot, std::uint32_t elementSize, std::uint16_t type,
+                                   std::uint16_t first, std::uint32_t n) {
+  const std::uint16_t entry = table_->GetSlot(slot);
+  if (first == 0) {
+    const std::uint16_t index = n < kMaxRecords ? table_->Add(n, elementSize, type) : kNoIndex;
+    if (index == kNoIndex) {
+      TraceMessage("CImpVXQ:: can't make an entry of %u records (type 0x%02X)\n", n, type);
+      return kNoIndex;
+    }
+    table_->SetSlot(slot, index);
+    return 0;
+  }
+  const CDskEntry* e = table_->Entry(entry);
+  const std::uint64_t total = static_cast<std::uint64_t>(e ? e->count : 0) + n;
+  const std::uint32_t at = total < kMaxRecords ? table_->InsertElements(entry, elementSize, first, n) : kNoIndex;
+  if (at == kNoIndex) {
+    TraceMessage("CImpVXQ:: can't add %u records (type 0x%02X)\n", n, type);
+    return kNoIndex;
+  }
+  return at;
+}
+
+void CImpVXQ::AddMaterials(PayloadReader& in) {
+  const std::int16_t n = in.I16();
+  if (!in.Holds(n, 1)) return RefuseCount(n, "MATERIAL");
+  // Without a merge the background material is made with the others; in a merge it is
+  // the base's, moved behind the new ones.
+  const std::uint32_t count = ranges_.firstMaterial == 0 ? n + 1u : static_cast<std::uint32_t>(n);
+  const std::uint32_t at = OpenRecords(DskSlot::material, sizeof(CMtl), kEntryMaterials, ranges_.firstMaterial, count);
+  if (at == kNoIndex) return;
+  const auto materials = table_->Records<CMtl>(table_->materialEntry);
+  if (materials.empty()) return;
+  for (std::int32_t i = 0; i < n; ++i) materials[at + i] = MakeMaterial(in.Str());
+  materials.back() = MakeBackgroundMaterial("");
+  ranges_.backgroundMaterial = static_cast<std::uint16_t>(materials.size() - 1);
+  mapPaths_.assign(materials.size(), {});
+  RebuildMaterialNames();
+}
+
+void CImpVXQ::AddLights(PayloadReader& in) {
+  const std::int16_t n = in.I16();
+  if (!in.Holds(n, 1)) return RefuseCount(n, "LIGHT");
+  const std::uint32_t at = OpenRecords(DskSlot::light, sizeof(light), kEntryLights, ranges_.firstLight, n);
+  if (at == kNoIndex) return;
+  const auto lights = table_->Records<light>(table_->lightEntry);
+  for (std::int32_t i = 0; i < n; ++i) lights[at + i] = MakeLight(in.Str());
+  ranges_.lightEnd = static_cast<std::uint16_t>(lights.size());
+  ranges_.nextLight = ranges_.firstLight;
+}
+
+void CImpVXQ::AddObjects(PayloadReader& in) {
+  const std::int16_t n = in.I16();
+  if (n < 0) return RefuseCount(n, "OBJECT");
+  const std::uint32_t at = OpenRecords(DskSlot::object, sizeof(object), kEntryObjects, ranges_.firstObject, n);
+  if (at == kNoIndex) return;
+  const auto objects = table_->Records<object>(table_->objectEntry);
+  for (std::int32_t i = 0; i < n; ++i) objects[at + i] = MakeObject();
+  ranges_.objectEnd = static_cast<std::uint16_t>(objects.size());
+  ranges_.nextObject = ranges_.firstObject;
+}
+
+void CImpVXQ::AddNodes(PayloadReader& in) {
+  const std::int16_t n = in.I16();
+  if (!in.Holds(n, 1)) return RefuseCount(n, "NODE");
+  const bool fresh = ranges_.firstNode == 0;
+  const std::uint32_t at = OpenRecords(DskSlot::node, sizeof(node), kEntryNodes, ranges_.firstNode, n);
+  if (at == kNoIndex) return;
+  const std::uint32_t stateAt =
+      OpenRecords(DskSlot::nodeState, sizeof(nodestate), kEntryNodeStates, ranges_.firstNode, n);
+  if (fresh && stateAt != kNoIndex) table_->Entry(table_->nodeStateEntry)->flags |= kEntryNotStoredData;
+
+  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  for (std::int32_t i = 0; i < n; ++i) nodes[at + i] = MakeNode(in.Str());
+  const auto states = table_->Records<nodestate>(table_->nodeStateEntry);
+  for (std::uint32_t i = 0; stateAt != kNoIndex && i < static_cast<std::uint32_t>(n); ++i) {
+    if (stateAt + i < states.size()) states[stateAt + i] = MakeNodeState();
+  }
+  ranges_.nodeEnd = static_cast<std::uint16_t>(nodes.size());
+  if (fresh) {
+    keys_.assign(n, {});
+  } else {
+    keys_.insert(keys_.begin(), n, NodeKeys{});
+  }
+  RebuildNodeNames();
+}
+
+void CImpVXQ::AddCameras(PayloadReader& in) {
+  const std::int16_t n = in.I16();
+  if (!in.Holds(n, 1)) return RefuseCount(n, "CAMERA");
+  const std::uint32_t at = OpenRecords(DskSlot::camera, sizeof(camera), kEntryCameras, ranges_.firstCamera, n);
+  if (at == kNoIndex) return;
+  const auto cameras = table_->Records<camera>(table_->cameraEntry);
+  for (std::int32_t i = 0; i < n; ++i) cameras[at + i] = MakeCamera(in.Str());
+  ranges_.cameraEnd = static_cast<std::uint16_t>(cameras.size());
+  ranges_.nextCamera = ranges_.firstCamera;
+}

@@ -1,0 +1,221 @@
+// Mesh records of the last object taken: vertices, faces (one material each, one for
+// all, or a triangle strip), texture coordinates, smoothing and the forced fill mode.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <tuple>
+
+#include "app/trace.h"
+#include "scene/importer/imp_vxq.h"
+
+namespace {
+
+constexpr std::int64_t kMaxVertices = 0xFFFF;  // vertex indices are u16
+constexpr std::int64_t kMaxFaces = 0xFFFF;     // face counts are u16
+constexpr std::uint8_t kLinkedFaceFlags = 7;
+constexpr float kUvScale = 65535.0f;           // face UVs are held x 65535
+constexpr std::uint32_t kMaxMaterialByte = 0xFF;
+
+void RefuseCount(std::int64_t n, std::string_view name, std::string_view property) {
+  TraceMessage("CImpVXQ:: bad count %lld in NODE.%s.%s\n", static_cast<long long>(n), std::string(name).c_str(),
+               std::string(property).c_str());
+}
+
+// Face lists with one material index their vertices with bytes below 256 faces (or strip
+// vertices), with u16 from there on.
+std::size_t IndexBytes(std::int32_t n) { return n < 256 ? 1 : 2; }
+
+std::uint16_t ReadIndex(PayloadReader& in, std::size_t bytes) { return bytes == 1 ? in.U8() : in.U16(); }
+
+}  // namespace
+
+std::uint32_t SmoothingWord(std::uint8_t group) { return group == 0 ? 0 : 1u << ((32 - group) & 31); }
+
+void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
+  if (indices.size() < 3) return;
+  std::uint16_t a = indices[0], b = indices[1], c = indices[2];
+  for (std::size_t j = 0; j < out.size() && j + 2 < indices.size(); ++j) {
+    if (j > 0) {
+      const std::uint16_t v = indices[j + 2];
+      if (j % 2 == 1) {
+        std::tie(a, b, c) = std::tuple(c, b, v);
+      } else {
+        std::tie(a, b, c) = std::tuple(a, c, v);
+      }
+    }
+    out[j].vertex[0] = a;
+    out[j].vertex[1] = b;
+    out[j].vertex[2] = c;
+  }
+}
+
+std::span<face> FacesOf(CDskTbl& table, const object& obj) {
+  const std::span<face> all = table.Records<face>(obj.faceEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.faceCount));
+}
+
+std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
+  const std::span<vector3> all = table.Records<vector3>(obj.vertexEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
+}
+
+std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
+  const auto within = [vertexCount](const face& f) {
+    return f.vertex[0] < vertexCount && f.vertex[1] < vertexCount && f.vertex[2] < vertexCount;
+  };
+  if (std::all_of(faces.begin(), faces.end(), within)) return faces.size();
+  return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
+}
+
+void SortFacesByMaterial(std::span<face> faces) {
+  const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
+  if (!std::is_sorted(faces.begin(), faces.end(), byMaterial)) std::stable_sort(faces.begin(), faces.end(), byMaterial);
+}
+
+bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
+  const std::uint32_t index = materialByte + static_cast<std::uint32_t>(ranges_.firstMaterial);
+  if (index < MaterialCount() && index <= kMaxMaterialByte) return true;
+  TraceMessage("CImpVXQ:: material %u out of range (%s)\n", index, std::string(name).c_str());
+  return false;
+}
+
+bool CImpVXQ::MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags) {
+  const std::uint16_t entry = table_->Add(n, sizeof(face), kEntryFaces);
+  if (entry == kNoIndex) return false;
+  for (face& f : table_->Records<face>(entry)) {
+    f.material = material;
+    f.faceFlags = faceFlags;
+    f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
+  }
+  obj.faceEntry = entry;
+  obj.faceCount = static_cast<std::uint16_t>(n);
+  return true;
+}
+
+bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, PayloadReader& in) {
+  static constexpr std::string_view kMeshProperties[] = {"WIRE", "FACE", "FLINK", "STRIP", "VERT",
+                                                         "SVERT", "UV", "SUV", "NORMAL", "SMOOTH"};
+  if (std::find(std::begin(kMeshProperties), std::end(kMeshProperties), property) == std::end(kMeshProperties)) {
+    return false;
+  }
+  object* obj = ObjectAt(current_.object);
+  if (!obj) return true;
+  if (property == "WIRE") {
+    const std::uint8_t fill = in.U8() != 0 ? 2 : 3;
+    obj->flags = static_cast<std::uint8_t>((obj->flags & ~objectflag::fillModeMask) | fill << 1);
+  } else if (property == "FACE") {
+    ReadFaces(*obj, name, in);
+  } else if (property == "FLINK") {
+    ReadLinkedFaces(*obj, name, in);
+  } else if (property == "STRIP") {
+    ReadStrip(*obj, name, in);
+  } else if (property == "VERT" || property == "SVERT") {
+    ReadVertices(*obj, name, property, in);
+  } else if (property == "UV" || property == "SUV") {
+    ReadTextureCoordinates(*obj, name, property, in);
+  } else if (property == "NORMAL") {
+    ReadSmoothingGroups(*obj, name, in);
+  } else {
+    const std::uint8_t word = in.U8();
+    for (face& f : FacesOf(*table_, *obj)) f.smoothing = word;
+  }
+  return true;
+}
+
+void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view property, PayloadReader& in) {
+  const bool scaled = property == "SVERT";
+  const std::int32_t n = in.I32();
+  const float scale = scaled ? in.F32() : 1.0f;
+  if (n > kMaxVertices || !in.Holds(n, scaled ? 3 * 2 : 3 * 4)) return RefuseCount(n, name, property);
+  const std::uint16_t entry = table_->Add(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
+  if (entry == kNoIndex) return;
+  for (vector3& v : table_->Records<vector3>(entry)) {
+    if (scaled) {
+      const float x = static_cast<float>(in.I16()) * scale;
+      const float y = static_cast<float>(in.I16()) * scale;
+      v = {x, y, static_cast<float>(in.I16()) * scale};
+    } else {
+      v = in.Vec3();
+    }
+  }
+  obj.vertexEntry = entry;
+  obj.vertexCount = static_cast<std::uint16_t>(n);
+}
+
+void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
+  constexpr std::size_t kFaceBytes = 1 + 1 + 3 * 2;  // material, flags, a, b, c
+  const std::int32_t n = in.I32();
+  if (n > kMaxFaces || !in.Holds(n, kFaceBytes)) return RefuseCount(n, name, "FACE");
+  const std::span<const std::uint8_t> records = in.Bytes(static_cast<std::size_t>(n) * kFaceBytes);
+  for (std::size_t i = 0; i < records.size(); i += kFaceBytes) {
+    if (!MaterialInRange(records[i], name)) return;
+  }
+  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
+  PayloadReader faces(records);
+  for (face& f : FacesOf(*table_, obj)) {
+    f.material = static_cast<std::uint8_t>(faces.U8() + ranges_.firstMaterial);
+    f.faceFlags = faces.U8();
+    for (std::uint16_t& v : f.vertex) v = faces.U16();
+  }
+}
+
+void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader& in) {
+  const std::int32_t n = in.I32();
+  const std::uint8_t material = in.U8();
+  const std::size_t bytes = IndexBytes(n);
+  if (n > kMaxFaces || !in.Holds(n, 3 * bytes)) return RefuseCount(n, name, "FLINK");
+  if (!MaterialInRange(material, name)) return;
+  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(material + ranges_.firstMaterial),
+                 kLinkedFaceFlags)) {
+    return;
+  }
+  for (face& f : FacesOf(*table_, obj)) {
+    for (std::uint16_t& v : f.vertex) v = ReadIndex(in, bytes);
+  }
+}
+
+void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
+  const std::int32_t n = in.I32();
+  const std::uint8_t material = in.U8();
+  if (n < 3) {
+    TraceMessage("CImpVXQ:: wrong strip number %d (%s)\n", n, std::string(name).c_str());
+    return;
+  }
+  const std::size_t bytes = IndexBytes(n);
+  if (n - 2 > kMaxFaces || !in.Holds(n, bytes)) return RefuseCount(n, name, "STRIP");
+  if (!MaterialInRange(material, name)) return;
+  std::vector<std::uint16_t> indices(static_cast<std::size_t>(n));
+  for (std::uint16_t& v : indices) v = ReadIndex(in, bytes);
+  if (!MakeFaces(obj, static_cast<std::uint32_t>(n - 2), static_cast<std::uint8_t>(material + ranges_.firstMaterial),
+                 kLinkedFaceFlags)) {
+    return;
+  }
+  StripFaces(indices, FacesOf(*table_, obj));
+}
+
+void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property,
+                                     PayloadReader& in) {
+  const bool scaled = property == "SUV";
+  const std::int32_t n = in.I32();
+  const float scale = scaled ? in.F32() : 1.0f;
+  if (!in.Holds(n, scaled ? 2 * 2 : 2 * 4)) return RefuseCount(n, name, property);
+  std::vector<float> uv(2 * static_cast<std::size_t>(n));
+  for (float& value : uv) value = scaled ? static_cast<float>(in.I16()) * scale * kUvScale : in.F32() * kUvScale;
+  for (face& f : FacesOf(*table_, obj)) {
+    for (int corner = 0; corner < 3; ++corner) {
+      const std::uint16_t v = f.vertex[corner];
+      if (v >= static_cast<std::uint32_t>(n)) continue;
+      f.uv[2 * corner] = uv[2 * v];
+      f.uv[2 * corner + 1] = uv[2 * v + 1];
+    }
+  }
+}
+
+void CImpVXQ::ReadSmoothingGroups(object& obj, std::string_view name, PayloadReader& in) {
+  const std::int32_t n = in.I32();
+  if (!in.Holds(n, 1)) return RefuseCount(n, name, "NORMAL");
+  const std::span<face> faces = FacesOf(*table_, obj);
+  for (std::size_t j = 0; j < faces.size() && j < static_cast<std::size_t>(n); ++j) {
+    faces[j].smoothing = SmoothingWord(in.U8());
+  }
+}

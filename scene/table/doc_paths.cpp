@@ -1,0 +1,4 @@
+#include "scene/table/doc_paths.h"
+
+std::string g_docFolder;
+std::string g_docFileName;

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "scene/importer/texture_import.h"
+#include "vxq/dsk_table.h"
+
+namespace {
+
+struct Tri {
+  std::uint16_t a, b, c;
+  std::uint32_t smoothing;
+};
+
+class Normals : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(table_.Init(16, 16), 1); }
+
+  // One object with these vertices and faces; returns it.
+  object& MakeObject(const std::vector<vector3>& vertices, const std::vector<Tri>& faces) {
+    table_.objectEntry = table_.Add(1, sizeof(object), kEntryObjects);
+    object& obj = table_.Records<object>(table_.objectEntry)[0];
+    obj.vertexCount = static_cast<std::uint16_t>(vertices.size());
+    obj.faceCount = static_cast<std::uint16_t>(faces.size());
+    obj.faceNormEntry = obj.normalEntry = kNoIndex;
+    obj.vertexEntry = table_.Add(obj.vertexCount, sizeof(vector3), kEntryVertices);
+    obj.faceEntry = table_.Add(obj.faceCount, sizeof(face), kEntryFaces);
+    std::span<vector3> v = table_.Records<vector3>(obj.vertexEntry);
+    std::copy(vertices.begin(), vertices.end(), v.begin());
+    std::span<face> f = table_.Records<face>(obj.faceEntry);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      f[i].vertex[0] = faces[i].a;
+      f[i].vertex[1] = faces[i].b;
+      f[i].vertex[2] = faces[i].c;
+      f[i].smoothing = faces[i].smoothing;
+    }
+    return obj;
+  }
+  std::span<face> Faces(const object& obj) { return table_.Records<face>(obj.faceEntry); }
+  std::span<facenorm> Planes(const object& obj) { return table_.Records<facenorm>(obj.faceNormEntry); }
+  std::span<vector3> VertexNormals(const object& obj) { return table_.Records<vector3>(obj.normalEntry); }
+
+  CDskTbl table_;
+};
+
+void ExpectVector(const vector3& v, float x, float y, float z) {
+  EXPECT_NEAR(v.x, x, 1e-6f);
+  EXPECT_NEAR(v.y, y, 1e-6f);
+  EXPECT_NEAR(v.z, z, 1e-6f);
+}
+
+// Unit cube, corners numbered by their bits (x = bit 0, y = bit 1, z = bit 2); two
+// counter-clockwise triangles per side seen from outside.
+const std::vector<vector3> kCubeCorners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                           {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+const std::vector<Tri> kCubeFaces = {
+    {0, 2, 3, 0}, {0, 3, 1, 0},  // bottom, -z
+    {4, 5, 7, 0}, {4, 7, 6, 0},  // top, +z
+    {0, 1, 5, 0}, {0, 5, 4, 0},  // front, -y
+    {2, 6, 7, 0}, {2, 7, 3, 0},  // back, +y
+    {0, 4, 6, 0}, {0, 6, 2, 0},  // left, -x
+    {1, 3, 7, 0}, {1, 7, 5, 0},  // right, +x
+};
+
+// Unsmoothed faces: one vertex normal of its own per face, equal to its face normal,
+// while the count reserves one per face corner.
+TEST_F(Normals, UnsmoothedCube) {
+  object& obj = MakeObject(kCubeCorners, kCubeFaces);
+  VertexFaceIndex index;
+  ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+  EXPECT_EQ(+obj.faceNormCount, 12);
+  EXPECT_EQ(+obj.normalCount, 36);
+  EXPECT_EQ(+table_.Entry(obj.normalEntry)->type, kEntryNormals);
+  const float sides[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  std::vector<bool> used(36, false);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const face f = Faces(obj)[i];
+    const facenorm plane = Planes(obj)[i];
+    const float* n = sides[i / 2];
+    ExpectVector({plane.nx, plane.ny, plane.nz}, n[0], n[1], n[2]);
+    // d = n . c, the plane through the face: 1 for the +x, +y, +z sides, 0 for the others.
+    EXPECT_FLOAT_EQ(+plane.d, n[0] + n[1] + n[2] > 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(+plane.spare, kNoIndex);
+    EXPECT_EQ(+f.faceNorm, i);
+    EXPECT_EQ(+f.unusedIndex[0], kNoIndex);
+    EXPECT_EQ(+f.normal[0], +f.normal[1]);
+    EXPECT_EQ(+f.normal[0], +f.normal[2]);
+    ASSERT_LT(+f.normal[0], 12);
+    EXPECT_FALSE(used[f.normal[0]]);
+    used[f.normal[0]] = true;
+    ExpectVector(VertexNormals(obj)[f.normal[0]], n[0], n[1], n[2]);
+  }
+  for (int n = 12; n < 36; ++n) ExpectVector(VertexNormals(obj)[n], 0, 0, 0);
+}
+
+// Two triangles folded along the edge 1-2: the lowest set bit of `smoothing` is the
+// group, and faces of one group share a normal at their common vertices.
+TEST_F(Normals, SmoothingGroupsAtSharedVertices) {
+  const std::vector<vector3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+  struct Case {
+    std::uint32_t first, second;
+    bool shared;
+    std::uint16_t count;
+  };
+  const Case cases[] = {{0b0110, 0b0010, true, 4}, {0b0100, 0b0010, false, 6}, {1u << 31, 1u << 31, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+    table_.Init(16, 16);
+    object& obj = MakeObject(corners, {{0, 1, 2, c.first}, {1, 3, 2, c.second}});
+    VertexFaceIndex index;
+    ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+    EXPECT_EQ(+obj.normalCount, c.count);
+    const face f0 = Faces(obj)[0], f1 = Faces(obj)[1];
+    EXPECT_EQ(f0.normal[1] == f1.normal[0], c.shared);  // vertex 1
+    EXPECT_EQ(f0.normal[2] == f1.normal[2], c.shared);  // vertex 2
+    EXPECT_NE(+f0.normal[0], +f1.normal[1]);
+    const facenorm p0 = Planes(obj)[0], p1 = Planes(obj)[1];
+    ExpectVector({p0.nx, p0.ny, p0.nz}, 0, 0, 1);
+    const float s = 1.0f / std::sqrt(3.0f);
+    ExpectVector({p1.nx, p1.ny, p1.nz}, -s, -s, s);
+    const vector3 atOne = VertexNormals(obj)[f0.normal[1]];
+    if (c.shared) {
+      // (0, 0, 1) + (-s, -s, s), made unit length.
+      const float len = std::sqrt(2 * s * s + (1 + s) * (1 + s));
+      ExpectVector(atOne, -s / len, -s / len, (1 + s) / len);
+    } else {
+      ExpectVector(atOne, 0, 0, 1);
+    }
+  }
+}
+
+TEST_F(Normals, VertexListsRunFromNewestFace) {
+  // One index serves object after object, also after one whose lists failed.
+  VertexFaceIndex index;
+  EXPECT_EQ(index.Build(table_, MakeObject(kCubeCorners, {{7, 6, 5, 0}, {0, 1, 8, 0}})), 0);
+  object& obj = MakeObject(kCubeCorners, kCubeFaces);
+  ASSERT_EQ(index.Build(table_, obj), 1);
+  EXPECT_EQ(index.count, 8);
+  std::vector<int> atZero;
+  for (const VertexFaceIndex::Link* l = index.heads[0]; l; l = l->next) atZero.push_back(l->face);
+  EXPECT_EQ(atZero, (std::vector<int>{9, 8, 5, 4, 1, 0}));
+  EXPECT_EQ(+Faces(obj)[3].normal[1], kNoIndex);
+}
+
+TEST_F(Normals, Failures) {
+  {
+    SCOPED_TRACE("vertex index beyond the vertex count");
+    object& obj = MakeObject(kCubeCorners, {{0, 1, 2, 0}, {0, 1, 8, 0}});
+    VertexFaceIndex index;
+    EXPECT_EQ(BuildNormals(index, table_, obj), 0);
+    EXPECT_EQ(+obj.faceNormCount, 2);  // the face normals stay
+    ExpectVector({Planes(obj)[0].nx, Planes(obj)[0].ny, Planes(obj)[0].nz}, 0, 0, 1);
+    EXPECT_EQ(+obj.normalEntry, kNoIndex);
+  }
+  {
+    SCOPED_TRACE("more than 65534 vertex normals");
+    table_.Init(16, 16);
+    // 21845 unsmoothed faces count 3 normals each: 65535.
+    object& obj = MakeObject(kCubeCorners, std::vector<Tri>(21845, Tri{0, 1, 2, 0}));
+    VertexFaceIndex index;
+    EXPECT_EQ(BuildNormals(index, table_, obj), 0);
+    EXPECT_EQ(+obj.faceNormCount, 21845);
+    EXPECT_EQ(+obj.normalCount, 0);
+    EXPECT_EQ(+obj.normalEntry, kNoIndex);
+  }
+  {
+    SCOPED_TRACE("no faces");
+    table_.Init(16, 16);
+    object& obj = MakeObject(kCubeCorners, {});
+    const std::uint16_t entries = table_.count;
+    VertexFaceIndex index;
+    EXPECT_EQ(BuildNormals(index, table_, obj), 1);
+    EXPECT_EQ(table_.count, entries);
+  }
+}
+
+}  // namespace
