@@ -1,5 +1,5 @@
 // Delivery of queued messages, cycle passes and window messages.
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "platform/le_bytes.h"
 #include "vxq/bus_status.h"

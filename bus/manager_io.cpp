@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "vxq/bus_status.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 
 void VXQManager::sysMessage() {

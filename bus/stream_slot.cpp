@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "vxq/bus_stream.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/app_identity.h"
 #include "platform/message_box.h"
 #include "vxq/bus_plugin.h"

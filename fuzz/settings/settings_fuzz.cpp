@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/settings.h"
-#include "app/settings_reader.h"
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/settings.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
+#include "scene/table/view_layouts.h"
+#include "settings/settings_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;

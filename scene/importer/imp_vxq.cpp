@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "vxq/bus_manager.h"
 #include "vxq/fixed_text.h"
 

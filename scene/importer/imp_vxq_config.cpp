@@ -1,6 +1,6 @@
 // Starting a load: a fresh table (START), or a copy of the merge base that this load
 // adds to (MERGE).
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/importer/texture_import.h"
 #include "scene/runtime/scene_runtime.h"

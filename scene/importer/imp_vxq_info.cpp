@@ -1,7 +1,7 @@
 // The INFO records: how many records of each kind a load brings, with their names.
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/table/record_defaults.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/path_names.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/importer/imp_vxq_texture_path.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/view_layouts.h"
 #include "scene/importer/imp_vxq.h"
+#include "scene/table/view_layouts.h"
 #include "vxq/fixed_text.h"
 
 namespace {

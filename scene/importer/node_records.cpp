@@ -2,7 +2,7 @@
 // flags, and the values of its camera or light.
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/table/record_defaults.h"
 #include "vxq/fixed_text.h"

@@ -2,7 +2,7 @@
 // frame, and the key matrices built from them.
 #include <algorithm>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 
 namespace {

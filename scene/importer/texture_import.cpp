@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "imaging/image/image_buf.h"
 #include "platform/heap.h"
 #include "platform/path_names.h"

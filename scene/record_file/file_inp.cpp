@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "platform/message_box.h"
 #include "scene/record_file/file_inp_register.h"

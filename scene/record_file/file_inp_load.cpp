@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings_reader.h"
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "platform/app_identity.h"
 #include "platform/message_box.h"
 #include "platform/path_names.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/table/doc_paths.h"
+#include "scene/table/view_layouts.h"
+#include "settings/settings_reader.h"
 #include "vxq/bus_status.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/message_box.h"
 #include "scene/record_file/file_inp.h"
 #include "vxq/bus_manager.h"

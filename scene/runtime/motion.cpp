@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/clock.h"
 #include "scene/runtime/scene_runtime.h"
 

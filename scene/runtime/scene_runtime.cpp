@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/heap.h"
 #include "scene/table/record_defaults.h"
 #include "vxq/fixed_text.h"

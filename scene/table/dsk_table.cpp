@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/heap.h"
 
 namespace {

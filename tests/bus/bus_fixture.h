@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "common/file_bytes.h"
 #include "platform/message_box.h"

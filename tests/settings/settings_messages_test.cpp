@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bus/bus_fixture.h"
-#include "app/settings_messages.h"
+#include "settings/settings_messages.h"
 #include "settings_test_support.h"
 
 namespace {

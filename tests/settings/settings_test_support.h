@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
-#include "app/settings_reader.h"
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/settings.h"
+#include "base/trace.h"
+#include "scene/table/view_layouts.h"
+#include "settings/settings_reader.h"
 
 inline void RestoreDefaultSettings() {
   fullscreenMode = 0;

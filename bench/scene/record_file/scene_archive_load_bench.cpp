@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
 #include "imaging/data_file.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/view_layouts.h"
 #include "bus/vxq_manager.h"
 #include "scene/importer/imp_vxq.h"
+#include "scene/table/view_layouts.h"
 #include "vxq/bus_status.h"
 
 namespace {

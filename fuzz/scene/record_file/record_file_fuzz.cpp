@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "platform/message_box.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/record_file/file_inp.h"
+#include "scene/table/view_layouts.h"
 #include "vxq/dsk_table.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/view_layouts.h"
 #include "bus/bus_fixture.h"
 #include "scene/importer/imp_vxq.h"
+#include "scene/table/view_layouts.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 

@@ -2,7 +2,7 @@
 // camera matrix, on a steered clock.
 #include <cmath>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/clock.h"
 #include "scene/runtime/node_keys.h"
 #include "scene_builder.h"

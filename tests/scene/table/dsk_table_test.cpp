@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "common/file_bytes.h"
 #include "platform/heap.h"
 #include "platform/program_paths.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view_layouts.h"
 #include "scene/table/record_defaults.h"
+#include "scene/table/view_layouts.h"
 #include "vxq/dsk_table.h"
 #include "vxq/fixed_text.h"
 

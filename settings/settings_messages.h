@@ -2,7 +2,7 @@
 // scene's settings file to the messages a scene may send.
 #pragma once
 
-#include "app/settings_reader.h"
+#include "settings/settings_reader.h"
 
 class IVXQManager;
 

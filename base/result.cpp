@@ -1,4 +1,4 @@
-#include "app/result.h"
+#include "base/result.h"
 
 #include "platform/app_identity.h"
 #include "platform/message_box.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/trace.h"
+#include "base/trace.h"
 
 TEST(WindowMessageNames, KnownNumbersGiveTheirNames) {
   const std::vector<std::pair<std::uint32_t, std::string>> table = {

@@ -34,7 +34,7 @@ extern uint8_t keyEnabl;      // default 1
 extern uint8_t keyDebug;      // default 0
 extern uint8_t saveExpand;    // default 1
 extern int32_t activity;      // default 0
-// The trace level (key words "trace", "mode") is g_traceLevel of app/trace.h.
+// The trace level (key words "trace", "mode") is g_traceLevel of base/trace.h.
 
 // One "client" line: a plug-in stream that start-up registers.
 struct CClientRecord {

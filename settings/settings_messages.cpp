@@ -1,11 +1,11 @@
-#include "app/settings_messages.h"
+#include "settings/settings_messages.h"
 
 #include <strings.h>
 
 #include <cstring>
 #include <string>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "bus/item_list.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_path.h"

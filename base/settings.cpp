@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 int32_t horMov = 0;
 uint8_t netMode = 0;

@@ -4,11 +4,11 @@
 #include <string>
 #include <variant>
 
-#include "app/settings.h"
-#include "app/settings_messages.h"
-#include "app/settings_reader.h"
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/settings.h"
+#include "base/trace.h"
+#include "scene/table/view_layouts.h"
+#include "settings/settings_messages.h"
+#include "settings/settings_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/view_layouts.h"
+#include "scene/table/view_layouts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/window_messages.h"
 
 namespace {
