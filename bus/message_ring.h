@@ -56,6 +56,13 @@ class MessageRing {
   // p and payload n needs kRecordHeaderBytes + p + n bytes (its record and the next
   // record's length word).
   std::int32_t freeSpace() const;
+  // What a message of path length p and payload n costs, as freeSpace counts it.
+  static std::int64_t messageCost(std::uint32_t p, std::uint32_t n) {
+    return std::int64_t(kRecordHeaderBytes) + p + n;
+  }
+  // The largest cost an empty ring takes: it keeps one byte free and the open record's
+  // length word reserved.
+  std::int32_t largestMessage() const { return size > 5 ? size - 1 - 4 : 0; }
 
   std::string name;
   std::unique_ptr<std::uint8_t[]> buffer;

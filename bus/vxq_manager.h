@@ -55,9 +55,11 @@ class VXQManager final : public IVXQManager {
   // SYS.REDRAW draws a frame through this handler; the render view sets it while it exists.
   void setRedrawHandler(std::function<void()> handler) { redrawHandler_ = std::move(handler); }
 
-  // Bytes a producer can still post before the ring is full (see MessageRing::freeSpace
-  // for the cost of one message).
-  std::int32_t freeSpace() const { return ring.freeSpace(); }
+  std::int64_t MessageCost(std::uint32_t pathLength, std::uint32_t payloadBytes) const override {
+    return MessageRing::messageCost(pathLength, payloadBytes);
+  }
+  std::int32_t LargestMessage() const override { return ring.largestMessage(); }
+  std::int32_t freeSpace() const override { return ring.freeSpace(); }
   // The slot of an id, or null when it is free or out of range.
   const StreamSlot* slotAt(int id) const;
   int slotCount() const { return static_cast<int>(slots.size()); }

@@ -1,12 +1,12 @@
 // The message bus as streams and plug-ins see it: typed posting and reading of messages
-// through a table of 15 virtual operations, and the path of the message being delivered.
+// through a table of virtual operations, and the path of the message being delivered.
 #pragma once
 
 #include <cstdint>
 
 #include "vxq/bus_path.h"
 
-// Slot order (0 to 14) is part of the plug-in interface; `path` is the first data member,
+// Slot order is part of the plug-in interface; `path` is the first data member,
 // right after the table pointer. Writes return 0 or the ring's status (see bus_status.h).
 // Posting: every message begins with writePath, then its values; reading: during a
 // stream's onMessage the reader stands at the payload start.
@@ -40,6 +40,16 @@ class IVXQManager {
   // Payload length of the message being delivered.
   virtual std::int32_t getSize() = 0;
   virtual const char* getText() = 0;
+
+  // Slots 15 to 17, after the operations above: the room a message takes on the bus, for
+  // streams that post large or many messages and must know beforehand whether one fits.
+  // Ring bytes a message with a path of `pathLength` characters and `payloadBytes` bytes
+  // of payload takes.
+  virtual std::int64_t MessageCost(std::uint32_t pathLength, std::uint32_t payloadBytes) const = 0;
+  // The largest cost that fits an empty bus; a costlier message can never be posted.
+  virtual std::int32_t LargestMessage() const = 0;
+  // The cost that can be posted now before the bus is full.
+  virtual std::int32_t freeSpace() const = 0;
 
   // The path context of the message being delivered (the sender's).
   MessagePath* path = nullptr;

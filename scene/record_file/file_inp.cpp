@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/trace.h"
-#include "bus/vxq_manager.h"
 #include "platform/message_box.h"
 #include "scene/record_file/file_inp_register.h"
+#include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
 CFileInp::CFileInp(IFileInpHost* host) : host_(host) {}
@@ -20,8 +20,7 @@ std::string CFileInp::UpperCase(std::string text) {
 }
 
 int CFileInp::init(const char* /*name*/, HWND /*owner*/) {
-  bus_ = dynamic_cast<VXQManager*>(manager);
-  return bus_ ? 0 : -1;
+  return manager ? 0 : -1;
 }
 
 int CFileInp::close() {

@@ -14,8 +14,6 @@
 #include "scene/record_file/file_inp_tag_guard.h"
 #include "vxq/bus_stream.h"
 
-class VXQManager;
-
 // Commands (the path's absolute component 1, under the root "FILE"):
 //   SAVE str path               starts recording into path (any mode)
 //   LOAD / MERGE str path, str client  replays path into client (":DATA" when empty)
@@ -68,8 +66,6 @@ class CFileInp final : public BusStream {
   // Stops reading; the end messages follow in this cycle or, without room, the next.
   void EndReplay(bool damaged);
   void FinishLoad();
-  // The largest message the ring can ever hold.
-  std::int32_t LargestMessage() const;
 
   std::int32_t StartRecording();
   void RecordMessage();
@@ -81,7 +77,6 @@ class CFileInp final : public BusStream {
   static std::string UpperCase(std::string text);
 
   IFileInpHost* host_;
-  VXQManager* bus_ = nullptr;
   // Replay: the bytes of the file not yet read, the record read but not yet posted,
   // whether the end messages are still owed (and the box for a damaged record), and the
   // context the file is kept inside.

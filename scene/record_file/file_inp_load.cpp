@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/trace.h"
-#include "bus/vxq_manager.h"
 #include "platform/app_identity.h"
 #include "platform/message_box.h"
 #include "platform/path_names.h"
@@ -12,6 +11,7 @@
 #include "scene/table/doc_paths.h"
 #include "scene/table/view_layouts.h"
 #include "settings/settings_reader.h"
+#include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -84,7 +84,7 @@ int CFileInp::onCycle() {
 bool CFileInp::ReplayNextRecord() {
   while (!recordPending_) {
     // Data that no message could carry is refused before it is read.
-    switch (ReadSceneRecord(*file, bytesLeft_, static_cast<std::uint32_t>(LargestMessage()), record_)) {
+    switch (ReadSceneRecord(*file, bytesLeft_, static_cast<std::uint32_t>(manager->LargestMessage()), record_)) {
       case SceneRecordStatus::kEnd:
         EndReplay(false);
         return false;
@@ -104,23 +104,18 @@ bool CFileInp::ReplayNextRecord() {
 
   // A message must fit the ring whole: a payload that does not fit would be dropped and
   // the record would arrive empty, entering its path as a context.
-  const std::int32_t tagLength = static_cast<std::int32_t>(std::strlen(record_.tag.c_str()));
-  const std::int64_t needed = std::int64_t(MessageRing::kRecordHeaderBytes) + tagLength + record_.length;
-  if (needed > LargestMessage()) {
+  const auto tagLength = static_cast<std::uint32_t>(std::strlen(record_.tag.c_str()));
+  const std::int64_t needed = manager->MessageCost(tagLength, static_cast<std::uint32_t>(record_.length));
+  if (needed > manager->LargestMessage()) {
     EndReplay(true);
     return false;
   }
-  if (needed > bus_->freeSpace()) return false;
+  if (needed > manager->freeSpace()) return false;
 
   manager->writePath(record_.tag.c_str());
   if (record_.length > 0) manager->write(record_.data.data(), static_cast<std::uint32_t>(record_.length));
   recordPending_ = false;
   return true;
-}
-
-std::int32_t CFileInp::LargestMessage() const {
-  // An empty ring keeps one byte free and the open record's length word reserved.
-  return std::max(bus_->ring.size - 1 - 4, 0);
 }
 
 void CFileInp::EndReplay(bool damaged) {
@@ -132,9 +127,9 @@ void CFileInp::EndReplay(bool damaged) {
 
 void CFileInp::FinishLoad() {
   // The end messages go out whole or wait for the next cycle.
-  const std::int32_t needed = 3 * MessageRing::kRecordHeaderBytes +
-                              static_cast<std::int32_t>(client.size()) + 3 + 7 + 1;
-  if (needed > bus_->freeSpace()) return;
+  const std::int64_t needed = manager->MessageCost(static_cast<std::uint32_t>(client.size()), 0) +
+                              manager->MessageCost(3, 7) + manager->MessageCost(1, 0);
+  if (needed > manager->freeSpace()) return;
   const bool damaged = endDamaged_;
   const std::string failedTag = record_.tag.c_str();
   const std::int32_t failedLength = record_.length;

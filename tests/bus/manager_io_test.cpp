@@ -156,6 +156,25 @@ TEST_F(ManagerIo, FreeSpaceBudgetsOneMessage) {
   EXPECT_EQ(bus.write(bytes.data(), static_cast<std::uint32_t>(bytes.size())), BUS_E_NOROOM);
 }
 
+// Streams budget through the interface: on an empty bus the largest message is all the
+// free space, and a message of exactly that cost (the leading ':' of a path is not
+// stored) arrives whole and leaves the bus as roomy as before.
+TEST_F(ManagerIo, InterfaceTellsCostAndLargestMessage) {
+  IVXQManager& face = bus;
+  bus.handleMessage();
+  ASSERT_EQ(face.LargestMessage(), face.freeSpace());
+  EXPECT_EQ(face.MessageCost(2, 100), MessageRing::kRecordHeaderBytes + 2 + 100);
+  const auto payload = static_cast<std::uint32_t>(face.LargestMessage() - face.MessageCost(1, 0));
+  ASSERT_EQ(face.MessageCost(1, payload), face.LargestMessage());
+  std::vector<std::uint8_t> bytes(payload, 5);
+  ASSERT_EQ(face.writePath(":B"), BUS_OK);
+  ASSERT_EQ(face.write(bytes.data(), payload), BUS_OK);
+  EXPECT_EQ(bus.handleMessage(), BUS_E_EMPTY);
+  ASSERT_EQ(stream->paths(), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(stream->received[0].payload, bytes);
+  EXPECT_EQ(face.freeSpace(), face.LargestMessage());
+}
+
 // When even the next record's length word no longer fits, the queued records are still
 // delivered, which makes room again.
 TEST_F(ManagerIo, FullRingRecoversAfterDelivery) {
