@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/archive_path.h"
+#include "platform/ascii_case.h"
 
 using zipfmt::CentralHeader;
 using zipfmt::EndRecord;
@@ -18,11 +19,7 @@ constexpr size_t kInputBuffer = 16384;
 // a directory claiming more is damaged and is not allocated for.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-char FoldName(char c) {
-  if (c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
-  if (c == '\\') return '/';
-  return c;
-}
+char FoldName(char c) { return c == '\\' ? '/' : AsciiLower(c); }
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

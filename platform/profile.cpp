@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ascii_case.h"
 #include "platform/program_paths.h"
 #include "platform/replacing_file.h"
 
@@ -47,24 +48,17 @@ Store& TheStore() {
   return store;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 Section* FindSection(Sections& sections, const std::string& name) {
   for (auto& section : sections)
-    if (EqualNoCase(section.name, name)) return &section;
+    if (AsciiEqualNoCase(section.name, name)) return &section;
   return nullptr;
 }
 
 Entry* FindEntry(Section& section, const std::string& key) {
   for (auto& entry : section.entries)
-    if (EqualNoCase(entry.key, key)) return &entry;
+    if (AsciiEqualNoCase(entry.key, key)) return &entry;
   return nullptr;
 }
 
@@ -238,7 +232,7 @@ bool ProfileDeleteKey(const std::string& section, const std::string& key) {
     if (!target) return false;
     auto& entries = target->entries;
     const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& entry) { return EqualNoCase(entry.key, key); });
+                                 [&](const Entry& entry) { return AsciiEqualNoCase(entry.key, key); });
     if (it == entries.end()) return false;
     entries.erase(it);
     return true;
@@ -248,7 +242,7 @@ bool ProfileDeleteKey(const std::string& section, const std::string& key) {
 bool ProfileDeleteSection(const std::string& section) {
   return Modify([&](Sections& sections) {
     const auto it = std::find_if(sections.begin(), sections.end(),
-                                 [&](const Section& s) { return EqualNoCase(s.name, section); });
+                                 [&](const Section& s) { return AsciiEqualNoCase(s.name, section); });
     if (it == sections.end()) return false;
     sections.erase(it);
     return true;

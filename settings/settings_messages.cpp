@@ -1,12 +1,11 @@
 #include "settings/settings_messages.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
 #include "base/trace.h"
 #include "bus/item_list.h"
+#include "platform/ascii_case.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_path.h"
 #include "vxq/bus_status.h"
@@ -41,7 +40,7 @@ bool HasPrefixNoCase(const char* path, const char* prefix) {
     const std::size_t n = std::strcspn(prefix, ".");
     const std::size_t m = std::strcspn(path, ".");
     const bool wildcard = n == 1 && prefix[0] == '*';
-    if (!(wildcard ? m > 0 : m == n && strncasecmp(path, prefix, n) == 0)) return false;
+    if (!(wildcard ? m > 0 : AsciiEqualNoCase(std::string_view(path, m), std::string_view(prefix, n)))) return false;
     if (prefix[n] == '\0') return true;
     if (path[m] == '\0') return false;
     prefix += n + 1;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' '; }
@@ -90,7 +92,7 @@ char* CSettingsReader::NextLine() {
     }
     if (*c == '\t') *c = ' ';
     if (lowering) {
-      if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+      *c = AsciiLower(*c);
       if (*c == '=') lowering = false;
     }
   }

@@ -1,25 +1,18 @@
 // Choosing an image format from a file name or from a file's first bytes.
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
+#include "platform/ascii_case.h"
 #include "platform/path_names.h"
 
 namespace {
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
-  return text;
-}
-
 // The text from the last '.' of the last path component ('/' or '\' separate), upper-cased;
 // empty when that component has no '.'.
 std::string UpperExtension(const char* name) {
-  return Upper(std::string(SplitPathName(name ? name : "").extension));
+  return AsciiUpperCase(SplitPathName(name ? name : "").extension);
 }
 
 bool Contains(const std::string& text, const char* part) {
@@ -58,7 +51,7 @@ bool HasTgaFooter(CDataFile* file) {
 }  // namespace
 
 int ImageFormatFromName(const CImageBuf* image, const char* name) {
-  const std::string whole = Upper(name ? name : "");
+  const std::string whole = AsciiUpperCase(name ? name : "");
   if (whole == "VIDEO") return kImageFormatVideo;
   if (whole == "TWAIN") return kImageFormatTwain;
   const int byExtension = FormatFromExtension(UpperExtension(name));

@@ -1,17 +1,16 @@
 #include "platform/avi/avi_save_options.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/profile.h"
 
 bool AviSaveOptions(AviCompressOptions* options) {
   const std::string compressor = ProfileGetString("AVI", "Compressor", "DIB");
-  if (strcasecmp(compressor.c_str(), "DIB") == 0) {
+  if (AsciiEqualNoCase(compressor, "DIB")) {
     options->compressor = AviCompressor::kNone;
-  } else if (strcasecmp(compressor.c_str(), "MJPG") == 0) {
+  } else if (AsciiEqualNoCase(compressor, "MJPG")) {
     options->compressor = AviCompressor::kMjpeg;
   } else {
     return false;

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <strings.h>
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
   if (!dir) return name;
   std::string found = name;
   while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+    if (AsciiEqualNoCase(entry->d_name, name)) {
       found = entry->d_name;
       break;
     }

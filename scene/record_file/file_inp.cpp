@@ -1,10 +1,10 @@
 #include "scene/record_file/file_inp.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "base/trace.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "scene/record_file/file_inp_register.h"
 #include "vxq/bus_manager.h"
@@ -13,11 +13,6 @@
 CFileInp::CFileInp(IFileInpHost* host) : host_(host) {}
 
 CFileInp::~CFileInp() { close(); }
-
-std::string CFileInp::UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 int CFileInp::init(const char* /*name*/, HWND /*owner*/) {
   return manager ? 0 : -1;
@@ -64,7 +59,7 @@ void CFileInp::CloseCommand() {
   manager->writePath(":MAIN.FILE.CLOSE");
   manager->putString(path.c_str());
   if (!stored) {
-    ShowMessageBox(nullptr, "Can't make file " + UpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK);
   }
 }
 

@@ -74,8 +74,6 @@ class CFileInp final : public BusStream {
   void CloseCommand();
   void RegisterCommand();
 
-  static std::string UpperCase(std::string text);
-
   IFileInpHost* host_;
   // Replay: the bytes of the file not yet read, the record read but not yet posted,
   // whether the end messages are still owed (and the box for a damaged record), and the

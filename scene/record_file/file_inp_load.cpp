@@ -5,6 +5,7 @@
 
 #include "base/trace.h"
 #include "platform/app_identity.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/path_names.h"
 #include "scene/record_file/file_inp.h"
@@ -33,7 +34,7 @@ std::int32_t CFileInp::StartLoad(bool merge) {
   close();
   mode = kIdle;
   path = requested;
-  extension = UpperCase(std::string(parts.extension));
+  extension = AsciiUpperCase(std::string(parts.extension));
   g_docFolder = parts.folder;
   g_docFileName = std::string(parts.name) + std::string(parts.extension);
 
@@ -57,7 +58,7 @@ std::int32_t CFileInp::OpenSceneFile() {
   }
   if (!opened) {
     close();
-    ShowMessageBox(nullptr, "Can't open file " + UpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't open file " + AsciiUpperCase(path), "WARNING", MB_OK);
     return BUS_E_READ;
   }
   bytesLeft_ = file->GetSize();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/trace.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "scene/record_file/file_inp.h"
 #include "vxq/bus_manager.h"
@@ -16,7 +17,7 @@ std::int32_t CFileInp::StartRecording() {
   file = std::make_unique<CDataFile>();
   if (!file->Open(path.c_str(), CDataFile::kModeWrite)) {
     close();
-    ShowMessageBox(nullptr, "Can't make file " + UpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK);
     return BUS_E_WRITE;
   }
   buffer.assign(kInitialBufferSize, 0);
