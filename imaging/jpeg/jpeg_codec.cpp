@@ -21,9 +21,6 @@ constexpr int32_t kMaxJpegSide = 65500;
 constexpr int32_t kDensityDotsPerInch = 1;
 constexpr int32_t kDensityDotsPerCm = 2;
 
-// Warnings are not shown.
-void IgnoreMessage(j_common_ptr) {}
-
 // The next byte of the compressed stream, refilling the source as needed.
 unsigned NextByte(j_decompress_ptr info) {
   jpeg_source_mgr* src = info->src;
@@ -42,16 +39,9 @@ CJpegCodec::~CJpegCodec() {
   ReleaseRgbRows();
 }
 
-void CJpegCodec::ErrorExit(j_common_ptr info) {
-  auto* codec = static_cast<CJpegCodec*>(info->client_data);
-  (*info->err->format_message)(info, codec->message_);
-  std::longjmp(codec->jump_, 1);
-}
-
 void CJpegCodec::SetupErrorManager(j_common_ptr info) {
-  info->err = jpeg_std_error(&error_);
-  error_.error_exit = ErrorExit;
-  error_.output_message = IgnoreMessage;
+  UseJpegErrorJump(info, error_);
+  error_.message = message_;
   info->client_data = this;
 }
 
@@ -91,7 +81,7 @@ int CJpegCodec::ReadHeader() {
   state_ = kHeaderRead;
   message_[0] = '\0';
   EmptyImage();
-  if (setjmp(jump_)) {
+  if (setjmp(error_.jump)) {
     jpeg_destroy_decompress(&decompress_);
     HeapFree(exif_);
     exif_ = nullptr;
@@ -153,7 +143,7 @@ void CJpegCodec::ReadRows() {
 int CJpegCodec::Load() {
   if (state_ != kHeaderRead && !ReadHeader()) return 0;
   state_ = kLoaded;
-  if (setjmp(jump_)) {
+  if (setjmp(error_.jump)) {
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }
@@ -227,7 +217,7 @@ int CJpegCodec::Save() {
     std::strcpy(message_, kNoMemoryText);
     return 0;
   }
-  if (setjmp(jump_)) {
+  if (setjmp(error_.jump)) {
     jpeg_destroy_compress(&compress_);
     ReleaseRgbRows();
     return 0;

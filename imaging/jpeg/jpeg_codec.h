@@ -2,13 +2,10 @@
 // picture's APP1 (EXIF) segment for the EXIF reader.
 #pragma once
 
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-
-#include <jpeglib.h>
 
 #include "imaging/image/img_codec.h"
+#include "platform/jpeg_error_jump.h"
 
 class CJpegCodec : public CImgCodec {
  public:
@@ -28,9 +25,6 @@ class CJpegCodec : public CImgCodec {
   // The last libjpeg error or refusal; empty after success.
   const char* MessageText() const { return message_; }
 
-  // libjpeg's fatal-error exit: formats the message into MessageText() and jumps back
-  // into the running codec operation. Only plain C frames lie between.
-  [[noreturn]] static void ErrorExit(j_common_ptr info);
   // The APP1 marker processor: keeps the segment (length bytes and data) as the EXIF
   // block; the last APP1 segment of a file wins. A length below 2 captures nothing.
   static boolean ReadExifMarker(j_decompress_ptr info);
@@ -47,8 +41,9 @@ class CJpegCodec : public CImgCodec {
 
   jpeg_decompress_struct decompress_{};
   jpeg_compress_struct compress_{};
-  jpeg_error_mgr error_{};
-  std::jmp_buf jump_;
+  // A fatal libjpeg error formats its text into message_ and jumps back into the running
+  // codec operation.
+  JpegErrorJump error_;
   char message_[JMSG_LENGTH_MAX] = {};
   uint8_t* exif_ = nullptr;    // the captured APP1 segment, HeapAlloc'd
   uint8_t* rgb_ = nullptr;     // Save's RGB rows: the image's own, or a converted copy

@@ -1,42 +1,20 @@
 #include "platform/avi/avi_mjpeg.h"
 
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
+#include "platform/jpeg_error_jump.h"
 
 namespace avi {
 namespace {
 
-// libjpeg reports fatal errors through error_exit, which must not return: it jumps back
-// to the coding function, with only libjpeg's C frames in between.
-struct ErrorJump {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpBack(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-// Warnings about damaged frames are not printed: the frame decodes as far as it can.
-void Silent(j_common_ptr) {}
-
-void UseErrorJump(ErrorJump* error) {
-  jpeg_std_error(&error->manager);
-  error->manager.error_exit = JumpBack;
-  error->manager.output_message = Silent;
-}
-
 struct Decoder {
-  ErrorJump error;
+  JpegErrorJump error;
   jpeg_decompress_struct info;
 };
 
 struct Encoder {
-  ErrorJump error;
+  JpegErrorJump error;
   jpeg_compress_struct info;
   unsigned char* out = nullptr;  // libjpeg's buffer when it outgrew ours
   unsigned long outSize = 0;
@@ -68,8 +46,7 @@ void RowToBgr(const InfoHeader& header, const uint8_t* colors, const uint8_t* ro
 bool DecodeMjpegFrame(const uint8_t* data, size_t size, size_t maxBytes, std::vector<uint8_t>* frame) {
   frame->clear();
   Decoder d;
-  d.info.err = &d.error.manager;
-  UseErrorJump(&d.error);
+  UseJpegErrorJump(reinterpret_cast<j_common_ptr>(&d.info), d.error);
   if (setjmp(d.error.jump)) {
     jpeg_destroy_decompress(&d.info);
     frame->clear();
@@ -114,8 +91,7 @@ bool EncodeMjpegFrame(const InfoHeader& header, const uint8_t* colors, const uin
   // Ample room for any baseline JPEG of the frame, so libjpeg never has to grow it.
   jpeg->assign(size_t(header.width) * height * 6 + 4096, 0);
   Encoder e;
-  e.info.err = &e.error.manager;
-  UseErrorJump(&e.error);
+  UseJpegErrorJump(reinterpret_cast<j_common_ptr>(&e.info), e.error);
   e.out = jpeg->data();
   e.outSize = static_cast<unsigned long>(jpeg->size());
   if (setjmp(e.error.jump)) {
