@@ -64,5 +64,7 @@ function(vxq_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  # Benchmarks share bench/common and, for the inputs they build like the tests do
+  # (payloads), tests/common.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
 endfunction()

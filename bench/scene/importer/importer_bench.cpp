@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/payload.h"
 #include "scene/importer/imp_vxq.h"
 #include "vxq/bus_status.h"
 
@@ -25,66 +26,49 @@ struct Record {
   std::vector<std::uint8_t> payload;
 };
 
-class Bytes {
- public:
-  template <typename T>
-  Bytes& put(T v) { return append(&v, sizeof v); }
-  Bytes& str(const std::string& s) {
-    put(static_cast<std::uint8_t>(s.size()));
-    return append(s.data(), s.size());
-  }
-  Bytes& append(const void* p, std::size_t n) {
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    if (n > 0) std::memcpy(out.data() + at, p, n);
-    return *this;
-  }
-  std::vector<std::uint8_t> out;
-};
-
 std::string NodeName(int i) { return "node_" + std::to_string(i); }
 
 // The records a record file of the scene holds, relative to ":DATA", in the writer's order.
 std::vector<Record> SceneRecords() {
   std::vector<Record> r;
   r.push_back({":DATA", {}});
-  r.push_back({"CFG", Bytes().str("START").out});
-  Bytes materials;
-  materials.put<std::int16_t>(4);
+  r.push_back({"CFG", Payload().str("START").bytes});
+  Payload materials;
+  materials.raw<std::int16_t>(4);
   for (int m = 0; m < 4; ++m) materials.str("mat" + std::to_string(m));
-  r.push_back({"INFO.MATERIAL", materials.out});
-  r.push_back({"INFO.OBJECT", Bytes().put<std::int16_t>(kNodes).out});
-  Bytes nodes;
-  nodes.put<std::int16_t>(kNodes);
+  r.push_back({"INFO.MATERIAL", materials.bytes});
+  r.push_back({"INFO.OBJECT", Payload().raw<std::int16_t>(kNodes).bytes});
+  Payload nodes;
+  nodes.raw<std::int16_t>(kNodes);
   for (int i = 0; i < kNodes; ++i) nodes.str(NodeName(i));
-  r.push_back({"INFO.NODE", nodes.out});
-  r.push_back({"INFO.TRACK", Bytes().put<std::int16_t>(1).out});
+  r.push_back({"INFO.NODE", nodes.bytes});
+  r.push_back({"INFO.TRACK", Payload().raw<std::int16_t>(1).bytes});
   for (int i = 0; i < kNodes; ++i) {
     r.push_back({"NODE." + NodeName(i), {}});
-    r.push_back({"TYPE", Bytes().str("OBJECT").out});
-    r.push_back({"PARENT", Bytes().str("").str(i + 1 < kNodes ? NodeName(i + 1) : "").str("").out});
-    Bytes lmat;
-    for (int k = 0; k < 12; ++k) lmat.put<float>(k % 5 == 0 ? 1.0f : 0.0f);
-    r.push_back({"LMAT", lmat.out});
-    Bytes faces;
-    faces.put<std::int32_t>(kFacesPerNode);
+    r.push_back({"TYPE", Payload().str("OBJECT").bytes});
+    r.push_back({"PARENT", Payload().str("").str(i + 1 < kNodes ? NodeName(i + 1) : "").str("").bytes});
+    Payload lmat;
+    for (int k = 0; k < 12; ++k) lmat.raw<float>(k % 5 == 0 ? 1.0f : 0.0f);
+    r.push_back({"LMAT", lmat.bytes});
+    Payload faces;
+    faces.raw<std::int32_t>(kFacesPerNode);
     for (int f = 0; f < kFacesPerNode; ++f) {
-      faces.put<std::uint8_t>(static_cast<std::uint8_t>(f % 4)).put<std::uint8_t>(7);
-      for (int c = 0; c < 3; ++c) faces.put<std::int16_t>(static_cast<std::int16_t>((f + c * 7) % kVerticesPerNode));
+      faces.raw<std::uint8_t>(static_cast<std::uint8_t>(f % 4)).raw<std::uint8_t>(7);
+      for (int c = 0; c < 3; ++c) faces.raw<std::int16_t>(static_cast<std::int16_t>((f + c * 7) % kVerticesPerNode));
     }
-    r.push_back({"FACE", faces.out});
-    Bytes vertices;
-    vertices.put<std::int32_t>(kVerticesPerNode).put<float>(0.01f);
-    for (int v = 0; v < kVerticesPerNode * 3; ++v) vertices.put<std::int16_t>(static_cast<std::int16_t>(v * 37 % 2000 - 1000));
-    r.push_back({"SVERT", vertices.out});
-    Bytes groups;
-    groups.put<std::int32_t>(kFacesPerNode);
-    for (int f = 0; f < kFacesPerNode; ++f) groups.put<std::uint8_t>(static_cast<std::uint8_t>(1 + f % 3));
-    r.push_back({"NORMAL", groups.out});
+    r.push_back({"FACE", faces.bytes});
+    Payload vertices;
+    vertices.raw<std::int32_t>(kVerticesPerNode).raw<float>(0.01f);
+    for (int v = 0; v < kVerticesPerNode * 3; ++v) vertices.raw<std::int16_t>(static_cast<std::int16_t>(v * 37 % 2000 - 1000));
+    r.push_back({"SVERT", vertices.bytes});
+    Payload groups;
+    groups.raw<std::int32_t>(kFacesPerNode);
+    for (int f = 0; f < kFacesPerNode; ++f) groups.raw<std::uint8_t>(static_cast<std::uint8_t>(1 + f % 3));
+    r.push_back({"NORMAL", groups.bytes});
     r.push_back({"..", {}});
   }
   r.push_back({":DATA", {}});
-  r.push_back({"CFG", Bytes().str("FINISH").out});
+  r.push_back({"CFG", Payload().str("FINISH").bytes});
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
+#include "common/payload.h"
 #include "imaging/data_file.h"
 #include "imaging/zip_archive.h"
 #include "scene/importer/imp_vxq.h"
@@ -31,29 +32,8 @@ constexpr int kObjects = 800;
 constexpr int kVertices = 3000;
 constexpr int kFaces = 2990;
 
-// A little-endian payload.
-class Bytes {
- public:
-  Bytes& u8(int v) { return raw(static_cast<std::uint8_t>(v)); }
-  Bytes& i16(int v) { return raw(static_cast<std::int16_t>(v)); }
-  Bytes& i32(std::int32_t v) { return raw(v); }
-  Bytes& f32(float v) { return raw(v); }
-  Bytes& str(const std::string& s) {
-    u8(static_cast<int>(s.size()));
-    data.insert(data.end(), s.begin(), s.end());
-    return *this;
-  }
-  template <typename T>
-  Bytes& raw(const T& v) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-    data.insert(data.end(), p, p + sizeof v);
-    return *this;
-  }
-  std::vector<std::uint8_t> data;
-};
-
-void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Bytes& payload = {}) {
-  AppendSceneRecord(out, tag, payload.data.data(), static_cast<std::int32_t>(payload.data.size()));
+void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
+  AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
 }
 
 std::string TextureName(int i) { return "tex" + std::to_string(i) + ".jpg"; }
@@ -78,32 +58,32 @@ std::vector<std::uint8_t> Texture(int seed) {
 // Materials with textures, a root node and kObjects meshes below it.
 std::vector<std::uint8_t> SceneRecords() {
   std::vector<std::uint8_t> out;
-  Bytes materials;
+  Payload materials;
   materials.i16(kTextures);
   for (int i = 0; i < kTextures; ++i) materials.str("m" + std::to_string(i));
   Record(out, "INFO.MATERIAL", materials);
-  Record(out, "INFO.OBJECT", Bytes().i16(kObjects));
-  Bytes nodes;
+  Record(out, "INFO.OBJECT", Payload().i16(kObjects));
+  Payload nodes;
   nodes.i16(kObjects + 1).str("<World>");
   for (int i = 0; i < kObjects; ++i) nodes.str("o" + std::to_string(i));
   Record(out, "INFO.NODE", nodes);
-  for (int i = 0; i < kTextures; ++i) Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Bytes().str(TextureName(i)));
+  for (int i = 0; i < kTextures; ++i) Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str(TextureName(i)));
 
   Record(out, "NODE.<World>");
-  Record(out, "TYPE", Bytes().str("DUMMY"));
-  Record(out, "PARENT", Bytes().str("").str("").str("o0"));
+  Record(out, "TYPE", Payload().str("DUMMY"));
+  Record(out, "PARENT", Payload().str("").str("").str("o0"));
   Record(out, "..");
   std::uint32_t x = 88172645u;
   for (int i = 0; i < kObjects; ++i) {
     const std::string next = i + 1 < kObjects ? "o" + std::to_string(i + 1) : "";
     Record(out, "NODE.o" + std::to_string(i));
-    Record(out, "TYPE", Bytes().str("OBJECT"));
-    Record(out, "PARENT", Bytes().str("<World>").str(next).str(""));
-    Bytes faces;
+    Record(out, "TYPE", Payload().str("OBJECT"));
+    Record(out, "PARENT", Payload().str("<World>").str(next).str(""));
+    Payload faces;
     faces.i32(kFaces);
     for (int f = 0; f < kFaces; ++f) faces.u8(f % kTextures).u8(0).i16(f).i16(f + 1).i16(f + 2);
     Record(out, "FACE", faces);
-    Bytes vertices;
+    Payload vertices;
     vertices.i32(kVertices);
     for (int v = 0; v < 3 * kVertices; ++v) {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;

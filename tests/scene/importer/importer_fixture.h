@@ -1,6 +1,5 @@
 // Shared pieces of the importer tests: a real bus with the importer registered as
-// "ImpVXQ" and a stream standing in for MAIN and FILE that collects what it announces,
-// plus a builder of record payloads.
+// "ImpVXQ" and a stream standing in for MAIN and FILE that collects what it announces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,38 +11,11 @@
 #include <vector>
 
 #include "bus/bus_fixture.h"
+#include "common/payload.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/table/view_layouts.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
-
-// A payload written value by value, little-endian, as the bus encodes them.
-class Payload {
- public:
-  Payload& u8(int v) { return raw(static_cast<std::uint8_t>(v)); }
-  Payload& i16(int v) { return raw(static_cast<std::int16_t>(v)); }
-  Payload& i32(std::int64_t v) { return raw(static_cast<std::int32_t>(v)); }
-  Payload& f32(float v) { return raw(v); }
-  Payload& vec3(float x, float y, float z) { return f32(x).f32(y).f32(z); }
-  Payload& str(const std::string& text) {
-    u8(static_cast<int>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    return *this;
-  }
-  Payload& names(std::initializer_list<const char*> list) {
-    i16(static_cast<int>(list.size()));
-    for (const char* name : list) str(name);
-    return *this;
-  }
-  template <typename T>
-  Payload& raw(const T& value) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
-    return *this;
-  }
-
-  std::vector<std::uint8_t> bytes;
-};
 
 inline Payload Str(const std::string& text) { return Payload().str(text); }
 
