@@ -5,6 +5,7 @@
 
 #include "imaging/archive_path.h"
 #include "platform/ascii_case.h"
+#include "platform/heap.h"
 
 using zipfmt::CentralHeader;
 using zipfmt::EndRecord;
@@ -69,7 +70,7 @@ bool ZipReader::Open(FILE* stream) {
   if (dirEnd > endPosition_) return false;
   dataOffset_ = endPosition_ - dirEnd;
 
-  directory_.resize(end_.directorySize);
+  if (!TryResize(directory_, end_.directorySize)) return false;
   if (!ReadAt(DirectoryPosition(), directory_.data(), directory_.size())) return false;
   size_t at = 0;
   while (at < directory_.size()) {

@@ -1,8 +1,16 @@
 // The one heap of all modules: zero-filled blocks that know their size, so a block
 // allocated in the program can be grown or freed by a plug-in and the other way round.
+//
+// Allocation failure, one rule for every library: a function that returns a status
+// reports a failed allocation as its failure status and never lets std::bad_alloc out.
+// Blocks whose size comes from input (files, records, messages) are therefore taken from
+// this heap (null on failure) or grown with TryResize below. Allocations the program
+// bounds itself (names, bus-sized payloads, fixed buffers) are not checked: running out
+// of memory there ends the process, as it does anywhere else.
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // Returns a zero-filled block of n bytes, or null when memory is short.
 void* HeapAllocZeroed(std::size_t n);
@@ -12,3 +20,15 @@ void* HeapReallocZeroed(void* p, std::size_t n);
 void HeapFree(void* p);
 // Size requested for the block (0 for null).
 std::size_t HeapBlockSize(const void* p);
+
+// Resizes a container (new elements value-initialised, so zero for bytes); false, with
+// the container unchanged, when memory is short.
+template <typename Container>
+bool TryResize(Container& container, std::size_t n) noexcept {
+  try {
+    container.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/img_codec.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ bool TiffReader::ReadPixels(uint8_t* pixels, uint8_t* palette) {
   // A row must hold every sample the conversion reads.
   const uint64_t samplesPerRow = uint64_t(layout_.width) * (planes ? 1 : layout_.samplesPerPixel);
   if (uint64_t(scanBytes) * 8 < samplesPerRow * layout_.bitsPerSample) return false;
-  scanline_.assign(size_t(scanBytes) + 1, 0);
+  scanline_.clear();
+  if (!TryResize(scanline_, size_t(scanBytes) + 1)) return false;
   return planes ? ReadPlanes(pixels) : ReadContiguous(pixels);
 }

@@ -6,6 +6,7 @@
 #include "platform/avi/avi_format.h"
 #include "platform/avi/avi_io.h"
 #include "platform/avi/avi_mjpeg.h"
+#include "platform/heap.h"
 #include "platform/le_bytes.h"
 
 using namespace avi;
@@ -219,7 +220,7 @@ const uint8_t* AviFileReader::GetFrame(uint32_t n) {
   while (n > 0 && frames_[n].size == 0) --n;
   const Span span = frames_[n];
   if (span.size == 0 || span.size > g_maxFrameBytes) return nullptr;
-  chunk_.resize(size_t(span.size));
+  if (!TryResize(chunk_, size_t(span.size))) return nullptr;
   if (!source_->ReadAt(span.offset, chunk_.data(), chunk_.size())) return nullptr;
   const bool ok =
       format_.compression == kCompressionMjpeg || format_.compression == kCompressionMjpegLower
@@ -244,7 +245,8 @@ bool AviFileReader::PackPlainFrame(const uint8_t* data, size_t size) {
   if (plain && (bytes > size || bytes > g_maxFrameBytes)) return false;
   h.height = int32_t(rows);
   h.imageSize = uint32_t(bytes);
-  frame_.assign(kInfoHeaderBytes + colors_.size() + bytes, 0);
+  frame_.clear();
+  if (!TryResize(frame_, kInfoHeaderBytes + colors_.size() + bytes)) return false;
   WriteInfoHeader(h, frame_.data());
   std::copy(colors_.begin(), colors_.end(), frame_.begin() + kInfoHeaderBytes);
   uint8_t* bits = frame_.data() + kInfoHeaderBytes + colors_.size();

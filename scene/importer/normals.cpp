@@ -2,9 +2,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <new>
 #include <span>
 
+#include "platform/heap.h"
 #include "scene/importer/node_records.h"
 #include "scene/importer/texture_import.h"
 
@@ -117,10 +117,7 @@ std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> 
 int VertexFaceIndex::Build(CDskTbl& table, object& o) {
   Free();
   const std::span<face> faces = FacesOf(table, o);
-  try {
-    heads.assign(o.vertexCount, nullptr);
-    links.resize(faces.size() * 3);
-  } catch (const std::bad_alloc&) {
+  if (!TryResize(heads, o.vertexCount) || !TryResize(links, faces.size() * 3)) {
     Free();
     return 0;
   }

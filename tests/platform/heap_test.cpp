@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,4 +54,29 @@ TEST(Heap, NullReallocAllocatesAndAnImpossibleSizeLeavesTheBlock) {
   EXPECT_EQ(p[0], 7);
   EXPECT_EQ(HeapBlockSize(p), 32u);
   HeapFree(p);
+}
+
+// An allocator that refuses blocks of more than 16 elements, as a short heap would.
+template <typename T>
+struct SixteenAtMost {
+  using value_type = T;
+  SixteenAtMost() = default;
+  template <typename U>
+  SixteenAtMost(const SixteenAtMost<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > 16) throw std::bad_alloc();
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  bool operator==(const SixteenAtMost&) const = default;
+};
+
+TEST(Heap, TryResizeReportsShortMemoryAndKeepsTheContents) {
+  std::vector<std::uint8_t, SixteenAtMost<std::uint8_t>> bytes(4, 7);
+  ASSERT_TRUE(TryResize(bytes, 16));
+  EXPECT_EQ(bytes[3], 7);
+  EXPECT_EQ(bytes[15], 0);
+  EXPECT_FALSE(TryResize(bytes, 17));
+  EXPECT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(bytes[0], 7);
 }
