@@ -24,16 +24,18 @@ CImpVXQ::CImpVXQ() { LiveImporters().push_back(this); }
 CImpVXQ::~CImpVXQ() {
   std::vector<CImpVXQ*>& importers = LiveImporters();
   importers.erase(std::remove(importers.begin(), importers.end(), this), importers.end());
-  delete mergeBase_;
-  if (!announced_) delete table_;
 }
 
 void CImpVXQ::ReleaseTable(CDskTbl* table) {
   if (!table) return;
   for (CImpVXQ* importer : LiveImporters()) {
-    if (importer->table_ != table) continue;
-    importer->table_ = nullptr;
-    importer->announced_ = false;
+    if (importer->announcedTable_ == table) {
+      importer->announcedTable_ = nullptr;
+    } else if (importer->ownTable_.get() == table) {
+      importer->ownTable_.release();  // deleted below, as its caller asked
+    } else {
+      continue;
+    }
     importer->building_ = false;
   }
   table->Clear();
@@ -70,7 +72,7 @@ void CImpVXQ::HandleData(const PathParts& path, PayloadReader& in) {
     HandleConfig(in.Str());
     return;
   }
-  if (!building_ || !table_) return;
+  if (!building_ || !ownTable_) return;
   const std::string_view element = path.size() > 2 ? path[2] : std::string_view();
   const std::string_view property = path.back();
   if (section == "INFO") {
@@ -101,13 +103,13 @@ void CImpVXQ::HandleConfig(std::string_view command) {
 void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
   if (property == "NODE") {
     const std::uint16_t index = FindNewNode(in.Str());
-    table_->view.currentNode = index == kNoIndex ? 0 : index;
+    ownTable_->view.currentNode = index == kNoIndex ? 0 : index;
     currentNodeSet_ = true;
   } else if (property == "CAMERA") {
     const std::uint16_t index = FindNewNode(in.Str());
-    table_->view.currentCamera = index == kNoIndex ? 0 : index;
+    ownTable_->view.currentCamera = index == kNoIndex ? 0 : index;
   } else if (property == "FRAME") {
-    const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+    const auto timelines = ownTable_->Records<timeline>(ownTable_->timelineEntry);
     const std::int16_t frame = in.I16();
     if (!timelines.empty()) timelines[0].frame = frame;
   }
@@ -115,7 +117,7 @@ void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
 
 void CImpVXQ::RebuildNodeNames() {
   nodeNames_.Clear();
-  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd && i < nodes.size(); ++i) {
     nodeNames_.Add(FixedText(nodes[i].name), static_cast<std::uint16_t>(i));
   }
@@ -123,7 +125,7 @@ void CImpVXQ::RebuildNodeNames() {
 
 void CImpVXQ::RebuildMaterialNames() {
   materialNames_.Clear();
-  const auto materials = table_->Records<CMtl>(table_->materialEntry);
+  const auto materials = ownTable_->Records<CMtl>(ownTable_->materialEntry);
   for (std::uint32_t i = ranges_.firstMaterial; i < ranges_.backgroundMaterial && i < materials.size(); ++i) {
     materialNames_.Add(FixedText(materials[i].name), static_cast<std::uint16_t>(i));
   }
@@ -137,15 +139,15 @@ T* RecordAt(CDskTbl& table, std::uint16_t entry, std::uint16_t index) {
 }
 }  // namespace
 
-node* CImpVXQ::NodeAt(std::uint16_t index) { return RecordAt<node>(*table_, table_->nodeEntry, index); }
+node* CImpVXQ::NodeAt(std::uint16_t index) { return RecordAt<node>(*ownTable_, ownTable_->nodeEntry, index); }
 nodestate* CImpVXQ::NodeStateAt(std::uint16_t index) {
-  return RecordAt<nodestate>(*table_, table_->nodeStateEntry, index);
+  return RecordAt<nodestate>(*ownTable_, ownTable_->nodeStateEntry, index);
 }
-object* CImpVXQ::ObjectAt(std::uint16_t index) { return RecordAt<object>(*table_, table_->objectEntry, index); }
-camera* CImpVXQ::CameraAt(std::uint16_t index) { return RecordAt<camera>(*table_, table_->cameraEntry, index); }
-light* CImpVXQ::LightAt(std::uint16_t index) { return RecordAt<light>(*table_, table_->lightEntry, index); }
-CMtl* CImpVXQ::MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(*table_, table_->materialEntry, index); }
+object* CImpVXQ::ObjectAt(std::uint16_t index) { return RecordAt<object>(*ownTable_, ownTable_->objectEntry, index); }
+camera* CImpVXQ::CameraAt(std::uint16_t index) { return RecordAt<camera>(*ownTable_, ownTable_->cameraEntry, index); }
+light* CImpVXQ::LightAt(std::uint16_t index) { return RecordAt<light>(*ownTable_, ownTable_->lightEntry, index); }
+CMtl* CImpVXQ::MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(*ownTable_, ownTable_->materialEntry, index); }
 
 std::uint32_t CImpVXQ::MaterialCount() const {
-  return static_cast<std::uint32_t>(table_->Records<CMtl>(table_->materialEntry).size());
+  return static_cast<std::uint32_t>(ownTable_->Records<CMtl>(ownTable_->materialEntry).size());
 }

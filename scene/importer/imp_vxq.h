@@ -18,7 +18,7 @@
 class CImpVXQ final : public BusStream {
  public:
   CImpVXQ();
-  // Deletes the merge base, and the table when it was never announced.
+  // Drops the merge base, and the table when it was never announced.
   ~CImpVXQ() override;
 
   // 1 for a DATA or PORT message without payload (ignored), 0 for everything else.
@@ -26,7 +26,7 @@ class CImpVXQ final : public BusStream {
 
   // The table being built or the last one built. Once announced it belongs to whoever
   // attached it.
-  CDskTbl* Table() const { return table_; }
+  CDskTbl* Table() const { return ownTable_ ? ownTable_.get() : announcedTable_; }
   bool Building() const { return building_; }
 
   // Clears and deletes a table announced with ":MAIN.ATTACH". Whoever took a table over
@@ -124,9 +124,11 @@ class CImpVXQ final : public BusStream {
   std::uint32_t MaterialCount() const;
 
   bool building_ = false;
-  CDskTbl* table_ = nullptr;
-  bool announced_ = false;          // table_ has been handed over with ":MAIN.ATTACH"
-  CDskTbl* mergeBase_ = nullptr;    // the table a merge adds to; dropped by START
+  // The table being built, ours until it is announced with ":MAIN.ATTACH"; then only
+  // remembered, since it belongs to whoever attached it. At most one of the two is set.
+  std::unique_ptr<CDskTbl> ownTable_;
+  CDskTbl* announcedTable_ = nullptr;
+  std::unique_ptr<CDskTbl> mergeBase_;  // the table a merge adds to; dropped by START
   bool mergeArmed_ = false;         // a MERGE now is taken as a START
   Ranges ranges_;
   Current current_;

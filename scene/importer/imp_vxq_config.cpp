@@ -27,77 +27,68 @@ void CImpVXQ::ResetLoadState() {
 
 void CImpVXQ::Start() {
   mergeArmed_ = false;
-  delete mergeBase_;
-  mergeBase_ = nullptr;
+  mergeBase_.reset();
 
-  auto* fresh = new CDskTbl();
+  auto fresh = std::make_unique<CDskTbl>();
   if (!fresh->Init(kTableCapacity, kTableGrowStep)) {
-    delete fresh;
     TraceMessage("CImpVXQ:: can't make a scene table\n");
     building_ = false;
     return;
   }
   // A table that was never announced is still ours: an unfinished load is dropped.
-  if (table_ && !announced_) delete table_;
-  table_ = fresh;
-  announced_ = false;
+  ownTable_ = std::move(fresh);
+  announcedTable_ = nullptr;
 
-  table_->terrainEntry = table_->Add(0, sizeof(terrainStored), kEntryTerrains);
-  table_->fogEntry = table_->Add(1, sizeof(fog), kEntryFog);
-  table_->timelineEntry = table_->Add(1, sizeof(timeline), kEntryTimeline);
-  table_->view.currentCamera = kNoIndex;
-  table_->view.currentNode = kNoIndex;
+  ownTable_->terrainEntry = ownTable_->Add(0, sizeof(terrainStored), kEntryTerrains);
+  ownTable_->fogEntry = ownTable_->Add(1, sizeof(fog), kEntryFog);
+  ownTable_->timelineEntry = ownTable_->Add(1, sizeof(timeline), kEntryTimeline);
+  ownTable_->view.currentCamera = kNoIndex;
+  ownTable_->view.currentNode = kNoIndex;
   ResetLoadState();
-  const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+  const auto timelines = ownTable_->Records<timeline>(ownTable_->timelineEntry);
   if (!timelines.empty()) timelines[0] = {0.0f, 0, 0, 1};
   building_ = true;
 }
 
 void CImpVXQ::Merge() {
-  if (!table_ || mergeArmed_) {
+  if (!Table() || mergeArmed_) {
     Start();
     mergeArmed_ = true;
     return;
   }
   mergeArmed_ = false;
   if (!mergeBase_) {
-    mergeBase_ = new CDskTbl();
-    if (!mergeBase_->Copy(*table_)) {
-      delete mergeBase_;
-      mergeBase_ = nullptr;
+    auto base = std::make_unique<CDskTbl>();
+    if (!base->Copy(*Table())) {
       TraceMessage("CImpVXQ:: can't copy the scene to merge into\n");
       building_ = false;
       return;
     }
+    mergeBase_ = std::move(base);
   }
-  auto* merged = new CDskTbl();
+  auto merged = std::make_unique<CDskTbl>();
   if (!merged->Copy(*mergeBase_)) {
-    delete merged;
     TraceMessage("CImpVXQ:: can't copy the scene to merge into\n");
     building_ = false;
     return;
   }
   // The announced table is emptied for its owner; one never announced is ours to drop.
-  if (announced_) {
-    table_->Clear();
-  } else {
-    delete table_;
-  }
-  table_ = merged;
-  announced_ = false;
+  if (announcedTable_) announcedTable_->Clear();
+  announcedTable_ = nullptr;
+  ownTable_ = std::move(merged);
 
   ResetLoadState();
   Ranges& r = ranges_;
-  r.firstNode = r.nodeEnd = RecordCount(*table_, table_->nodeEntry);
-  r.firstObject = r.objectEnd = r.nextObject = RecordCount(*table_, table_->objectEntry);
-  r.firstLight = r.lightEnd = r.nextLight = RecordCount(*table_, table_->lightEntry);
-  r.firstCamera = r.cameraEnd = r.nextCamera = RecordCount(*table_, table_->cameraEntry);
+  r.firstNode = r.nodeEnd = RecordCount(*ownTable_, ownTable_->nodeEntry);
+  r.firstObject = r.objectEnd = r.nextObject = RecordCount(*ownTable_, ownTable_->objectEntry);
+  r.firstLight = r.lightEnd = r.nextLight = RecordCount(*ownTable_, ownTable_->lightEntry);
+  r.firstCamera = r.cameraEnd = r.nextCamera = RecordCount(*ownTable_, ownTable_->cameraEntry);
   // New materials go in front of the base's background material, which stays last. A
   // base without materials gets a material entry of its own from INFO.MATERIAL.
-  const std::uint16_t materials = RecordCount(*table_, table_->materialEntry);
+  const std::uint16_t materials = RecordCount(*ownTable_, ownTable_->materialEntry);
   r.firstMaterial = r.backgroundMaterial = materials > 0 ? materials - 1 : 0;
   mapPaths_.assign(materials, {});
-  table_->view.currentCamera = kNoIndex;
-  table_->view.currentNode = kNoIndex;
+  ownTable_->view.currentCamera = kNoIndex;
+  ownTable_->view.currentNode = kNoIndex;
   building_ = true;
 }

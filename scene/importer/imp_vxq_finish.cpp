@@ -11,18 +11,18 @@
 
 void CImpVXQ::Finish() {
   // A table is finished once: after its announcement it belongs to whoever attached it.
-  if (!building_ || !table_) return;
+  if (!building_ || !ownTable_) return;
   if (ranges_.lightEnd == 0) {
-    const std::uint16_t lights = table_->Add(0, sizeof(light), kEntryLights);
-    if (lights != kNoIndex) table_->lightEntry = lights;
+    const std::uint16_t lights = ownTable_->Add(0, sizeof(light), kEntryLights);
+    if (lights != kNoIndex) ownTable_->lightEntry = lights;
   }
-  const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+  const auto timelines = ownTable_->Records<timeline>(ownTable_->timelineEntry);
   if (!timelines.empty()) {
     timelines[0].lastFrame = static_cast<std::int16_t>(timelines[0].frameCount > 0 ? timelines[0].frameCount - 1 : 0);
   }
   PickCurrentNode();
   LinkNewTopLevelNodes();
-  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   for (const std::uint16_t index : CutNodeLinkCycles(nodes)) {
     TraceMessage("CImpVXQ:: link of node %s cut (outside the nodes or a loop)\n",
                  std::string(FixedText(nodes[index].name)).c_str());
@@ -31,39 +31,39 @@ void CImpVXQ::Finish() {
   BoundNewObjects();
   BuildNewNormals();
   mapPaths_.resize(MaterialCount());
-  ImportTextures(*table_, &mapPaths_, ranges_.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
+  ImportTextures(*ownTable_, &mapPaths_, ranges_.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
   mapPaths_.clear();
-  table_->SyncView(0);
-  table_->SyncDirectory(0);
+  ownTable_->SyncView(0);
+  ownTable_->SyncDirectory(0);
   SortObjectFaces();
-  table_->MarkOverlayNodes(0, 0);
-  SceneRuntime(table_).LinkAll();
+  ownTable_->MarkOverlayNodes(0, 0);
+  SceneRuntime(ownTable_.get()).LinkAll();
   ResolveCurrentCamera();
   AddViewDefinition();
 
   manager->writePath(":MAIN.ATTACH");
-  BusPutPointer(*manager, table_);
+  BusPutPointer(*manager, ownTable_.get());
   manager->writePath(":FILE.CLOSE");
-  announced_ = true;
+  announcedTable_ = ownTable_.release();
   building_ = false;
 }
 
 void CImpVXQ::PickCurrentNode() {
   bool pick = !currentNodeSet_;
-  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const std::string_view name = FixedText(nodes[i].name);
     const bool world = name == "<World>";
     if (world) nodes[i].kind = nodekind::root;
     if (pick && (world || name == "ALL")) {
-      table_->view.currentNode = static_cast<std::uint16_t>(i);
+      ownTable_->view.currentNode = static_cast<std::uint16_t>(i);
       pick = false;
     }
   }
 }
 
 void CImpVXQ::LinkNewTopLevelNodes() {
-  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   if (ranges_.firstNode == 0 || ranges_.nodeEnd <= ranges_.firstNode || ranges_.firstNode >= nodes.size()) return;
   std::size_t last = 0;
   for (std::size_t steps = 0; steps < nodes.size(); ++steps) {
@@ -79,13 +79,13 @@ void CImpVXQ::BoundNewObjects() {
   for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
-    const std::size_t vertices = VerticesOf(*table_, *obj).size();
-    const std::span<face> faces = FacesOf(*table_, *obj);
+    const std::size_t vertices = VerticesOf(*ownTable_, *obj).size();
+    const std::span<face> faces = FacesOf(*ownTable_, *obj);
     const std::size_t kept = KeepFacesWithinVertices(faces, static_cast<std::uint32_t>(vertices));
     if (kept == faces.size()) continue;
     TraceMessage("CImpVXQ:: %zu faces of %s name missing vertices (%zu vertices)\n", faces.size() - kept,
                  std::string(FixedText(obj->name)).c_str(), vertices);
-    CDskEntry* entry = table_->Entry(obj->faceEntry);
+    CDskEntry* entry = ownTable_->Entry(obj->faceEntry);
     entry->count = static_cast<std::uint32_t>(kept);
     entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
     obj->faceCount = static_cast<std::uint16_t>(kept);
@@ -95,8 +95,8 @@ void CImpVXQ::BoundNewObjects() {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
     object* obj = ObjectAt(n->link);
-    const std::span<const vector3> vertices = obj ? VerticesOf(*table_, *obj) : std::span<const vector3>();
-    if (vertices.empty() || FacesOf(*table_, *obj).empty()) {
+    const std::span<const vector3> vertices = obj ? VerticesOf(*ownTable_, *obj) : std::span<const vector3>();
+    if (vertices.empty() || FacesOf(*ownTable_, *obj).empty()) {
       if (obj) obj->normalCount = 0;
       n->link = kNoIndex;
       n->kind = nodekind::dummy;
@@ -120,25 +120,25 @@ void CImpVXQ::BuildNewNormals() {
   for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
-    BuildNormals(index, *table_, *obj);
+    BuildNormals(index, *ownTable_, *obj);
   }
 }
 
 void CImpVXQ::SortObjectFaces() {
-  for (const object& obj : table_->Records<object>(table_->objectEntry)) SortFacesByMaterial(FacesOf(*table_, obj));
+  for (const object& obj : ownTable_->Records<object>(ownTable_->objectEntry)) SortFacesByMaterial(FacesOf(*ownTable_, obj));
 }
 
 void CImpVXQ::ResolveCurrentCamera() {
-  const std::uint16_t nodeIndex = table_->view.currentCamera;
+  const std::uint16_t nodeIndex = ownTable_->view.currentCamera;
   const node* n = nodeIndex == kNoIndex ? nullptr : NodeAt(nodeIndex);
-  table_->view.currentCamera = n && CameraAt(n->link) ? n->link : 0;
+  ownTable_->view.currentCamera = n && CameraAt(n->link) ? n->link : 0;
 }
 
 void CImpVXQ::AddViewDefinition() {
-  const std::uint16_t entry = table_->Add(1, sizeof(viewdef), kEntryViewDefs);
+  const std::uint16_t entry = ownTable_->Add(1, sizeof(viewdef), kEntryViewDefs);
   if (entry == kNoIndex) return;
-  table_->viewDefEntry = entry;
-  viewdef& v = table_->Records<viewdef>(entry)[0];
+  ownTable_->viewDefEntry = entry;
+  viewdef& v = ownTable_->Records<viewdef>(entry)[0];
   v.cullMode = -1;
-  v.camera = table_->view.currentCamera;
+  v.camera = ownTable_->view.currentCamera;
 }

@@ -29,7 +29,7 @@ void CImpVXQ::HandleInfo(std::string_view kind, PayloadReader& in) {
     AddCameras(in);
   } else if (kind == "TRACK") {
     const std::int16_t frames = in.I16();
-    const auto timelines = table_->Records<timeline>(table_->timelineEntry);
+    const auto timelines = ownTable_->Records<timeline>(ownTable_->timelineEntry);
     if (frames < 0) {
       RefuseCount(frames, kind);
     } else if (!timelines.empty()) {
@@ -40,19 +40,19 @@ void CImpVXQ::HandleInfo(std::string_view kind, PayloadReader& in) {
 
 std::uint32_t CImpVXQ::OpenRecords(DskSlot slot, std::uint32_t elementSize, std::uint16_t type,
                                    std::uint16_t first, std::uint32_t n) {
-  const std::uint16_t entry = table_->GetSlot(slot);
+  const std::uint16_t entry = ownTable_->GetSlot(slot);
   if (first == 0) {
-    const std::uint16_t index = n < kMaxRecords ? table_->Add(n, elementSize, type) : kNoIndex;
+    const std::uint16_t index = n < kMaxRecords ? ownTable_->Add(n, elementSize, type) : kNoIndex;
     if (index == kNoIndex) {
       TraceMessage("CImpVXQ:: can't make an entry of %u records (type 0x%02X)\n", n, type);
       return kNoIndex;
     }
-    table_->SetSlot(slot, index);
+    ownTable_->SetSlot(slot, index);
     return 0;
   }
-  const CDskEntry* e = table_->Entry(entry);
+  const CDskEntry* e = ownTable_->Entry(entry);
   const std::uint64_t total = static_cast<std::uint64_t>(e ? e->count : 0) + n;
-  const std::uint32_t at = total < kMaxRecords ? table_->InsertElements(entry, elementSize, first, n) : kNoIndex;
+  const std::uint32_t at = total < kMaxRecords ? ownTable_->InsertElements(entry, elementSize, first, n) : kNoIndex;
   if (at == kNoIndex) {
     TraceMessage("CImpVXQ:: can't add %u records (type 0x%02X)\n", n, type);
     return kNoIndex;
@@ -68,7 +68,7 @@ void CImpVXQ::AddMaterials(PayloadReader& in) {
   const std::uint32_t count = ranges_.firstMaterial == 0 ? n + 1u : static_cast<std::uint32_t>(n);
   const std::uint32_t at = OpenRecords(DskSlot::material, sizeof(CMtl), kEntryMaterials, ranges_.firstMaterial, count);
   if (at == kNoIndex) return;
-  const auto materials = table_->Records<CMtl>(table_->materialEntry);
+  const auto materials = ownTable_->Records<CMtl>(ownTable_->materialEntry);
   if (materials.empty()) return;
   for (std::int32_t i = 0; i < n; ++i) materials[at + i] = MakeMaterial(in.Str());
   materials.back() = MakeBackgroundMaterial("");
@@ -82,7 +82,7 @@ void CImpVXQ::AddLights(PayloadReader& in) {
   if (!in.Holds(n, 1)) return RefuseCount(n, "LIGHT");
   const std::uint32_t at = OpenRecords(DskSlot::light, sizeof(light), kEntryLights, ranges_.firstLight, n);
   if (at == kNoIndex) return;
-  const auto lights = table_->Records<light>(table_->lightEntry);
+  const auto lights = ownTable_->Records<light>(ownTable_->lightEntry);
   for (std::int32_t i = 0; i < n; ++i) lights[at + i] = MakeLight(in.Str());
   ranges_.lightEnd = static_cast<std::uint16_t>(lights.size());
   ranges_.nextLight = ranges_.firstLight;
@@ -93,7 +93,7 @@ void CImpVXQ::AddObjects(PayloadReader& in) {
   if (n < 0) return RefuseCount(n, "OBJECT");
   const std::uint32_t at = OpenRecords(DskSlot::object, sizeof(object), kEntryObjects, ranges_.firstObject, n);
   if (at == kNoIndex) return;
-  const auto objects = table_->Records<object>(table_->objectEntry);
+  const auto objects = ownTable_->Records<object>(ownTable_->objectEntry);
   for (std::int32_t i = 0; i < n; ++i) objects[at + i] = MakeObject();
   ranges_.objectEnd = static_cast<std::uint16_t>(objects.size());
   ranges_.nextObject = ranges_.firstObject;
@@ -107,11 +107,11 @@ void CImpVXQ::AddNodes(PayloadReader& in) {
   if (at == kNoIndex) return;
   const std::uint32_t stateAt =
       OpenRecords(DskSlot::nodeState, sizeof(nodestate), kEntryNodeStates, ranges_.firstNode, n);
-  if (fresh && stateAt != kNoIndex) table_->Entry(table_->nodeStateEntry)->flags |= kEntryNotStoredData;
+  if (fresh && stateAt != kNoIndex) ownTable_->Entry(ownTable_->nodeStateEntry)->flags |= kEntryNotStoredData;
 
-  const auto nodes = table_->Records<node>(table_->nodeEntry);
+  const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   for (std::int32_t i = 0; i < n; ++i) nodes[at + i] = MakeNode(in.Str());
-  const auto states = table_->Records<nodestate>(table_->nodeStateEntry);
+  const auto states = ownTable_->Records<nodestate>(ownTable_->nodeStateEntry);
   for (std::uint32_t i = 0; stateAt != kNoIndex && i < static_cast<std::uint32_t>(n); ++i) {
     if (stateAt + i < states.size()) states[stateAt + i] = MakeNodeState();
   }
@@ -129,7 +129,7 @@ void CImpVXQ::AddCameras(PayloadReader& in) {
   if (!in.Holds(n, 1)) return RefuseCount(n, "CAMERA");
   const std::uint32_t at = OpenRecords(DskSlot::camera, sizeof(camera), kEntryCameras, ranges_.firstCamera, n);
   if (at == kNoIndex) return;
-  const auto cameras = table_->Records<camera>(table_->cameraEntry);
+  const auto cameras = ownTable_->Records<camera>(ownTable_->cameraEntry);
   for (std::int32_t i = 0; i < n; ++i) cameras[at + i] = MakeCamera(in.Str());
   ranges_.cameraEnd = static_cast<std::uint16_t>(cameras.size());
   ranges_.nextCamera = ranges_.firstCamera;

@@ -33,7 +33,7 @@ std::uint32_t QuarterTurns(float degrees) {
 
 void CImpVXQ::HandleEnvironment(std::string_view property, PayloadReader& in) {
   if (property == "AMBIENT") {
-    const auto fogs = table_->Records<fog>(table_->fogEntry);
+    const auto fogs = ownTable_->Records<fog>(ownTable_->fogEntry);
     const color c = ReadColour(in);
     if (!fogs.empty()) fogs[0].ambient = c;
     return;

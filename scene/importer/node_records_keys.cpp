@@ -83,7 +83,7 @@ void CImpVXQ::ReadKeyTrack(std::vector<vector3>& track, PayloadReader& in) {
     key.frame = in.I16();
     key.value = in.Vec3();
   }
-  track = BuildKeyTrack(keys, FrameCount(*table_));
+  track = BuildKeyTrack(keys, FrameCount(*ownTable_));
 }
 
 void CImpVXQ::ReadHideTrack(std::uint16_t index, PayloadReader& in) {
@@ -97,15 +97,15 @@ void CImpVXQ::ReadHideTrack(std::uint16_t index, PayloadReader& in) {
     key.frame = in.I16();
     key.value = in.U8();
   }
-  const std::vector<std::uint8_t> bytes = BuildHideTrack(keys, FrameCount(*table_));
-  const std::uint16_t entry = table_->Add(static_cast<std::uint32_t>(bytes.size()), 1, kEntryHideFlags);
+  const std::vector<std::uint8_t> bytes = BuildHideTrack(keys, FrameCount(*ownTable_));
+  const std::uint16_t entry = ownTable_->Add(static_cast<std::uint32_t>(bytes.size()), 1, kEntryHideFlags);
   if (entry == kNoIndex) return;
-  if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(table_->Entry(entry)->data));
+  if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(ownTable_->Entry(entry)->data));
   NodeAt(index)->hideEntry = entry;
 }
 
 void CImpVXQ::BuildKeyMatrices() {
-  const std::int32_t frames = FrameCount(*table_);
+  const std::int32_t frames = FrameCount(*ownTable_);
   for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd; ++i) {
     const auto index = static_cast<std::uint16_t>(i);
     node* n = NodeAt(index);
@@ -115,9 +115,9 @@ void CImpVXQ::BuildKeyMatrices() {
     const NodeKeys* keys = k < keys_.size() && keys_[k].Any() ? &keys_[k] : nullptr;
     const bool perFrame = keys && frames > 0;
     const std::uint32_t count = perFrame ? static_cast<std::uint32_t>(frames) : 1;
-    const std::uint16_t entry = table_->Add(count, sizeof(matrix), kEntryKeyMatrices);
+    const std::uint16_t entry = ownTable_->Add(count, sizeof(matrix), kEntryKeyMatrices);
     if (entry == kNoIndex) continue;
-    const auto matrices = table_->Records<matrix>(entry);
+    const auto matrices = ownTable_->Records<matrix>(entry);
     matrix initial;
     initial.Identity();
     if (state) initial = state->base;

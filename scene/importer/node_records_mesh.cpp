@@ -80,9 +80,9 @@ bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) 
 }
 
 bool CImpVXQ::MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags) {
-  const std::uint16_t entry = table_->Add(n, sizeof(face), kEntryFaces);
+  const std::uint16_t entry = ownTable_->Add(n, sizeof(face), kEntryFaces);
   if (entry == kNoIndex) return false;
-  for (face& f : table_->Records<face>(entry)) {
+  for (face& f : ownTable_->Records<face>(entry)) {
     f.material = material;
     f.faceFlags = faceFlags;
     f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
@@ -117,7 +117,7 @@ bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, Paylo
     ReadSmoothingGroups(*obj, name, in);
   } else {
     const std::uint8_t word = in.U8();
-    for (face& f : FacesOf(*table_, *obj)) f.smoothing = word;
+    for (face& f : FacesOf(*ownTable_, *obj)) f.smoothing = word;
   }
   return true;
 }
@@ -127,9 +127,9 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
   const std::int32_t n = in.I32();
   const float scale = scaled ? in.F32() : 1.0f;
   if (n > kMaxVertices || !in.Holds(n, scaled ? 3 * 2 : 3 * 4)) return RefuseCount(n, name, property);
-  const std::uint16_t entry = table_->Add(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
+  const std::uint16_t entry = ownTable_->Add(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
   if (entry == kNoIndex) return;
-  for (vector3& v : table_->Records<vector3>(entry)) {
+  for (vector3& v : ownTable_->Records<vector3>(entry)) {
     if (scaled) {
       const float x = static_cast<float>(in.I16()) * scale;
       const float y = static_cast<float>(in.I16()) * scale;
@@ -152,7 +152,7 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   }
   if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
   PayloadReader faces(records);
-  for (face& f : FacesOf(*table_, obj)) {
+  for (face& f : FacesOf(*ownTable_, obj)) {
     f.material = static_cast<std::uint8_t>(faces.U8() + ranges_.firstMaterial);
     f.faceFlags = faces.U8();
     for (std::uint16_t& v : f.vertex) v = faces.U16();
@@ -169,7 +169,7 @@ void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader&
                  kLinkedFaceFlags)) {
     return;
   }
-  for (face& f : FacesOf(*table_, obj)) {
+  for (face& f : FacesOf(*ownTable_, obj)) {
     for (std::uint16_t& v : f.vertex) v = ReadIndex(in, bytes);
   }
 }
@@ -190,7 +190,7 @@ void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
                  kLinkedFaceFlags)) {
     return;
   }
-  StripFaces(indices, FacesOf(*table_, obj));
+  StripFaces(indices, FacesOf(*ownTable_, obj));
 }
 
 void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property,
@@ -201,7 +201,7 @@ void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::st
   if (!in.Holds(n, scaled ? 2 * 2 : 2 * 4)) return RefuseCount(n, name, property);
   std::vector<float> uv(2 * static_cast<std::size_t>(n));
   for (float& value : uv) value = scaled ? static_cast<float>(in.I16()) * scale * kUvScale : in.F32() * kUvScale;
-  for (face& f : FacesOf(*table_, obj)) {
+  for (face& f : FacesOf(*ownTable_, obj)) {
     for (int corner = 0; corner < 3; ++corner) {
       const std::uint16_t v = f.vertex[corner];
       if (v >= static_cast<std::uint32_t>(n)) continue;
@@ -214,7 +214,7 @@ void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::st
 void CImpVXQ::ReadSmoothingGroups(object& obj, std::string_view name, PayloadReader& in) {
   const std::int32_t n = in.I32();
   if (!in.Holds(n, 1)) return RefuseCount(n, name, "NORMAL");
-  const std::span<face> faces = FacesOf(*table_, obj);
+  const std::span<face> faces = FacesOf(*ownTable_, obj);
   for (std::size_t j = 0; j < faces.size() && j < static_cast<std::size_t>(n); ++j) {
     faces[j].smoothing = SmoothingWord(in.U8());
   }
