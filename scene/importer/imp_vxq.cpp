@@ -104,7 +104,7 @@ void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
   if (property == "NODE") {
     const std::uint16_t index = FindNewNode(in.Str());
     ownTable_->view.currentNode = index == kNoIndex ? 0 : index;
-    currentNodeSet_ = true;
+    load_.currentNodeSet = true;
   } else if (property == "CAMERA") {
     const std::uint16_t index = FindNewNode(in.Str());
     ownTable_->view.currentCamera = index == kNoIndex ? 0 : index;
@@ -116,18 +116,18 @@ void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
 }
 
 void CImpVXQ::RebuildNodeNames() {
-  nodeNames_.Clear();
+  load_.nodeNames.Clear();
   const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
-  for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd && i < nodes.size(); ++i) {
-    nodeNames_.Add(FixedText(nodes[i].name), static_cast<std::uint16_t>(i));
+  for (std::uint32_t i = load_.ranges.firstNode; i < load_.ranges.nodeEnd && i < nodes.size(); ++i) {
+    load_.nodeNames.Add(FixedText(nodes[i].name), static_cast<std::uint16_t>(i));
   }
 }
 
 void CImpVXQ::RebuildMaterialNames() {
-  materialNames_.Clear();
+  load_.materialNames.Clear();
   const auto materials = ownTable_->Records<CMtl>(ownTable_->materialEntry);
-  for (std::uint32_t i = ranges_.firstMaterial; i < ranges_.backgroundMaterial && i < materials.size(); ++i) {
-    materialNames_.Add(FixedText(materials[i].name), static_cast<std::uint16_t>(i));
+  for (std::uint32_t i = load_.ranges.firstMaterial; i < load_.ranges.backgroundMaterial && i < materials.size(); ++i) {
+    load_.materialNames.Add(FixedText(materials[i].name), static_cast<std::uint16_t>(i));
   }
 }
 

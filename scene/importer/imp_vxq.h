@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/importer/imp_vxq_name_index.h"
+#include "scene/importer/imp_vxq_load_state.h"
 #include "scene/importer/imp_vxq_payload.h"
 #include "scene/importer/node_records.h"
 #include "vxq/bus_stream.h"
@@ -35,23 +35,6 @@ class CImpVXQ final : public BusStream {
   static void ReleaseTable(CDskTbl* table);
 
  private:
-  // Where this load's records of each kind begin and end in their entries, and the
-  // record the next node of a kind takes.
-  struct Ranges {
-    std::uint16_t firstNode = 0, nodeEnd = 0;
-    std::uint16_t firstObject = 0, objectEnd = 0, nextObject = 0;
-    std::uint16_t firstLight = 0, lightEnd = 0, nextLight = 0;
-    std::uint16_t firstCamera = 0, cameraEnd = 0, nextCamera = 0;
-    std::uint16_t firstMaterial = 0, backgroundMaterial = 0;
-  };
-  // The records addressed by the record being handled: its node, and the camera, light
-  // and object taken by the latest TYPE of each kind.
-  struct Current {
-    std::uint16_t node = kNoIndex;
-    std::uint16_t camera = kNoIndex;
-    std::uint16_t light = kNoIndex;
-    std::uint16_t object = kNoIndex;
-  };
   // The components of a record's path, valid while it is delivered.
   using PathParts = std::vector<std::string_view>;
 
@@ -60,7 +43,6 @@ class CImpVXQ final : public BusStream {
   void Start();
   void Merge();
   void Finish();
-  void ResetLoadState();
 
   // Counts and names of the records of one load.
   void HandleInfo(std::string_view kind, PayloadReader& in);
@@ -114,7 +96,7 @@ class CImpVXQ final : public BusStream {
 
   void RebuildNodeNames();
   void RebuildMaterialNames();
-  std::uint16_t FindNewNode(std::string_view name) const { return nodeNames_.Find(name); }
+  std::uint16_t FindNewNode(std::string_view name) const { return load_.nodeNames.Find(name); }
   node* NodeAt(std::uint16_t index);
   nodestate* NodeStateAt(std::uint16_t index);
   object* ObjectAt(std::uint16_t index);
@@ -130,13 +112,7 @@ class CImpVXQ final : public BusStream {
   CDskTbl* announcedTable_ = nullptr;
   std::unique_ptr<CDskTbl> mergeBase_;  // the table a merge adds to; dropped by START
   bool mergeArmed_ = false;         // a MERGE now is taken as a START
-  Ranges ranges_;
-  Current current_;
-  bool currentNodeSet_ = false;     // CURRENT.NODE came in this load
-  std::vector<std::string> mapPaths_;  // texture map path per material
-  std::vector<NodeKeys> keys_;      // per new node, from firstNode
-  NameIndex nodeNames_;             // new nodes
-  NameIndex materialNames_;         // new materials, the background excluded
+  ImportLoadState load_;
   std::vector<std::uint8_t> payload_;  // the payload of the record being handled
 };
 

@@ -15,16 +15,6 @@ std::uint16_t RecordCount(const CDskTbl& table, std::uint16_t entry) {
 
 }  // namespace
 
-void CImpVXQ::ResetLoadState() {
-  ranges_ = {};
-  current_ = {};
-  currentNodeSet_ = false;
-  mapPaths_.clear();
-  keys_.clear();
-  nodeNames_.Clear();
-  materialNames_.Clear();
-}
-
 void CImpVXQ::Start() {
   mergeArmed_ = false;
   mergeBase_.reset();
@@ -44,7 +34,7 @@ void CImpVXQ::Start() {
   ownTable_->timelineEntry = ownTable_->Add(1, sizeof(timeline), kEntryTimeline);
   ownTable_->view.currentCamera = kNoIndex;
   ownTable_->view.currentNode = kNoIndex;
-  ResetLoadState();
+  load_.Reset();
   const auto timelines = ownTable_->Records<timeline>(ownTable_->timelineEntry);
   if (!timelines.empty()) timelines[0] = {0.0f, 0, 0, 1};
   building_ = true;
@@ -77,8 +67,8 @@ void CImpVXQ::Merge() {
   announcedTable_ = nullptr;
   ownTable_ = std::move(merged);
 
-  ResetLoadState();
-  Ranges& r = ranges_;
+  load_.Reset();
+  ImportLoadState::Ranges& r = load_.ranges;
   r.firstNode = r.nodeEnd = RecordCount(*ownTable_, ownTable_->nodeEntry);
   r.firstObject = r.objectEnd = r.nextObject = RecordCount(*ownTable_, ownTable_->objectEntry);
   r.firstLight = r.lightEnd = r.nextLight = RecordCount(*ownTable_, ownTable_->lightEntry);
@@ -87,7 +77,7 @@ void CImpVXQ::Merge() {
   // base without materials gets a material entry of its own from INFO.MATERIAL.
   const std::uint16_t materials = RecordCount(*ownTable_, ownTable_->materialEntry);
   r.firstMaterial = r.backgroundMaterial = materials > 0 ? materials - 1 : 0;
-  mapPaths_.assign(materials, {});
+  load_.mapPaths.assign(materials, {});
   ownTable_->view.currentCamera = kNoIndex;
   ownTable_->view.currentNode = kNoIndex;
   building_ = true;

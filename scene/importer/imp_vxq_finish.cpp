@@ -12,7 +12,7 @@
 void CImpVXQ::Finish() {
   // A table is finished once: after its announcement it belongs to whoever attached it.
   if (!building_ || !ownTable_) return;
-  if (ranges_.lightEnd == 0) {
+  if (load_.ranges.lightEnd == 0) {
     const std::uint16_t lights = ownTable_->Add(0, sizeof(light), kEntryLights);
     if (lights != kNoIndex) ownTable_->lightEntry = lights;
   }
@@ -30,9 +30,9 @@ void CImpVXQ::Finish() {
   BuildKeyMatrices();
   BoundNewObjects();
   BuildNewNormals();
-  mapPaths_.resize(MaterialCount());
-  ImportTextures(*ownTable_, &mapPaths_, ranges_.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
-  mapPaths_.clear();
+  load_.mapPaths.resize(MaterialCount());
+  ImportTextures(*ownTable_, &load_.mapPaths, load_.ranges.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
+  load_.mapPaths.clear();
   ownTable_->SyncView(0);
   ownTable_->SyncDirectory(0);
   SortObjectFaces();
@@ -49,7 +49,7 @@ void CImpVXQ::Finish() {
 }
 
 void CImpVXQ::PickCurrentNode() {
-  bool pick = !currentNodeSet_;
+  bool pick = !load_.currentNodeSet;
   const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const std::string_view name = FixedText(nodes[i].name);
@@ -64,19 +64,19 @@ void CImpVXQ::PickCurrentNode() {
 
 void CImpVXQ::LinkNewTopLevelNodes() {
   const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
-  if (ranges_.firstNode == 0 || ranges_.nodeEnd <= ranges_.firstNode || ranges_.firstNode >= nodes.size()) return;
+  if (load_.ranges.firstNode == 0 || load_.ranges.nodeEnd <= load_.ranges.firstNode || load_.ranges.firstNode >= nodes.size()) return;
   std::size_t last = 0;
   for (std::size_t steps = 0; steps < nodes.size(); ++steps) {
     const std::uint16_t next = nodes[last].nextSibling;
-    if (next >= ranges_.firstNode) break;  // none, a new node, or outside the records
+    if (next >= load_.ranges.firstNode) break;  // none, a new node, or outside the records
     last = next;
   }
-  nodes[last].nextSibling = ranges_.firstNode;
+  nodes[last].nextSibling = load_.ranges.firstNode;
 }
 
 void CImpVXQ::BoundNewObjects() {
   // Faces naming vertices the object lacks are dropped before anything reads them.
-  for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
+  for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
     const std::size_t vertices = VerticesOf(*ownTable_, *obj).size();
@@ -91,7 +91,7 @@ void CImpVXQ::BoundNewObjects() {
     obj->faceCount = static_cast<std::uint16_t>(kept);
   }
 
-  for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd; ++i) {
+  for (std::uint32_t i = load_.ranges.firstNode; i < load_.ranges.nodeEnd; ++i) {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
     object* obj = ObjectAt(n->link);
@@ -117,7 +117,7 @@ void CImpVXQ::BuildNewNormals() {
   // One index serves every object: its lists keep their memory from object to object
   // instead of being allocated and freed for each.
   VertexFaceIndex index;
-  for (std::uint32_t i = ranges_.firstObject; i < ranges_.objectEnd; ++i) {
+  for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
     BuildNormals(index, *ownTable_, *obj);

@@ -65,48 +65,48 @@ void CImpVXQ::AddMaterials(PayloadReader& in) {
   if (!in.Holds(n, 1)) return RefuseCount(n, "MATERIAL");
   // Without a merge the background material is made with the others; in a merge it is
   // the base's, moved behind the new ones.
-  const std::uint32_t count = ranges_.firstMaterial == 0 ? n + 1u : static_cast<std::uint32_t>(n);
-  const std::uint32_t at = OpenRecords(DskSlot::material, sizeof(CMtl), kEntryMaterials, ranges_.firstMaterial, count);
+  const std::uint32_t count = load_.ranges.firstMaterial == 0 ? n + 1u : static_cast<std::uint32_t>(n);
+  const std::uint32_t at = OpenRecords(DskSlot::material, sizeof(CMtl), kEntryMaterials, load_.ranges.firstMaterial, count);
   if (at == kNoIndex) return;
   const auto materials = ownTable_->Records<CMtl>(ownTable_->materialEntry);
   if (materials.empty()) return;
   for (std::int32_t i = 0; i < n; ++i) materials[at + i] = MakeMaterial(in.Str());
   materials.back() = MakeBackgroundMaterial("");
-  ranges_.backgroundMaterial = static_cast<std::uint16_t>(materials.size() - 1);
-  mapPaths_.assign(materials.size(), {});
+  load_.ranges.backgroundMaterial = static_cast<std::uint16_t>(materials.size() - 1);
+  load_.mapPaths.assign(materials.size(), {});
   RebuildMaterialNames();
 }
 
 void CImpVXQ::AddLights(PayloadReader& in) {
   const std::int16_t n = in.I16();
   if (!in.Holds(n, 1)) return RefuseCount(n, "LIGHT");
-  const std::uint32_t at = OpenRecords(DskSlot::light, sizeof(light), kEntryLights, ranges_.firstLight, n);
+  const std::uint32_t at = OpenRecords(DskSlot::light, sizeof(light), kEntryLights, load_.ranges.firstLight, n);
   if (at == kNoIndex) return;
   const auto lights = ownTable_->Records<light>(ownTable_->lightEntry);
   for (std::int32_t i = 0; i < n; ++i) lights[at + i] = MakeLight(in.Str());
-  ranges_.lightEnd = static_cast<std::uint16_t>(lights.size());
-  ranges_.nextLight = ranges_.firstLight;
+  load_.ranges.lightEnd = static_cast<std::uint16_t>(lights.size());
+  load_.ranges.nextLight = load_.ranges.firstLight;
 }
 
 void CImpVXQ::AddObjects(PayloadReader& in) {
   const std::int16_t n = in.I16();
   if (n < 0) return RefuseCount(n, "OBJECT");
-  const std::uint32_t at = OpenRecords(DskSlot::object, sizeof(object), kEntryObjects, ranges_.firstObject, n);
+  const std::uint32_t at = OpenRecords(DskSlot::object, sizeof(object), kEntryObjects, load_.ranges.firstObject, n);
   if (at == kNoIndex) return;
   const auto objects = ownTable_->Records<object>(ownTable_->objectEntry);
   for (std::int32_t i = 0; i < n; ++i) objects[at + i] = MakeObject();
-  ranges_.objectEnd = static_cast<std::uint16_t>(objects.size());
-  ranges_.nextObject = ranges_.firstObject;
+  load_.ranges.objectEnd = static_cast<std::uint16_t>(objects.size());
+  load_.ranges.nextObject = load_.ranges.firstObject;
 }
 
 void CImpVXQ::AddNodes(PayloadReader& in) {
   const std::int16_t n = in.I16();
   if (!in.Holds(n, 1)) return RefuseCount(n, "NODE");
-  const bool fresh = ranges_.firstNode == 0;
-  const std::uint32_t at = OpenRecords(DskSlot::node, sizeof(node), kEntryNodes, ranges_.firstNode, n);
+  const bool fresh = load_.ranges.firstNode == 0;
+  const std::uint32_t at = OpenRecords(DskSlot::node, sizeof(node), kEntryNodes, load_.ranges.firstNode, n);
   if (at == kNoIndex) return;
   const std::uint32_t stateAt =
-      OpenRecords(DskSlot::nodeState, sizeof(nodestate), kEntryNodeStates, ranges_.firstNode, n);
+      OpenRecords(DskSlot::nodeState, sizeof(nodestate), kEntryNodeStates, load_.ranges.firstNode, n);
   if (fresh && stateAt != kNoIndex) ownTable_->Entry(ownTable_->nodeStateEntry)->flags |= kEntryNotStoredData;
 
   const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
@@ -115,11 +115,11 @@ void CImpVXQ::AddNodes(PayloadReader& in) {
   for (std::uint32_t i = 0; stateAt != kNoIndex && i < static_cast<std::uint32_t>(n); ++i) {
     if (stateAt + i < states.size()) states[stateAt + i] = MakeNodeState();
   }
-  ranges_.nodeEnd = static_cast<std::uint16_t>(nodes.size());
+  load_.ranges.nodeEnd = static_cast<std::uint16_t>(nodes.size());
   if (fresh) {
-    keys_.assign(n, {});
+    load_.keys.assign(n, {});
   } else {
-    keys_.insert(keys_.begin(), n, NodeKeys{});
+    load_.keys.insert(load_.keys.begin(), n, NodeKeys{});
   }
   RebuildNodeNames();
 }
@@ -127,10 +127,10 @@ void CImpVXQ::AddNodes(PayloadReader& in) {
 void CImpVXQ::AddCameras(PayloadReader& in) {
   const std::int16_t n = in.I16();
   if (!in.Holds(n, 1)) return RefuseCount(n, "CAMERA");
-  const std::uint32_t at = OpenRecords(DskSlot::camera, sizeof(camera), kEntryCameras, ranges_.firstCamera, n);
+  const std::uint32_t at = OpenRecords(DskSlot::camera, sizeof(camera), kEntryCameras, load_.ranges.firstCamera, n);
   if (at == kNoIndex) return;
   const auto cameras = ownTable_->Records<camera>(ownTable_->cameraEntry);
   for (std::int32_t i = 0; i < n; ++i) cameras[at + i] = MakeCamera(in.Str());
-  ranges_.cameraEnd = static_cast<std::uint16_t>(cameras.size());
-  ranges_.nextCamera = ranges_.firstCamera;
+  load_.ranges.cameraEnd = static_cast<std::uint16_t>(cameras.size());
+  load_.ranges.nextCamera = load_.ranges.firstCamera;
 }

@@ -39,17 +39,17 @@ void CImpVXQ::HandleEnvironment(std::string_view property, PayloadReader& in) {
     return;
   }
   // The background material exists only once INFO.MATERIAL has made it.
-  CMtl* background = MaterialAt(ranges_.backgroundMaterial);
+  CMtl* background = MaterialAt(load_.ranges.backgroundMaterial);
   if (!background) return;
   if (property == "DIFFUSE") {
     background->diffuse = ReadColour(in);
   } else if (property == "MAP") {
-    SetTextureMap(ranges_.backgroundMaterial, in);
+    SetTextureMap(load_.ranges.backgroundMaterial, in);
   }
 }
 
 void CImpVXQ::HandleMaterial(std::string_view name, std::string_view property, PayloadReader& in) {
-  const std::uint16_t index = materialNames_.Find(name);
+  const std::uint16_t index = load_.materialNames.Find(name);
   CMtl* m = index == kNoIndex ? nullptr : MaterialAt(index);
   if (!m) {
     TraceMessage("CImpVXQ:: can't find mtl name %s\n", std::string(name).c_str());
@@ -97,8 +97,8 @@ void CImpVXQ::SetTextureMap(std::uint16_t index, PayloadReader& in) {
   const std::size_t extLength = parts.extension.size() < sizeof m->mapExt ? parts.extension.size() : sizeof m->mapExt;
   std::memset(m->mapExt, 0, sizeof m->mapExt);
   if (extLength > 0) std::memcpy(m->mapExt, parts.extension.data(), extLength);
-  if (index >= mapPaths_.size()) mapPaths_.resize(index + 1u);
-  mapPaths_[index] = path;
+  if (index >= load_.mapPaths.size()) load_.mapPaths.resize(index + 1u);
+  load_.mapPaths[index] = path;
   m->flags |= mtlflag::textured;
-  m->flags = WithFlag(m->flags, mtlflag::background, index == ranges_.backgroundMaterial);
+  m->flags = WithFlag(m->flags, mtlflag::background, index == load_.ranges.backgroundMaterial);
 }

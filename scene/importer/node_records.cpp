@@ -42,7 +42,7 @@ void CImpVXQ::HandleNode(const PathParts& path, PayloadReader& in) {
     TraceMessage("CImpVXQ:: can't find node name %s\n", name.c_str());
     return;
   }
-  current_.node = index;
+  load_.current.node = index;
   if (lock) {
     HandleLock(index, path[last], in);
   } else {
@@ -65,19 +65,19 @@ void CImpVXQ::HandleLock(std::uint16_t index, std::string_view axis, PayloadRead
 }
 
 void CImpVXQ::HandleNodeProperty(std::string_view name, std::string_view property, PayloadReader& in) {
-  const std::uint16_t index = current_.node;
+  const std::uint16_t index = load_.current.node;
   node& n = *NodeAt(index);
   nodestate* state = NodeStateAt(index);
-  NodeKeys* keys = index - ranges_.firstNode < static_cast<int>(keys_.size()) ? &keys_[index - ranges_.firstNode] : nullptr;
+  NodeKeys* keys = index - load_.ranges.firstNode < static_cast<int>(load_.keys.size()) ? &load_.keys[index - load_.ranges.firstNode] : nullptr;
 
   if (property == "TYPE") {
     TakeRecord(index, name, in.Str());
   } else if (property == "TARGET") {
     const std::uint16_t target = FindNewNode(in.Str());
     if (n.kind == nodekind::camera) {
-      if (camera* c = CameraAt(current_.camera)) c->target = target;
+      if (camera* c = CameraAt(load_.current.camera)) c->target = target;
     } else if (n.kind == nodekind::light) {
-      if (light* l = LightAt(current_.light)) l->target = static_cast<std::int16_t>(target);
+      if (light* l = LightAt(load_.current.light)) l->target = static_cast<std::int16_t>(target);
     }
   } else if (property == "PARENT") {
     n.parent = FindNewNode(in.Str());
@@ -118,14 +118,14 @@ void CImpVXQ::HandleNodeProperty(std::string_view name, std::string_view propert
   } else if (property == "PIVOT") {
     n.pivot = in.Vec3();
   } else if (property == "RANGE") {
-    light* l = n.kind == nodekind::light ? LightAt(current_.light) : nullptr;
+    light* l = n.kind == nodekind::light ? LightAt(load_.current.light) : nullptr;
     if (!l) return;
     l->rangeStart = in.F32();
     l->rangeEnd = in.F32();
   } else if (property == "MULT") {
-    if (light* l = n.kind == nodekind::light ? LightAt(current_.light) : nullptr) l->intensity = in.F32();
+    if (light* l = n.kind == nodekind::light ? LightAt(load_.current.light) : nullptr) l->intensity = in.F32();
   } else if (property == "FOV") {
-    if (camera* c = n.kind == nodekind::camera ? CameraAt(current_.camera) : nullptr) c->fov = in.F32();
+    if (camera* c = n.kind == nodekind::camera ? CameraAt(load_.current.camera) : nullptr) c->fov = in.F32();
   } else if (!HandleMesh(name, property, in)) {
     TraceMessage("CImpVXQ:: unknown tag 'NODE.%s.%s'\n", std::string(name).c_str(), std::string(property).c_str());
   }
@@ -134,27 +134,27 @@ void CImpVXQ::HandleNodeProperty(std::string_view name, std::string_view propert
 void CImpVXQ::TakeRecord(std::uint16_t index, std::string_view name, std::string_view type) {
   node& n = *NodeAt(index);
   n.kind = KindOf(type);
-  if (n.kind == nodekind::camera && ranges_.nextCamera < ranges_.cameraEnd) {
-    if (camera* c = CameraAt(ranges_.nextCamera)) {
+  if (n.kind == nodekind::camera && load_.ranges.nextCamera < load_.ranges.cameraEnd) {
+    if (camera* c = CameraAt(load_.ranges.nextCamera)) {
       TakeCamera(*c, index, name);
-      current_.camera = ranges_.nextCamera++;
+      load_.current.camera = load_.ranges.nextCamera++;
     }
-  } else if (n.kind == nodekind::light && ranges_.nextLight < ranges_.lightEnd) {
-    if (light* l = LightAt(ranges_.nextLight)) {
+  } else if (n.kind == nodekind::light && load_.ranges.nextLight < load_.ranges.lightEnd) {
+    if (light* l = LightAt(load_.ranges.nextLight)) {
       SetFixedText(l->name, name);
       l->node = index;
       l->target = -1;
       l->intensity = 1.0f;
       l->flags = lightflag::on;
       l->colour = {255, 255, 255};
-      current_.light = ranges_.nextLight++;
+      load_.current.light = load_.ranges.nextLight++;
     }
-  } else if (n.kind == nodekind::object && ranges_.nextObject < ranges_.objectEnd) {
-    if (object* o = ObjectAt(ranges_.nextObject)) {
-      n.link = ranges_.nextObject;
+  } else if (n.kind == nodekind::object && load_.ranges.nextObject < load_.ranges.objectEnd) {
+    if (object* o = ObjectAt(load_.ranges.nextObject)) {
+      n.link = load_.ranges.nextObject;
       o->morphEntry = kNoIndex;
       SetFixedText(o->name, name);
-      current_.object = ranges_.nextObject++;
+      load_.current.object = load_.ranges.nextObject++;
     }
   }
 }

@@ -106,13 +106,13 @@ void CImpVXQ::ReadHideTrack(std::uint16_t index, PayloadReader& in) {
 
 void CImpVXQ::BuildKeyMatrices() {
   const std::int32_t frames = FrameCount(*ownTable_);
-  for (std::uint32_t i = ranges_.firstNode; i < ranges_.nodeEnd; ++i) {
+  for (std::uint32_t i = load_.ranges.firstNode; i < load_.ranges.nodeEnd; ++i) {
     const auto index = static_cast<std::uint16_t>(i);
     node* n = NodeAt(index);
     const nodestate* state = NodeStateAt(index);
     if (!n || n->keyEntry != kNoIndex) continue;
-    const std::size_t k = i - ranges_.firstNode;
-    const NodeKeys* keys = k < keys_.size() && keys_[k].Any() ? &keys_[k] : nullptr;
+    const std::size_t k = i - load_.ranges.firstNode;
+    const NodeKeys* keys = k < load_.keys.size() && load_.keys[k].Any() ? &load_.keys[k] : nullptr;
     const bool perFrame = keys && frames > 0;
     const std::uint32_t count = perFrame ? static_cast<std::uint32_t>(frames) : 1;
     const std::uint16_t entry = ownTable_->Add(count, sizeof(matrix), kEntryKeyMatrices);
@@ -128,5 +128,5 @@ void CImpVXQ::BuildKeyMatrices() {
     }
     n->keyEntry = entry;
   }
-  keys_.clear();
+  load_.keys.clear();
 }

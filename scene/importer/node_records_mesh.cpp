@@ -73,7 +73,7 @@ void SortFacesByMaterial(std::span<face> faces) {
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
-  const std::uint32_t index = materialByte + static_cast<std::uint32_t>(ranges_.firstMaterial);
+  const std::uint32_t index = materialByte + static_cast<std::uint32_t>(load_.ranges.firstMaterial);
   if (index < MaterialCount() && index <= kMaxMaterialByte) return true;
   TraceMessage("CImpVXQ:: material %u out of range (%s)\n", index, std::string(name).c_str());
   return false;
@@ -98,7 +98,7 @@ bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, Paylo
   if (std::find(std::begin(kMeshProperties), std::end(kMeshProperties), property) == std::end(kMeshProperties)) {
     return false;
   }
-  object* obj = ObjectAt(current_.object);
+  object* obj = ObjectAt(load_.current.object);
   if (!obj) return true;
   if (property == "WIRE") {
     const std::uint8_t fill = in.U8() != 0 ? 2 : 3;
@@ -153,7 +153,7 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
   PayloadReader faces(records);
   for (face& f : FacesOf(*ownTable_, obj)) {
-    f.material = static_cast<std::uint8_t>(faces.U8() + ranges_.firstMaterial);
+    f.material = static_cast<std::uint8_t>(faces.U8() + load_.ranges.firstMaterial);
     f.faceFlags = faces.U8();
     for (std::uint16_t& v : f.vertex) v = faces.U16();
   }
@@ -165,7 +165,7 @@ void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader&
   const std::size_t bytes = IndexBytes(n);
   if (n > kMaxFaces || !in.Holds(n, 3 * bytes)) return RefuseCount(n, name, "FLINK");
   if (!MaterialInRange(material, name)) return;
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(material + ranges_.firstMaterial),
+  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
                  kLinkedFaceFlags)) {
     return;
   }
@@ -186,7 +186,7 @@ void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
   if (!MaterialInRange(material, name)) return;
   std::vector<std::uint16_t> indices(static_cast<std::size_t>(n));
   for (std::uint16_t& v : indices) v = ReadIndex(in, bytes);
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n - 2), static_cast<std::uint8_t>(material + ranges_.firstMaterial),
+  if (!MakeFaces(obj, static_cast<std::uint32_t>(n - 2), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
                  kLinkedFaceFlags)) {
     return;
   }
