@@ -3,36 +3,15 @@
 // over the same tree in the same run, with the heap allocations made per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/allocation_counter.h"
+#include "common/seconds_for.h"
 #include "platform/heap.h"
 #include "scene/runtime/scene_runtime.h"
 #include "scene/table/record_defaults.h"
-
-// Every malloc of the process is counted so the per-frame figure covers the platform
-// heap (calloc) as well as operator new.
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-namespace {
-std::atomic<long> g_allocations{0};
-}
-extern "C" void* malloc(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -124,13 +103,6 @@ struct PlainWalk {
   matrix view;
 };
 
-template <typename F>
-double SecondsFor(int repeats, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < repeats; ++i) f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_FullFrame(benchmark::State& state) {
   BenchScene scene(static_cast<int>(state.range(0)));
   PlainWalk plain(scene);
@@ -138,12 +110,12 @@ void BM_FullFrame(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
 
   constexpr int kFrames = 20;
-  const long probe = g_allocations.load();
+  const long probe = AllocationCount();
   HeapFree(HeapAllocZeroed(16));
-  if (g_allocations.load() == probe) state.SkipWithError("the allocation counter sees no heap blocks");
-  const long before = g_allocations.load();
+  if (AllocationCount() == probe) state.SkipWithError("the allocation counter sees no heap blocks");
+  const long before = AllocationCount();
   for (int i = 0; i < kFrames; ++i) scene.Frame();
-  state.counters["heap_allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / kFrames;
+  state.counters["heap_allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / kFrames;
   const double frame = SecondsFor(kFrames, [&] { scene.Frame(); });
   const double walk = SecondsFor(kFrames, [&] { plain.Walk(); });
   state.counters["ratio_to_plain_walk"] = frame / walk;
