@@ -12,7 +12,7 @@
 #include "vxq/dsk_table.h"
 #include "vxq/frect.h"
 #include "vxq/matrix.h"
-#include "vxq/scene_records.h"
+#include "vxq/scene_records.h"  // color, CBox and the records the operations take
 
 // Results of the operations that return long: 0 for success, a DirectX code passed
 // through, or one of the system's own codes, each the 32-bit code sign-extended, so

@@ -119,7 +119,9 @@ void CTrack::HandleTrackMessage(TrackChannel& channel, const std::string& comman
 }
 
 void CTrack::MarkSubtree(TrackChannel& channel, const char* nodeName) {
-  const std::span<const node> nodes = table ? table->Records<node>(table->nodeEntry) : std::span<const node>{};
+  std::span<const node> nodes = table ? table->Records<node>(table->nodeEntry) : std::span<const node>{};
+  // Node indices are u16 with 0xFFFF meaning none.
+  nodes = nodes.first(std::min<std::size_t>(nodes.size(), kNoIndex));
   const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const node& n) { return FixedText(n.name) == nodeName; });
   if (found == nodes.end()) {
     TraceMessage("CTrack: can't find NODE '%s'\n", nodeName);

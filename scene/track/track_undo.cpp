@@ -47,7 +47,7 @@ int CTrack::Save(bool fromMessage) {
   const std::span<nodestate> states = table->Records<nodestate>(table->nodeStateEntry);
   if (states.empty()) return 0;
   if (fromMessage) {
-    if (manager->getSize() == 0) return 0;
+    if (!manager || !manager->path || manager->getSize() == 0) return 0;
     const std::string kind = manager->path->get(3, MessagePath::kAbsolute);
     if (!kind.empty()) return SaveItem(kind);
   }
@@ -61,8 +61,10 @@ int CTrack::Save(bool fromMessage) {
   if (snapshots.size() <= static_cast<std::size_t>(undoIndex)) snapshots.resize(undoIndex + 1);
   if (!snapshots[undoIndex]) snapshots[undoIndex] = std::make_unique<TrackSnapshot>();
 
+  const std::span<const node> nodes = table->Records<node>(table->nodeEntry);
+  const std::span<const nodestate> named = states.first(std::min(states.size(), nodes.size()));
   const auto moved = static_cast<std::int32_t>(
-      std::count_if(states.begin(), states.end(), [](const nodestate& s) { return s.state & nodestatebit::localInUse; }));
+      std::count_if(named.begin(), named.end(), [](const nodestate& s) { return s.state & nodestatebit::localInUse; }));
   if (undoIndex > 0) {
     const TrackSnapshot& previous = *snapshots[undoIndex - 1];
     if (!Changed(previous, moved)) {
@@ -87,9 +89,8 @@ int CTrack::Save(bool fromMessage) {
     TraceMessage("--- %s\n", FirstPath(snapshot.redoItems));
     TraceMessage("--- %s\n", FirstPath(snapshot.undoItems));
   }
-  const std::span<const node> nodes = table->Records<node>(table->nodeEntry);
-  for (std::size_t i = 0; i < states.size() && i < nodes.size(); ++i) {
-    const nodestate& s = states[i];
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const nodestate& s = named[i];
     if (!(s.state & nodestatebit::localInUse)) continue;
     snapshot.nodes.push_back({std::string(FixedText(nodes[i].name)), s.position, s.rotation, s.scale});
   }
