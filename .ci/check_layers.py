@@ -21,9 +21,11 @@ LAYERS = [
     ("xnode", 3),
     ("scene/table", 4),
     ("scene/runtime", 5),
+    ("scene/terrain", 5),
     ("settings", 5),              # settings files: reader, client list, view layouts
     ("scene/importer", 6),
     ("scene/record_file", 6),
+    ("scene/track", 6),
     ("authoring", 7),             # plug-ins
     ("Render", 7),
     ("app", 8),                   # the program

@@ -2,7 +2,7 @@
 // last-error result that IRender::GetLastErrorText shows.
 #pragma once
 
-#include "app/result.h"
+#include "base/result.h"
 
 // CResult with the plug-in's code texts. The texts of the DirectX codes join the table
 // with the engine.

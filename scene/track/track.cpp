@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/trace.h"
-#include "scene/scene_runtime.h"
+#include "base/trace.h"
+#include "scene/runtime/scene_runtime.h"
 #include "vxq/bus_manager.h"
 #include "vxq/fixed_text.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "scene/track/track.h"
 #include "vxq/fixed_text.h"
 #include "vxq/scene_records.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "platform/clock.h"
 #include "scene/track/track.h"
 #include "vxq/bus_manager.h"

@@ -2,8 +2,8 @@
 // the key matrices of the track's subtree are set for that frame.
 #include <cmath>
 
-#include "scene/node_keys.h"
-#include "scene/scene_runtime.h"
+#include "scene/runtime/node_keys.h"
+#include "scene/runtime/scene_runtime.h"
 #include "scene/track/track.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"

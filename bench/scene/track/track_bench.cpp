@@ -9,8 +9,8 @@
 #include "bus/vxq_manager.h"
 #include "common/allocation_counter.h"
 #include "common/seconds_for.h"
-#include "scene/record_defaults.h"
-#include "scene/scene_runtime.h"
+#include "scene/table/record_defaults.h"
+#include "scene/runtime/scene_runtime.h"
 #include "scene/track/track.h"
 
 namespace {

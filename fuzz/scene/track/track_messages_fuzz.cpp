@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
-#include "scene/record_defaults.h"
-#include "scene/scene_runtime.h"
+#include "scene/table/record_defaults.h"
+#include "scene/runtime/scene_runtime.h"
 #include "scene/track/track.h"
 #include "vxq/fixed_text.h"
 

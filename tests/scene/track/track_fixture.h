@@ -10,7 +10,7 @@
 
 #include "bus/bus_fixture.h"
 #include "scene/track/track.h"
-#include "scene_runtime/scene_builder.h"
+#include "scene/runtime/scene_builder.h"
 #include "vxq/fixed_text.h"
 
 // Node i's key matrix of frame f is a translation by (100 i + f, 0, 0), so a base read
