@@ -1,5 +1,11 @@
 // A file written beside its target and moved over the target only once it is complete,
 // so a failed or interrupted save never destroys the old file.
+//
+// Where the file system allows, the file being written has no name at all (O_TMPFILE):
+// a save that is killed leaves nothing behind. It gets a name (".target.XXXXXX") only
+// at Commit, right before the rename. Elsewhere it is named like that from the start,
+// and such files of ours that a killed save left are removed when the folder is next
+// written, once they are a day old.
 #pragma once
 
 #include <cstdio>
@@ -12,19 +18,31 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates a uniquely named temporary file in the target's folder (the current folder
-  // for a bare name). Returns false when it cannot be created.
+  // Creates the temporary file in the target's folder (the current folder for a bare
+  // name). Returns false when it cannot be created.
   bool Open();
   FILE* Stream() const { return stream_; }
-  // Flushes and closes the temporary file, gives it the target's permissions (or the
-  // usual ones for a new file) and renames it over the target. Returns false, leaving
-  // the target untouched, when any step or an earlier write failed.
+  // Flushes, syncs and closes the temporary file, gives it the target's permissions
+  // (or the usual ones for a new file) and renames it over the target; the folder is
+  // synced too. Returns false, leaving the target untouched, when any step or an
+  // earlier write failed.
   bool Commit();
   // Drops the temporary file; the target stays as it was.
   void Abandon();
 
+  // Whether `name` (a file name without folder) has the form of a temporary file made
+  // for the target named `targetName`: "." + targetName + "." + six letters or digits.
+  static bool IsTemporaryNameFor(const std::string& name, const std::string& targetName);
+
  private:
+  bool OpenUnnamed();
+  bool OpenNamed();
+  bool GiveName();
+
   std::string target_;
-  std::string temporary_;
+  std::string folder_;      // the target's folder with its closing '/', or ""
+  std::string targetName_;  // the target's name without folder
+  std::string temporary_;   // the temporary file's name while it has one
   FILE* stream_ = nullptr;
+  bool unnamed_ = false;    // the stream's file has no name yet (O_TMPFILE)
 };
