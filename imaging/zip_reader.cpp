@@ -20,6 +20,10 @@ constexpr size_t kInputBuffer = 16384;
 // a directory claiming more is damaged and is not allocated for.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
+// 512 MiB: several times the scene records of the largest scenes, and far below what
+// a small archive of repeated bytes can claim (deflate reaches 1032:1).
+uint64_t g_maxMemberBytes = uint64_t{512} << 20;
+
 char FoldName(char c) { return c == '\\' ? '/' : AsciiLower(c); }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -30,6 +34,20 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+uint64_t MaxMemberBytes() { return g_maxMemberBytes; }
+
+void SetMaxMemberBytes(uint64_t bytes) { g_maxMemberBytes = bytes; }
+
+std::string ZipReader::FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = FoldName(c);
+  return folded;
+}
+
+const char* ZipReader::TooLargeText() {
+  return "archive entry larger than the memory allowed for one entry";
+}
 
 ZipReader::~ZipReader() { CloseEntry(); }
 
@@ -127,6 +145,7 @@ int32_t ZipReader::OpenEntry(int index) {
   if (current_.method == zipfmt::kMethodDeflated &&
       current_.uncompressedSize > uint64_t(current_.compressedSize) * kMaxDeflateRatio)
     return kZipDamaged;
+  if (current_.uncompressedSize > MaxMemberBytes()) return kZipTooLarge;
 
   if (current_.method == zipfmt::kMethodDeflated) {
     inflate_ = z_stream{};

@@ -15,8 +15,15 @@
 enum ZipReadError : int32_t {
   kZipReadFailed = -1,   // the archive file could not be read
   kZipDamaged = -103,    // headers or compressed data are inconsistent
-  kZipCrcMismatch = -105 // the data does not match its CRC-32: damaged data
+  kZipCrcMismatch = -105, // the data does not match its CRC-32: damaged data
+  kZipTooLarge = -106    // the entry is larger than MaxMemberBytes() allows
 };
+
+// The most bytes one entry may inflate to: entries are read whole into memory, so an
+// archive from outside must not make that memory (and the time to fill it) unbounded.
+// The claimed size is checked before anything is allocated or inflated.
+uint64_t MaxMemberBytes();
+void SetMaxMemberBytes(uint64_t bytes);
 
 class ZipReader {
  public:
@@ -50,9 +57,14 @@ class ZipReader {
   // '/' and '\' taken as the same separator; -1 when there is none. Names that would
   // escape a folder are never found.
   int Find(const std::string& name) const;
+  // `name` as lookups compare it: a-z for A-Z, '/' for '\'.
+  static std::string FoldedName(const std::string& name);
 
-  // Makes entry `index` current for Read after checking its local header and bounds.
-  // Returns 1, or a negative ZipReadError.
+  // The error text for kZipTooLarge.
+  static const char* TooLargeText();
+
+  // Makes entry `index` current for Read after checking its local header, its bounds
+  // and MaxMemberBytes(). Returns 1, or a negative ZipReadError.
   int32_t OpenEntry(int index);
   uint32_t EntrySize() const { return open_ ? current_.uncompressedSize : 0; }
   // Reads up to n bytes of the current entry (0 at its end) or returns a negative

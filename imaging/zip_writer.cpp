@@ -27,7 +27,6 @@ bool ZipWriter::Fail() {
 
 bool ZipWriter::Put(const void* data, size_t n) {
   if (failed_) return false;
-  wrote_ = wrote_ || n > 0;
   if (n > 0 && std::fwrite(data, 1, n, stream_) != n) failed_ = true;
   return !failed_;
 }

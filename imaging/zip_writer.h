@@ -27,8 +27,6 @@ class ZipWriter {
   bool FinishEntry();
   bool EntryOpen() const { return entryOpen_; }
   uint32_t EntryCount() const { return entryCount_; }
-  // Whether anything was written to the stream since construction.
-  bool Wrote() const { return wrote_; }
 
   // Writes `oldDirectory`, the new central headers and the end record at the stream's
   // position. Returns false when any write failed or a zip limit (4 GB, 65,535 entries)
@@ -45,7 +43,6 @@ class ZipWriter {
   uint32_t entryCount_;
   uint64_t dataOffset_;
   bool failed_ = false;
-  bool wrote_ = false;
   std::vector<uint8_t> newHeaders_;
 
   bool entryOpen_ = false;
