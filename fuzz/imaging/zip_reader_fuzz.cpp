@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the zip reader as an archive: the directory is parsed, every
-// entry is looked up by its own name and read to its end in fixed-size pieces.
+// entry is looked up by its own name and read to its end in fixed-size pieces. The
+// member budget is 16 MiB, so that small inputs reach it (deflate_bomb.zip claims 32).
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "imaging/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SetMaxMemberBytes(uint64_t{16} << 20);
   if (size == 0) return 0;
   FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!stream) return 0;

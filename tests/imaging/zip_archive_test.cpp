@@ -201,6 +201,39 @@ TEST_F(ZipArchiveTest, RemovalFollowsLocalOffsetsNotDirectoryOrder) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"h.zip"});
 }
 
+// Two entries may share one local header and its data. Removing one of them keeps the
+// data for the other, at its new place.
+TEST_F(ZipArchiveTest, RemovingAnEntryKeepsDataThatAnotherEntryShares) {
+  const std::string shared = "shared " + NoisyBytes(400, 8);
+  ASSERT_TRUE(Store(At("h.zip/a.txt"), shared));
+  ASSERT_TRUE(Store(At("h.zip/c.txt"), "c data"));
+  std::string bytes = ReadBytes(At("h.zip"));
+  zipfmt::EndRecord end = End(bytes);
+  zipfmt::CentralHeader first;
+  ASSERT_TRUE(zipfmt::Decode(U8(bytes, end.directoryOffset), first));
+  ASSERT_EQ(first.localOffset, 0u);
+  // b.txt: a copy of a.txt's central header under another name of the same length.
+  std::string alias = bytes.substr(end.directoryOffset, first.RecordSize());
+  alias[zipfmt::CentralHeader::kSize] = 'b';
+  bytes.insert(end.directoryOffset + first.RecordSize(), alias);
+  end.entriesOnDisk = end.entriesTotal = 3;
+  end.directorySize += uint32_t(alias.size());
+  zipfmt::Encode(end, reinterpret_cast<uint8_t*>(bytes.data()) + bytes.size() - zipfmt::EndRecord::kSize);
+  WriteBytes(At("h.zip"), bytes);
+  ASSERT_EQ(Load(At("h.zip/b.txt")), shared);
+
+  for (const char* name : {"a.txt", "c.txt"}) {
+    xzFile zip;
+    ASSERT_EQ(zip.OpenArchive(At("h.zip").c_str(), "rb+"), 1);
+    ASSERT_EQ(zip.RemoveEntry(name), 1) << name;
+    ASSERT_EQ(zip.CloseArchive(), 1);
+    EXPECT_EQ(Load(At("h.zip/b.txt")), shared) << name;
+    EXPECT_EQ(Load(At(std::string("h.zip/") + name)), "<missing>");
+  }
+  EXPECT_EQ(End(ReadBytes(At("h.zip"))).entriesTotal, 1);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"h.zip"});
+}
+
 TEST_F(ZipArchiveTest, FailedRemovalKeepsTheOldEntryAndAddsNoDuplicate) {
   // A name so long that no temporary file can be made beside it.
   const std::string archive = At(std::string(246, 'n') + ".zip");
