@@ -1,7 +1,7 @@
-// Every way of changing an archive, interrupted at many points of writing the changed
-// file (a write that fails, or a process killed there): afterwards the archive is the
-// old one byte for byte or the complete new one, a failed change is reported, and no
-// temporary file is left beside it.
+// Every way of changing an archive, under every write failing in turn (full disk, file
+// size limit) and killed at many byte positions: afterwards the archive is the old one
+// byte for byte or the complete new one, a failed change is reported, and no temporary
+// file is left beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "file_size_fault.h"
+#include "common/temp_folder.h"
+#include "common/write_fault.h"
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
 #include "imaging/zip_archive.h"
@@ -32,32 +33,36 @@ class ArchiveFaultTest : public ScratchFolder {
     if (!file.Open(path.c_str(), CDataFile::kModeRead)) return "<missing>";
     return std::string(reinterpret_cast<const char*>(file.GetBuffer()), file.GetSize());
   }
-  // The archive holds exactly `members`, as unzip lists and tests it and as we read it.
-  ::testing::AssertionResult Holds(const std::string& archive, const Members& members) {
+  // Whether `bytes` are an archive holding exactly `members`, as unzip lists and tests
+  // it and as we read it. The bytes are looked at outside the folder under test.
+  bool Holds(const std::string& bytes, const Members& members) {
+    const std::string archive = check_.Path() + "/check.zip";
+    WriteBytes(archive, bytes);
     std::string listing;
-    if (Run("unzip -Z1 " + Quote(archive), &listing) != 0) return ::testing::AssertionFailure() << listing;
+    if (Run("unzip -Z1 " + Quote(archive), &listing) != 0) return false;
     std::vector<std::string> names;
     for (size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1)
       names.push_back(listing.substr(at, end - at));
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected;
     for (const auto& [name, data] : members) expected.push_back(name);
-    if (names != expected) return ::testing::AssertionFailure() << "members: " << listing;
+    if (names != expected) return false;
     for (const auto& [name, data] : members)
-      if (Load(archive + "/" + name) != data) return ::testing::AssertionFailure() << name << " differs";
-    std::string report;
-    if (Run("unzip -tq " + Quote(archive), &report) != 0) return ::testing::AssertionFailure() << report;
-    return ::testing::AssertionSuccess();
+      if (Load(archive + "/" + name) != data) return false;
+    return Run("unzip -tq " + Quote(archive)) == 0;
   }
+
+  TempFolder check_{"vxq-archive-check-"};
 };
 
 TEST_F(ArchiveFaultTest, InterruptedChangesLeaveTheOldArchiveOrTheNewOne) {
   const std::string archive = At("h.zip");
-  const Members old = {{"a.txt", NoisyBytes(20000, 1)}, {"b.txt", NoisyBytes(30000, 2)}};
+  const Members old = {{"a.txt", NoisyBytes(20000, 1)}, {"b.txt", NoisyBytes(150000, 2)}};
   for (const auto& [name, data] : old) ASSERT_TRUE(Store(archive + "/" + name, data));
   const std::string before = ReadBytes(archive);
+  auto prepare = [&] { WriteBytes(archive, before); };
 
-  // A 64 x 64 picture saved into the archive as a BMP of 12,342 bytes.
+  // A 64 x 64 picture, saved into the archive as a BMP.
   std::vector<uint8_t> pixels(64 * 64 * 3);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
   auto savePicture = [&] {
@@ -69,82 +74,66 @@ TEST_F(ArchiveFaultTest, InterruptedChangesLeaveTheOldArchiveOrTheNewOne) {
     image.pixels = nullptr;
     return saved;
   };
-  const std::string added = NoisyBytes(40000, 3);
-  const std::string replaced = NoisyBytes(25000, 4);
-  struct Change {
-    const char* name;
-    std::function<bool()> run;
-    Members after;  // empty for the picture, which is checked by loading it back
-  };
-  const std::vector<Change> changes = {
-      {"add", [&] { return Store(archive + "/c.txt", added); },
-       {{"a.txt", old.at("a.txt")}, {"b.txt", old.at("b.txt")}, {"c.txt", added}}},
-      {"replace", [&] { return Store(archive + "/A.TXT", replaced); },
-       {{"A.TXT", replaced}, {"b.txt", old.at("b.txt")}}},
-      {"remove",
-       [&] {
-         xzFile zip;
-         return zip.OpenArchive(archive.c_str(), "rb+") == 1 && zip.RemoveEntry("a.txt") == 1 &&
-                zip.CloseArchive() == 1;
-       },
-       {{"b.txt", old.at("b.txt")}}},
-      {"picture", savePicture, {}},
+  auto holdsPicture = [&](const std::string& bytes) {
+    const std::string copy = check_.Path() + "/pic.zip";
+    WriteBytes(copy, bytes);
+    CImageBuf image;
+    if (image.LoadFromFile((copy + "/pic.bmp").c_str()) != 1 || image.width != 64 ||
+        std::vector<uint8_t>(image.pixels, image.pixels + pixels.size()) != pixels)
+      return false;
+    Members after = old;
+    after["pic.bmp"] = Load(copy + "/pic.bmp");
+    return Holds(bytes, after);
   };
 
-  for (const Change& change : changes) {
-    for (const FaultKind kind : {FaultKind::kWriteFails, FaultKind::kKilled}) {
-      int failures = 0;
-      int successes = 0;
-      for (const uint64_t limit : {0u, 200u, 20000u, 40000u, 60000u, 1u << 20}) {
-        const std::string where = std::string(change.name) + (kind == FaultKind::kKilled ? " killed" : " failing") +
-                                  " at " + std::to_string(limit);
-        WriteBytes(archive, before);
-        const FaultOutcome outcome = RunWithFileSizeLimit(limit, kind, change.run);
-        EXPECT_EQ(Listing(), std::vector<std::string>{"h.zip"}) << where;
-        const bool unchanged = ReadBytes(archive) == before;
-        if (kind == FaultKind::kWriteFails) {
-          EXPECT_FALSE(outcome.killed) << where;
-          EXPECT_EQ(unchanged, !outcome.succeeded) << where;  // a failure is reported
-        }
-        if (unchanged) {
-          ++failures;
-          continue;
-        }
-        ++successes;
-        Members after = change.after;
-        if (after.empty()) {
-          CImageBuf image;
-          ASSERT_EQ(image.LoadFromFile((archive + "/pic.bmp").c_str()), 1) << where;
-          EXPECT_EQ(std::vector<uint8_t>(image.pixels, image.pixels + pixels.size()), pixels) << where;
-          after = old;
-          after["pic.bmp"] = Load(archive + "/pic.bmp");
-        }
-        EXPECT_TRUE(Holds(archive, after)) << where;
-      }
-      // The limits reach from nothing written to everything written.
-      EXPECT_GT(failures, 0) << change.name;
-      EXPECT_GT(successes, 0) << change.name;
-    }
+  const std::string added = NoisyBytes(40000, 3);
+  const std::string replaced = NoisyBytes(25000, 4);
+  const Members afterAdd = {{"a.txt", old.at("a.txt")}, {"b.txt", old.at("b.txt")}, {"c.txt", added}};
+  const Members afterReplace = {{"A.TXT", replaced}, {"b.txt", old.at("b.txt")}};
+  const Members afterRemove = {{"b.txt", old.at("b.txt")}};
+  const std::vector<std::pair<const char*, SaveUnderFaults>> changes = {
+      {"add",
+       {archive, prepare, [&] { return Store(archive + "/c.txt", added); },
+        [&](const std::string& bytes) { return Holds(bytes, afterAdd); }}},
+      {"replace",
+       {archive, prepare, [&] { return Store(archive + "/A.TXT", replaced); },
+        [&](const std::string& bytes) { return Holds(bytes, afterReplace); }}},
+      {"remove",
+       {archive, prepare,
+        [&] {
+          xzFile zip;
+          return zip.OpenArchive(archive.c_str(), "rb+") == 1 && zip.RemoveEntry("a.txt") == 1 &&
+                 zip.CloseArchive() == 1;
+        },
+        [&](const std::string& bytes) { return Holds(bytes, afterRemove); }}},
+      {"picture", {archive, prepare, savePicture, holdsPicture}},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    ExpectSaveSurvivesWriteFaults(change);
   }
 }
 
 // A new archive interrupted the same way: it is either absent or complete.
 TEST_F(ArchiveFaultTest, InterruptedNewArchiveIsAbsentOrComplete) {
-  const std::string data = NoisyBytes(50000, 5);
-  for (const FaultKind kind : {FaultKind::kWriteFails, FaultKind::kKilled}) {
-    for (const uint64_t limit : {0u, 100u, 20000u, 1u << 20}) {
-      std::filesystem::remove(At("n.zip"));
-      const FaultOutcome outcome = RunWithFileSizeLimit(limit, kind, [&] { return Store(At("n.zip/a.txt"), data); });
-      const bool created = std::filesystem::exists(At("n.zip"));
-      if (kind == FaultKind::kWriteFails) {
-        EXPECT_EQ(created, outcome.succeeded) << limit;
-      }
-      EXPECT_EQ(created, limit == (1u << 20)) << limit;
-      if (created) {
-        EXPECT_TRUE(Holds(At("n.zip"), {{"a.txt", data}}));
-      }
-      EXPECT_EQ(Listing(), created ? std::vector<std::string>{"n.zip"} : std::vector<std::string>{}) << limit;
-    }
+  const std::string data = NoisyBytes(150000, 5);
+  ExpectSaveSurvivesWriteFaults({At("n.zip"), [&] { std::filesystem::remove(At("n.zip")); },
+                                 [&] { return Store(At("n.zip/a.txt"), data); },
+                                 [&](const std::string& bytes) { return Holds(bytes, {{"a.txt", data}}); }});
+}
+
+// A killed change leaves nothing beside the archive either: the changed archive is
+// written without a name until it replaces the old one.
+TEST_F(ArchiveFaultTest, KilledChangesLeaveNoTemporary) {
+  ASSERT_TRUE(Store(At("h.zip/a.txt"), NoisyBytes(100000, 6)));
+  const std::string before = ReadBytes(At("h.zip"));
+  for (const long long bytes : {0LL, 1000LL, 50000LL, 90000LL}) {
+    const WriteFaultOutcome out = RunWithWriteFault(root_, WriteFault::KillAtByte(bytes), [&] {
+      return Store(At("h.zip/b.txt"), NoisyBytes(20000, 7));
+    });
+    EXPECT_EQ(out.end, WriteFaultOutcome::End::kKilled) << bytes;
+    EXPECT_EQ(ReadBytes(At("h.zip")), before) << bytes;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"h.zip"}) << bytes;
   }
 }
 
