@@ -227,9 +227,11 @@ bool CDataFile::Reserve(uint32_t n) {
   const uint64_t steps = (uint64_t(n) - body_->capacity + step - 1) / step;
   const uint64_t capacity = body_->capacity + steps * step;
   if (capacity > std::numeric_limits<uint32_t>::max()) return false;
-  auto* block = static_cast<uint8_t*>(std::calloc(size_t(capacity), 1));
+  // Bytes past the data are never read before they are written, so the block is not
+  // cleared: a whole archive entry is inflated into it at once.
+  auto* block = static_cast<uint8_t*>(std::malloc(size_t(capacity)));
   if (!block) return false;
-  if (body_->buffer) std::memcpy(block, body_->buffer, body_->capacity);
+  if (body_->buffer) std::memcpy(block, body_->buffer, std::min(body_->size, body_->capacity));
   if (body_->ownsBuffer) std::free(body_->buffer);
   body_->buffer = block;
   body_->capacity = uint32_t(capacity);

@@ -1,6 +1,9 @@
 #include "imaging/zip_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "imaging/archive_path.h"
@@ -13,9 +16,12 @@ using zipfmt::LocalHeader;
 
 namespace {
 
-// The end record is looked for within this many bytes before the end of the file.
+// The end record is looked for within this many bytes before the end of the file, in
+// blocks from the end backwards.
 constexpr uint64_t kEndRecordSearch = 0xFFFF;
-constexpr size_t kInputBuffer = 16384;
+constexpr size_t kEndSearchBlock = 1024;
+// Compressed data is read in blocks of up to this size: few system calls per entry.
+constexpr size_t kInputBuffer = 1 << 20;
 // Deflate cannot expand data by more than this ratio (258 bytes from each 2 bits);
 // a directory claiming more is damaged and is not allocated for.
 constexpr uint64_t kMaxDeflateRatio = 1032;
@@ -53,23 +59,43 @@ ZipReader::~ZipReader() { CloseEntry(); }
 
 bool ZipReader::ReadAt(uint64_t position, void* dst, size_t n) {
   if (position > fileSize_ || n > fileSize_ - position) return false;
-  if (fseeko(stream_, off_t(position), SEEK_SET) != 0) return false;
-  return std::fread(dst, 1, n, stream_) == n;
+  const int fd = fileno(stream_);
+  if (fd < 0) {  // a stream over memory
+    if (fseeko(stream_, off_t(position), SEEK_SET) != 0) return false;
+    return std::fread(dst, 1, n, stream_) == n;
+  }
+  auto* out = static_cast<uint8_t*>(dst);
+  while (n > 0) {
+    const ssize_t got = pread(fd, out, n, off_t(position));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    position += uint64_t(got);
+    n -= size_t(got);
+  }
+  return true;
 }
 
+// The record nearest to the end of the file wins; blocks overlap so that a record
+// across a block boundary is found whole.
 bool ZipReader::FindEndRecord() {
-  const uint64_t span = std::min(fileSize_, kEndRecordSearch);
-  if (span < EndRecord::kSize) return false;
-  std::vector<uint8_t> tail(span);
-  if (!ReadAt(fileSize_ - span, tail.data(), tail.size())) return false;
-  for (size_t at = span - EndRecord::kSize + 1; at-- > 0;) {
-    if (zipfmt::Get32(&tail[at]) == EndRecord::kSignature) {
-      zipfmt::Decode(&tail[at], end_);
-      endPosition_ = fileSize_ - span + at;
-      return true;
+  if (fileSize_ < EndRecord::kSize) return false;
+  const uint64_t lowest = fileSize_ - std::min(fileSize_, kEndRecordSearch);
+  std::vector<uint8_t> block(kEndSearchBlock);
+  for (uint64_t end = fileSize_;;) {
+    const uint64_t from = std::max(lowest, end >= kEndSearchBlock ? end - kEndSearchBlock : 0);
+    const size_t n = size_t(end - from);
+    if (n < EndRecord::kSize || !ReadAt(from, block.data(), n)) return false;
+    for (size_t at = n - EndRecord::kSize + 1; at-- > 0;) {
+      if (zipfmt::Get32(&block[at]) == EndRecord::kSignature) {
+        zipfmt::Decode(&block[at], end_);
+        endPosition_ = from + at;
+        return true;
+      }
     }
+    if (from == lowest) return false;
+    end = from + EndRecord::kSize - 1;
   }
-  return false;
 }
 
 bool ZipReader::Open(FILE* stream) {
@@ -151,7 +177,7 @@ int32_t ZipReader::OpenEntry(int index) {
     inflate_ = z_stream{};
     if (inflateInit2(&inflate_, -MAX_WBITS) != Z_OK) return kZipDamaged;
     inflating_ = true;
-    input_.resize(kInputBuffer);
+    input_.resize(std::min<size_t>(kInputBuffer, std::max<size_t>(current_.compressedSize, 1)));
   }
   compressedLeft_ = current_.compressedSize;
   uncompressedLeft_ = current_.uncompressedSize;

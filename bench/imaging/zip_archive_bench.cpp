@@ -1,15 +1,25 @@
-// Archive reading and writing through CDataFile against zlib's own raw inflate and
-// deflate of the same bytes in the same run, and piecewise memory writes (which must
-// stay linear in the length written).
+// Archive reading and writing through CDataFile against the floor of the same work in
+// the same run, and piecewise memory writes (which must stay linear in the length
+// written). Reading every member of a 128 MB archive is measured beside reading each
+// member's stored bytes from the file, inflating them with zlib and checking their
+// CRC-32: the counter read_vs_reference is the ratio of the two times, page_faults the
+// page faults of the archive path per iteration.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imaging/data_file.h"
+#include "imaging/zip_reader.h"
+#include "imaging/zip_writer.h"
 
 namespace {
 
@@ -45,17 +55,6 @@ std::string RawDeflate(const std::string& data) {
   return out;
 }
 
-void RawInflate(const std::string& packed, std::string& out) {
-  z_stream z{};
-  inflateInit2(&z, -MAX_WBITS);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  z.avail_in = uInt(packed.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  inflate(&z, Z_FINISH);
-  inflateEnd(&z);
-}
-
 std::string Folder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/vxq-zip-bench-XXXXXX";
@@ -66,46 +65,114 @@ std::string Folder() {
 
 std::string MemberName(int i) { return "member" + std::to_string(i) + ".bin"; }
 
-// The large archive, written once per run.
+// The large archive, written once per run in one pass.
 const std::string& ReadArchive() {
   static const std::string archive = [] {
     const std::string path = Folder() + "/large.zip";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ZipWriter writer(out, 0, 0);
     for (int i = 0; i < kReadMembers; ++i) {
       const std::string data = Payload(kReadMemberSize, uint32_t(i));
-      CDataFile file;
-      file.Open((path + "/" + MemberName(i)).c_str(), CDataFile::kModeWrite);
-      file.Write(data.data(), uint32_t(data.size()));
-      file.Close();
+      writer.StartEntry(MemberName(i), 0, 0x21, 6);
+      writer.WriteEntry(data.data(), uint32_t(data.size()));
+      writer.FinishEntry();
     }
+    writer.WriteDirectory({});
+    std::fclose(out);
     return path;
   }();
   return archive;
 }
 
-void BM_ReadArchiveMembers(benchmark::State& state) {
-  const std::string& archive = ReadArchive();
-  for (auto _ : state) {
-    for (int i = 0; i < kReadMembers; ++i) {
-      CDataFile file;
-      file.Open((archive + "/" + MemberName(i)).c_str(), CDataFile::kModeRead);
-      benchmark::DoNotOptimize(file.GetBuffer());
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * kReadMembers * int64_t(kReadMemberSize));
-}
-BENCHMARK(BM_ReadArchiveMembers)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Where each member's stored bytes lie in the archive, and its CRC-32.
+struct StoredMember {
+  off_t at;
+  uint32_t packed;
+  uint32_t size;
+  uint32_t crc;
+};
 
-void BM_ReadReferenceZlibInflate(benchmark::State& state) {
-  std::vector<std::string> packed;
-  for (int i = 0; i < kReadMembers; ++i) packed.push_back(RawDeflate(Payload(kReadMemberSize, uint32_t(i))));
-  std::string out(kReadMemberSize, '\0');
-  for (auto _ : state) {
-    for (const auto& p : packed) RawInflate(p, out);
+std::vector<StoredMember> StoredMembers(const std::string& archive) {
+  std::vector<StoredMember> members;
+  FILE* in = std::fopen(archive.c_str(), "rb");
+  ZipReader reader;
+  reader.Open(in);
+  for (const auto& e : reader.Entries()) {
+    uint8_t raw[zipfmt::LocalHeader::kSize];
+    std::fseek(in, long(e.header.localOffset), SEEK_SET);
+    std::fread(raw, 1, sizeof raw, in);
+    zipfmt::LocalHeader local;
+    zipfmt::Decode(raw, local);
+    members.push_back({off_t(e.header.localOffset + sizeof raw + local.nameLength + local.extraLength),
+                       e.header.compressedSize, e.header.uncompressedSize, e.header.crc});
+  }
+  std::fclose(in);
+  return members;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The floor: the stored bytes read from the file, inflated and checked, one member
+// after another. Returns false when a member does not check.
+bool ReadReference(int fd, const std::vector<StoredMember>& members, std::vector<uint8_t>& packed,
+                   std::vector<uint8_t>& out) {
+  for (const StoredMember& m : members) {
+    packed.resize(m.packed);
+    out.resize(m.size);
+    if (pread(fd, packed.data(), m.packed, m.at) != ssize_t(m.packed)) return false;
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = packed.data();
+    z.avail_in = m.packed;
+    z.next_out = out.data();
+    z.avail_out = m.size;
+    const int rc = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || crc32(0, out.data(), m.size) != m.crc) return false;
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * kReadMembers * int64_t(kReadMemberSize));
+  return true;
 }
-BENCHMARK(BM_ReadReferenceZlibInflate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadArchiveMembers(benchmark::State& state) {
+  const std::string& archive = ReadArchive();
+  const std::vector<StoredMember> members = StoredMembers(archive);
+  const int fd = open(archive.c_str(), O_RDONLY);
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> out;
+  double archiveSeconds = 0;
+  double referenceSeconds = 0;
+  long faults = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const long faultsBefore = PageFaults();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kReadMembers; ++i) {
+      CDataFile file;
+      ok = file.Open((archive + "/" + MemberName(i)).c_str(), CDataFile::kModeRead) && ok;
+      benchmark::DoNotOptimize(file.GetBuffer());
+    }
+    archiveSeconds += Seconds(start);
+    faults += PageFaults() - faultsBefore;
+    const auto middle = std::chrono::steady_clock::now();
+    ok = ReadReference(fd, members, packed, out) && ok;
+    referenceSeconds += Seconds(middle);
+  }
+  close(fd);
+  if (!ok) state.SkipWithError("a member did not read");
+  state.SetBytesProcessed(state.iterations() * kReadMembers * int64_t(kReadMemberSize));
+  state.counters["read_vs_reference"] = referenceSeconds > 0 ? archiveSeconds / referenceSeconds : 0;
+  state.counters["page_faults"] = double(faults) / double(state.iterations());
+}
+BENCHMARK(BM_ReadArchiveMembers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::string> WritePayloads() {
   std::vector<std::string> payloads;
