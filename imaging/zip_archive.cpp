@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 
+#include "imaging/archive_hold.h"
 #include "imaging/archive_path.h"
 #include "imaging/zip_copy.h"
 #include "imaging/zip_reader.h"
@@ -36,8 +37,6 @@ int xzFile::SetError(const char* text, int result) {
 void xzFile::Release() {
   reader_.reset();
   writer_.reset();
-  if (oldArchive_) std::fclose(oldArchive_);
-  oldArchive_ = nullptr;
   newArchive_.reset();  // a change not committed is dropped here
   keptDirectory_.clear();
   entryError_ = 0;
@@ -49,9 +48,8 @@ int xzFile::OpenArchive(const char* archivePath, const char* mode) {
   archivePath_ = archivePath ? archivePath : "";
   writing_ = std::strchr(mode, 'w') || std::strchr(mode, '+');
   if (FileExists(archivePath_.c_str())) {
-    oldArchive_ = std::fopen(archivePath_.c_str(), "rb");
     reader_ = std::make_unique<ZipReader>();
-    if (!oldArchive_ || !reader_->Open(oldArchive_)) {
+    if (!reader_->Open(std::fopen(archivePath_.c_str(), "rb"), /*owned=*/true)) {
       Release();
       return SetError("error opening zip file for reading", 0);
     }
@@ -70,9 +68,10 @@ int xzFile::OpenArchive(const char* archivePath, const char* mode) {
 int xzFile::BeginChange(const std::string& dropped, int droppedIndex) {
   const auto& entries = reader_->Entries();
   std::vector<bool> keep(entries.size(), true);
-  const std::string folded = ZipReader::FoldedName(dropped);
+  const std::string folded = ZipDirectory::FoldedName(dropped);
   for (size_t i = 0; i < entries.size(); ++i)
-    keep[i] = int(i) != droppedIndex && (dropped.empty() || ZipReader::FoldedName(entries[i].name) != folded);
+    keep[i] = int(i) != droppedIndex &&
+              (dropped.empty() || ZipDirectory::FoldedName(entries[i].name) != folded);
 
   newArchive_ = std::make_unique<ReplacingFile>(archivePath_);
   if (!newArchive_->Open()) {
@@ -81,7 +80,7 @@ int xzFile::BeginChange(const std::string& dropped, int droppedIndex) {
   }
   CopiedMembers copied;
   try {
-    if (!CopyMembers(*reader_, oldArchive_, keep, newArchive_->Stream(), copied)) {
+    if (!CopyMembers(*reader_, reader_->Stream(), keep, newArchive_->Stream(), copied)) {
       newArchive_.reset();
       return SetError("Can't write the new zip file for copying", 0);
     }
@@ -98,15 +97,12 @@ int xzFile::OpenEntry(const char* path, const char* mode) {
   std::string archive = path ? path : "";
   const std::string whole = archive;
   std::string entry;
-  if (!SplitArchivePath(archive, entry)) return 0;
-  const bool writing = std::strchr(mode, 'w') != nullptr;
-  // A new entry needs a path that runs through an archive, and a name that stays
-  // inside a folder when the archive is unpacked.
-  if (writing && (entry == whole || !IsSafeMemberName(entry)))
-    return SetError("error in opening file in xzFile", 0);
-  if (!OpenArchive(archive.c_str(), mode)) return 0;
-
-  if (writing) {
+  if (std::strchr(mode, 'w')) {
+    if (!SplitArchivePath(archive, entry)) return 0;
+    // A new entry needs a path that runs through an archive, and a name that stays
+    // inside a folder when the archive is unpacked.
+    if (entry == whole || !IsSafeMemberName(entry)) return SetError("error in opening file in xzFile", 0);
+    if (!OpenArchive(archive.c_str(), mode)) return 0;
     // Every old entry of that name is left out of the changed archive; otherwise
     // lookups would keep finding old data (an archive may hold a name twice).
     if (reader_ && !BeginChange(entry, -1)) return 0;
@@ -119,7 +115,16 @@ int xzFile::OpenEntry(const char* path, const char* mode) {
     return 1;
   }
   if (!std::strchr(mode, 'r')) return 0;
-  const int index = reader_->Find(entry);
+  // An archive that a load holds open is read through its open file and directory.
+  if (auto held = ArchiveHold::Resolve(whole, archive, entry)) {
+    Release();
+    archivePath_ = archive;
+    reader_ = std::make_unique<ZipReader>();
+    reader_->Attach(std::move(held));
+  } else if (!SplitArchivePath(archive, entry) || !OpenArchive(archive.c_str(), mode)) {
+    return 0;
+  }
+  const int index = entry.empty() ? -1 : reader_->Find(entry);
   if (index < 0) return SetError("Can't find the file!", kNoSuchEntry);
   const int32_t opened = reader_->OpenEntry(index);
   entryError_ = opened < 0 ? opened : 0;
@@ -158,6 +163,7 @@ int xzFile::RemoveEntry(const char* name) {
   if (!BeginChange("", index)) return reopen(0);
   if (!writer_->WriteDirectory(keptDirectory_) || !newArchive_->Commit())
     return reopen(SetError("Can't write the new zip file for copying", 0));
+  ArchiveHold::Changed(path);
   return reopen(1);
 }
 
@@ -165,6 +171,7 @@ int xzFile::CloseArchive() {
   bool ok = true;
   if (writer_ && newArchive_) {
     ok = writer_->WriteDirectory(keptDirectory_) && newArchive_->Commit();
+    if (ok) ArchiveHold::Changed(archivePath_);
     if (!ok) errorText_ = "error writing zip file";
   }
   Release();

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +62,7 @@ class xzFile {
   int BeginChange(const std::string& dropped, int droppedIndex);
   void Release();
 
-  std::unique_ptr<ZipReader> reader_;
+  std::unique_ptr<ZipReader> reader_;  // the existing archive, only ever read
   std::unique_ptr<ZipWriter> writer_;
   // The central headers of the members copied from the old archive, written again
   // before the new entry's.
@@ -72,6 +71,5 @@ class xzFile {
   bool writing_ = false;  // opened with a mode that allows changes
   std::string errorText_;
   std::string archivePath_;
-  FILE* oldArchive_ = nullptr;  // the existing archive, only ever read
   std::unique_ptr<ReplacingFile> newArchive_;
 };
