@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <new>
 
 #include "imaging/archive_hold.h"
 #include "imaging/archive_path.h"
@@ -79,14 +78,9 @@ int xzFile::BeginChange(const std::string& dropped, int droppedIndex) {
     return SetError("Can't open new zip file for copying", 0);
   }
   CopiedMembers copied;
-  try {
-    if (!CopyMembers(*reader_, reader_->Stream(), keep, newArchive_->Stream(), copied)) {
-      newArchive_.reset();
-      return SetError("Can't write the new zip file for copying", 0);
-    }
-  } catch (const std::bad_alloc&) {
+  if (!CopyMembers(*reader_, reader_->Stream(), keep, newArchive_->Stream(), copied)) {
     newArchive_.reset();
-    return SetError("Not enough memory for memorized old Central Directory Data.", 0);
+    return SetError("Can't write the new zip file for copying", 0);
   }
   keptDirectory_ = std::move(copied.directory);
   writer_ = std::make_unique<ZipWriter>(newArchive_->Stream(), copied.count, reader_->DataOffset());

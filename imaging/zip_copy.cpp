@@ -1,9 +1,11 @@
 #include "imaging/zip_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "imaging/zip_reader.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ bool CopyMembers(const ZipReader& reader, FILE* in, const std::vector<bool>& kee
     if (offset >= directory) return false;
     members[offset].needed |= bool(keep[i]);
   }
-  std::vector<uint8_t> block(kCopyBlock);
+  std::vector<uint8_t> block;
+  if (!TryResize(block, kCopyBlock)) return false;
   const uint64_t base = reader.DataOffset();
   if (!CopyRange(in, 0, base, out, block)) return false;
   for (auto it = members.begin(); it != members.end(); ++it) {
@@ -54,14 +57,19 @@ bool CopyMembers(const ZipReader& reader, FILE* in, const std::vector<bool>& kee
 
   const auto& bytes = reader.DirectoryBytes();
   copied = CopiedMembers{};
+  size_t size = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (keep[i]) size += entries[i].header.RecordSize();
+  if (!TryResize(copied.directory, size)) return false;
+  size_t at = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!keep[i]) continue;
-    const auto from = bytes.begin() + entries[i].position;
-    const size_t at = copied.directory.size();
-    copied.directory.insert(copied.directory.end(), from, from + long(entries[i].header.RecordSize()));
+    const size_t length = entries[i].header.RecordSize();
+    std::memcpy(&copied.directory[at], &bytes[entries[i].position], length);
     const uint64_t offset = members[entries[i].header.localOffset].offset;
     if (offset > UINT32_MAX) return false;
     zipfmt::Put32(&copied.directory[at + zipfmt::CentralHeader::kLocalOffsetAt], uint32_t(offset));
+    at += length;
     ++copied.count;
   }
   return true;
