@@ -55,6 +55,7 @@ void CFileInp::CloseCommand() {
   splash.reset();
   const bool stored = CloseFile();
   close();
+  archive_.reset();
   mode = kIdle;
   manager->writePath(":MAIN.FILE.CLOSE");
   manager->putString(path.c_str());

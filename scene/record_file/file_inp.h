@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/archive_hold.h"
 #include "imaging/data_file.h"
 #include "scene/record_file/file_inp_host.h"
 #include "scene/record_file/file_inp_records.h"
@@ -75,6 +76,10 @@ class CFileInp final : public BusStream {
   void RegisterCommand();
 
   IFileInpHost* host_;
+  // The scene archive being loaded, held open from LOAD until CLOSE (which the importer
+  // posts once it has read the textures): the record file and the textures are read
+  // from one open file and one directory.
+  std::unique_ptr<ArchiveHold> archive_;
   // Replay: the bytes of the file not yet read, the record read but not yet posted,
   // whether the end messages are still owed (and the box for a damaged record), and the
   // context the file is kept inside.

@@ -50,13 +50,23 @@ std::int32_t CFileInp::StartLoad(bool merge) {
 }
 
 std::int32_t CFileInp::OpenSceneFile() {
+  archive_.reset();
+  if (extension == ".VXQ" || extension == ".3D") {
+    archive_ = std::make_unique<ArchiveHold>(path);
+    if (!archive_->IsOpen()) archive_.reset();
+  }
   file = std::make_unique<CDataFile>();
-  bool opened = file->Open(path.c_str(), CDataFile::kModeRead) != 0;
-  if (opened && file->IsArchive() && (extension == ".VXQ" || extension == ".3D")) {
+  bool opened = false;
+  if (archive_) {
+    // A scene archive: its record file, and later the textures, come from the archive
+    // held open for the load.
     g_docFolder = path + "/";
     opened = file->Open((g_docFolder + kArchiveRecordFile).c_str(), CDataFile::kModeRead) != 0;
+  } else {
+    opened = file->Open(path.c_str(), CDataFile::kModeRead) != 0;
   }
   if (!opened) {
+    archive_.reset();
     close();
     ShowMessageBox(nullptr, "Can't open file " + AsciiUpperCase(path), "WARNING", MB_OK);
     return BUS_E_READ;

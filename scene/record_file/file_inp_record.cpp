@@ -12,6 +12,7 @@
 std::int32_t CFileInp::StartRecording() {
   path = manager->getString();
   close();
+  archive_.reset();  // a load still holding its archive is dropped
   mode = kIdle;
 
   file = std::make_unique<CDataFile>();

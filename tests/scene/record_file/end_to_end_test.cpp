@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/open_counter.h"
 #include "file_stream_fixture.h"
 #include "imaging/data_file.h"
 #include "scene/importer/imp_vxq.h"
@@ -227,6 +228,42 @@ TEST_F(EndToEndTest, TheDocumentsTableStaysWholeUntilTheNewOneIsAttached) {
   EXPECT_NE(second, first);
   EXPECT_EQ(document->oldAtAttach, held);
   EXPECT_EQ(second->Records<light>(second->lightEntry).size(), 1u);
+}
+
+// A scene archive with four textures, loaded through FILE and the importer: the archive
+// file is opened once for the whole load, the record file and every texture being read
+// from that one open file and directory.
+TEST_F(EndToEndTest, ALoadOpensItsArchiveOnce) {
+  SceneRecords scene = TestScene();
+  scene[0] = {"INFO.MATERIAL", Payload().names({"m0", "m1", "m2", "m3"}).bytes};
+  scene.erase(scene.begin() + 4);  // MATERIAL.wood.TRANSP
+  for (int i = 3; i >= 0; --i) {
+    const std::string n = std::to_string(i);
+    scene.insert(scene.begin() + 4, {"MATERIAL.m" + n + ".MAPNAME", Str("tex" + n + ".jpg").bytes});
+  }
+  const std::string folder = scratch("textured");
+  std::filesystem::create_directories(folder);
+  WriteFile(folder + "/main.xql", RecordFile(scene));
+  for (int i = 0; i < 4; ++i) {
+    const std::string picture = folder + "/tex" + std::to_string(i) + ".jpg";
+    ASSERT_EQ(std::system(("convert -size 16x8 gradient:red-blue '" + picture + "'").c_str()), 0);
+  }
+  const std::string archive = scratch("textured.vxq");
+  ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q '" + archive + "' main.xql tex*.jpg").c_str()), 0);
+
+  OpenCounter opens(archive);
+  const CDskTbl* table = load(archive);
+  ASSERT_NE(table, nullptr);
+  const auto materials = table->Records<CMtl>(table->materialEntry);
+  ASSERT_GE(materials.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(materials[size_t(i)].flags & mtlflag::textured) << i;
+    EXPECT_EQ(materials[size_t(i)].width, 16) << i;
+    EXPECT_EQ(materials[size_t(i)].height, 8) << i;
+  }
+  EXPECT_EQ(probe->received.back().path, "MAIN.FILE.CLOSE");
+  EXPECT_EQ(opens.Take(), 1);
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
