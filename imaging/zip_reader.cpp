@@ -81,7 +81,9 @@ int32_t ZipReader::OpenEntry(int index) {
     inflate_ = z_stream{};
     if (inflateInit2(&inflate_, -MAX_WBITS) != Z_OK) return kZipDamaged;
     inflating_ = true;
-    input_.resize(std::min<size_t>(kInputBuffer, std::max<size_t>(current_.compressedSize, 1)));
+    // Not cleared: every byte is read from the file before it is used.
+    inputSize_ = uint32_t(std::min<size_t>(kInputBuffer, std::max<size_t>(current_.compressedSize, 1)));
+    input_.reset(new uint8_t[inputSize_]);
   }
   compressedLeft_ = current_.compressedSize;
   uncompressedLeft_ = current_.uncompressedSize;
@@ -108,11 +110,11 @@ int32_t ZipReader::Read(void* dst, uint32_t n) {
     while (inflate_.avail_out > 0) {
       if (inflate_.avail_in == 0) {
         if (compressedLeft_ == 0) return Fail(kZipDamaged);
-        const uint32_t chunk = std::min<uint32_t>(compressedLeft_, uint32_t(input_.size()));
-        if (!directory_->ReadAt(dataPosition_, input_.data(), chunk)) return Fail(kZipReadFailed);
+        const uint32_t chunk = std::min<uint32_t>(compressedLeft_, inputSize_);
+        if (!directory_->ReadAt(dataPosition_, input_.get(), chunk)) return Fail(kZipReadFailed);
         dataPosition_ += chunk;
         compressedLeft_ -= chunk;
-        inflate_.next_in = input_.data();
+        inflate_.next_in = input_.get();
         inflate_.avail_in = chunk;
       }
       const int rc = inflate(&inflate_, Z_SYNC_FLUSH);
@@ -132,5 +134,6 @@ void ZipReader::CloseEntry() {
   if (inflating_) inflateEnd(&inflate_);
   inflating_ = false;
   open_ = false;
-  input_.clear();
+  input_.reset();
+  inputSize_ = 0;
 }

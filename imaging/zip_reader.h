@@ -74,7 +74,8 @@ class ZipReader {
   bool inflating_ = false;
   zipfmt::CentralHeader current_;
   z_stream inflate_{};
-  std::vector<uint8_t> input_;
+  std::unique_ptr<uint8_t[]> input_;  // compressed data read ahead of inflate
+  uint32_t inputSize_ = 0;
   uint64_t dataPosition_ = 0;
   uint32_t compressedLeft_ = 0;
   uint32_t uncompressedLeft_ = 0;

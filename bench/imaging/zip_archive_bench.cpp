@@ -3,14 +3,13 @@
 // written). Reading every member of a 128 MB archive is measured beside reading each
 // member's stored bytes from the file, inflating them with zlib and checking their
 // CRC-32: the counter read_vs_reference is the ratio of the two times, page_faults the
-// page faults of the archive path per iteration.
+// page faults of the archive path per iteration. Both are timed in thread CPU time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -110,8 +109,11 @@ std::vector<StoredMember> StoredMembers(const std::string& archive) {
   return members;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+// CPU time of this thread: the ratio stays fair when other work shares the machine.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 long PageFaults() {
@@ -154,17 +156,17 @@ void BM_ReadArchiveMembers(benchmark::State& state) {
   bool ok = true;
   for (auto _ : state) {
     const long faultsBefore = PageFaults();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kReadMembers; ++i) {
       CDataFile file;
       ok = file.Open((archive + "/" + MemberName(i)).c_str(), CDataFile::kModeRead) && ok;
       benchmark::DoNotOptimize(file.GetBuffer());
     }
-    archiveSeconds += Seconds(start);
+    const double middle = ThreadSeconds();
     faults += PageFaults() - faultsBefore;
-    const auto middle = std::chrono::steady_clock::now();
     ok = ReadReference(fd, members, packed, out) && ok;
-    referenceSeconds += Seconds(middle);
+    archiveSeconds += middle - start;
+    referenceSeconds += ThreadSeconds() - middle;
   }
   close(fd);
   if (!ok) state.SkipWithError("a member did not read");
