@@ -258,8 +258,8 @@ TEST_F(EndToEndTest, ALoadOpensItsArchiveOnce) {
   ASSERT_GE(materials.size(), 4u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(materials[size_t(i)].flags & mtlflag::textured) << i;
-    EXPECT_EQ(materials[size_t(i)].width, 16) << i;
-    EXPECT_EQ(materials[size_t(i)].height, 8) << i;
+    EXPECT_EQ(int(materials[size_t(i)].width), 16) << i;  // a copy: the field is unaligned
+    EXPECT_EQ(int(materials[size_t(i)].height), 8) << i;
   }
   EXPECT_EQ(probe->received.back().path, "MAIN.FILE.CLOSE");
   EXPECT_EQ(opens.Take(), 1);
