@@ -62,6 +62,8 @@ D3DCOLORVALUE ColorValueOf(D3DCOLOR c) {
   return {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
 }
 
+bool KnownPrimitive(D3DPRIMITIVETYPE type) { return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN; }
+
 GLenum PrimitiveOf(D3DPRIMITIVETYPE type) {
   switch (type) {
     case D3DPT_POINTLIST: return GL_POINTS;
@@ -464,8 +466,8 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void*
 
 HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
                          const WORD* indices, DWORD indexCount, DWORD flags) {
+  if (!KnownPrimitive(type)) return DDERR_INVALIDPARAMS;
   const GLenum primitive = PrimitiveOf(type);
-  if (!primitive) return DDERR_INVALIDPARAMS;
   if (!vertices && vertexCount > 0) return DDERR_INVALIDPARAMS;
   if (vertexCount > config_.maxVertexCount) return DDERR_INVALIDPARAMS;
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
@@ -788,6 +790,8 @@ HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const 
       glEnable(GL_TEXTURE_2D);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
       const float sw = static_cast<float>(target_.Width()), sh = static_cast<float>(target_.Height());
       const float x0 = static_cast<float>(viewport.dwX) / sw * 2 - 1;
