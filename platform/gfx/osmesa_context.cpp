@@ -26,6 +26,8 @@ OsMesaContext::~OsMesaContext() {
 
 bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels) {
   if (!context_) return false;
+  // Another user of OSMesa in the process may have made its own context current.
+  if (g_current == this && OSMesaGetCurrentContext() != static_cast<OSMesaContext>(context_)) g_current = nullptr;
   if (g_current == this && boundPixels_ == pixels && boundWidth_ == width && boundHeight_ == height &&
       boundPitch_ == pitchPixels)
     return true;
