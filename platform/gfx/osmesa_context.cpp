@@ -2,6 +2,9 @@
 
 #include <GL/osmesa.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace gfx {
 namespace {
 
@@ -9,9 +12,30 @@ namespace {
 // user-interface thread).
 const OsMesaContext* g_current = nullptr;
 
+// Contexts of released devices, kept for the next device of the same format: a new
+// context compiles its shaders again, which costs far more than a frame.
+struct IdleContext {
+  int bits;
+  int depthBits;
+  OSMesaContext context;
+};
+constexpr std::size_t kMaxIdleContexts = 4;
+
+std::vector<IdleContext>& IdleContexts() {
+  static std::vector<IdleContext> idle;
+  return idle;
+}
+
 }  // namespace
 
-OsMesaContext::OsMesaContext(int bits, int depthBits) : bits_(bits) {
+OsMesaContext::OsMesaContext(int bits, int depthBits) : bits_(bits), depthBits_(depthBits) {
+  std::vector<IdleContext>& idle = IdleContexts();
+  for (auto it = idle.begin(); it != idle.end(); ++it)
+    if (it->bits == bits && it->depthBits == depthBits) {
+      context_ = it->context;
+      idle.erase(it);
+      return;
+    }
   const GLenum format = bits == 16 ? OSMESA_RGB_565 : OSMESA_BGRA;
   context_ = OSMesaCreateContextExt(format, depthBits, 0, 0, nullptr);
 }
@@ -21,7 +45,12 @@ OsMesaContext::~OsMesaContext() {
     OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
     g_current = nullptr;
   }
-  if (context_) OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+  if (!context_) return;
+  std::vector<IdleContext>& idle = IdleContexts();
+  if (idle.size() < kMaxIdleContexts)
+    idle.push_back(IdleContext{bits_, depthBits_, static_cast<OSMesaContext>(context_)});
+  else
+    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
 bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels) {

@@ -9,6 +9,8 @@ namespace gfx {
 class OsMesaContext {
  public:
   // bits: 16 or 32; depthBits: 0, 16 or 24. Valid() tells whether OSMesa gave a context.
+  // A released context of the same format is taken again; its state is whatever its last
+  // user left, so the user sets every state it relies on.
   OsMesaContext(int bits, int depthBits);
   ~OsMesaContext();
   OsMesaContext(const OsMesaContext&) = delete;
@@ -24,6 +26,7 @@ class OsMesaContext {
  private:
   void* context_ = nullptr;
   int bits_;
+  int depthBits_;
   bool pending_ = false;
   void* boundPixels_ = nullptr;
   int boundWidth_ = 0;

@@ -17,17 +17,21 @@ constexpr const char* kDefaultFamily = "Arial";
 constexpr int kDefaultPixelHeight = 16;
 
 std::string FindFontFile(const char* family) {
+  // A configuration of our own, destroyed afterwards, so nothing of fontconfig stays behind.
   std::string file;
+  FcConfig* config = FcInitLoadConfigAndFonts();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  if (!pattern) return file;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* path = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  if (config && pattern) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+    if (match) FcPatternDestroy(match);
+  }
+  if (pattern) FcPatternDestroy(pattern);
+  if (config) FcConfigDestroy(config);
   return file;
 }
 
