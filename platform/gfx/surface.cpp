@@ -304,12 +304,12 @@ void SurfaceImpl::Fill(const RECT& rect, std::uint32_t raw) {
   }
 }
 
-HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl& source, const RECT& sourceRect, const DDBLTFX* fill) {
+HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl* source, const RECT& sourceRect, const DDBLTFX* fill) {
   WindowImage* image = OffscreenWindowImage(clipper_->Window());
   RECT client;
   if (!image || !OffscreenClientOnScreen(clipper_->Window(), &client)) return DDERR_NOCLIPPERATTACHED;
   const int bpp = image->bytesPerPixel;
-  if (!fill && source.layout_.bytesPerPixel != bpp) return DDERR_INVALIDPIXELFORMAT;
+  if (!fill && source->layout_.bytesPerPixel != bpp) return DDERR_INVALIDPIXELFORMAT;
   // Window-image coordinates: the screen shifted by the client area's origin.
   const RECT local{dest.left - client.left, dest.top - client.top, dest.right - client.left, dest.bottom - client.top};
   const RECT visible = Intersect(local, RECT{0, 0, image->width, image->height});
@@ -321,8 +321,8 @@ HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl& source, const R
                  bpp, fill->dwFillColor);
     return DD_OK;
   }
-  source.FinishRendering();
-  StretchCopy(image->pixels.data(), pitch, local, visible, source.pixels_.data(), source.pitch_, sourceRect, bpp);
+  source->FinishRendering();
+  StretchCopy(image->pixels.data(), pitch, local, visible, source->pixels_.data(), source->pitch_, sourceRect, bpp);
   return DD_OK;
 }
 
@@ -343,7 +343,7 @@ HRESULT SurfaceImpl::Blt(RECT* dest, IDirectDrawSurface4* sourceInterface, RECT*
   const bool toWindow = clipper_ && clipper_->Window() && (shape_.caps.dwCaps & DDSCAPS_PRIMARYSURFACE);
   RECT to = dest ? *dest : WholeOf(Width(), Height());
   if (to.left > to.right || to.top > to.bottom) return DDERR_INVALIDRECT;
-  if (toWindow) return BlitToWindow(to, *source, from, colorFill ? fx : nullptr);
+  if (toWindow) return BlitToWindow(to, source, from, colorFill ? fx : nullptr);
   if (!RectInside(to, Width(), Height())) return DDERR_INVALIDRECT;
 
   FinishRendering();

@@ -106,7 +106,7 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   static TextureFacet* TextureOfHandle(D3DTEXTUREHANDLE handle);
 
  private:
-  HRESULT BlitToWindow(const RECT& dest, SurfaceImpl& source, const RECT& sourceRect, const DDBLTFX* fill);
+  HRESULT BlitToWindow(const RECT& dest, SurfaceImpl* source, const RECT& sourceRect, const DDBLTFX* fill);
   void Fill(const RECT& rect, std::uint32_t raw);
 
   DirectDrawImpl& owner_;

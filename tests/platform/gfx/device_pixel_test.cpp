@@ -161,6 +161,8 @@ TEST_P(DevicePixelTest, VertexFogMixesTheFogColourByCameraDepth) {
 }
 
 TEST_P(DevicePixelTest, EveryTextureFormatModulatesTheWhiteVertexColour) {
+  // A mip filter on textures without levels samples their one level.
+  ASSERT_EQ(scene.device->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_MIPNEAREST), D3D_OK);
   std::vector<DDPIXELFORMAT> formats;
   ASSERT_EQ(scene.device->EnumTextureFormats(
                 [](DDPIXELFORMAT* f, void* c) -> HRESULT {
@@ -224,6 +226,39 @@ TEST_P(DevicePixelTest, EveryTextureFormatModulatesTheWhiteVertexColour) {
     ASSERT_EQ(texture->GetHandle(nullptr, &handle), D3D_OK);
     EXPECT_GE(handle, 2u);
   }
+}
+
+TEST_P(DevicePixelTest, TextureLoadCopiesPixelsAndPaletteIntoTheDeviceTexture) {
+  const DDPIXELFORMAT p8 = gfx::RgbFormat(8);
+  Ref<IDirectDrawSurface4> system, video;
+  ASSERT_EQ(CreatePlainSurface(scene.dd.get(), 4, 4, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, &p8, system), DD_OK);
+  ASSERT_EQ(CreatePlainSurface(scene.dd.get(), 4, 4, DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY, &p8, video), DD_OK);
+  std::vector<PALETTEENTRY> entries(256, PALETTEENTRY{0, 0, 0, 0});
+  entries[9] = {10, 200, 30, 0};
+  Ref<IDirectDrawPalette> palette;
+  ASSERT_EQ(scene.dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries.data(), palette.out(), nullptr), DD_OK);
+  ASSERT_EQ(system->SetPalette(palette.get()), DD_OK);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 9;
+  ASSERT_EQ(system->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  Ref<IDirect3DTexture2> from, to;
+  ASSERT_EQ(system->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(from.out())), S_OK);
+  ASSERT_EQ(video->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(to.out())), S_OK);
+  ASSERT_EQ(to->Load(from.get()), D3D_OK);
+  EXPECT_EQ(gfx::ReadSurfaceImage(video.get()).At(3, 3) & 0xFFFFFF, 0x0AC81Eu);
+  Ref<IDirectDrawSurface4> mismatched;
+  ASSERT_EQ(CreatePlainSurface(scene.dd.get(), 8, 4, DDSCAPS_TEXTURE, &p8, mismatched), DD_OK);
+  Ref<IDirect3DTexture2> other;
+  ASSERT_EQ(mismatched->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(other.out())), S_OK);
+  EXPECT_EQ(to->Load(other.get()), DDERR_INVALIDPARAMS);
+
+  // The DirectDraw object behind the device, as the texture loader finds it.
+  Ref<IDirectDrawSurface4> target;
+  ASSERT_EQ(scene.device->GetRenderTarget(target.out()), D3D_OK);
+  Ref<IDirectDraw4> owner;
+  ASSERT_EQ(target->GetDDInterface(reinterpret_cast<void**>(owner.out())), DD_OK);
+  EXPECT_EQ(owner.get(), scene.dd.get());
 }
 
 TEST_P(DevicePixelTest, ClearsFillRectanglesWithAColourOrTheBackgroundMaterial) {
