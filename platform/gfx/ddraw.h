@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "vxq/export.h"
 #include "platform/gfx/dx_types.h"
 
 // Interface identifiers.
@@ -319,7 +318,7 @@ class IDirectDraw4 : public IUnknown {
 
 // One call of callback per display driver of the configured world (null GUID: the primary
 // display driver); stops when the callback answers 0.
-VXQ_EXPORT HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context);
+HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context);
 // The DirectDraw object of a driver (null: the primary display driver); DDERR_INVALIDPARAMS
 // for an unknown GUID.
-VXQ_EXPORT HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer);
+HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer);

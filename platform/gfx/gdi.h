@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/gfx/dx_types.h"
-#include "vxq/export.h"
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
@@ -24,14 +23,14 @@ constexpr int RC_PALETTE = 0x100;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // The screen's context for a window (the desktop mode's figures); release with ReleaseDC.
-VXQ_EXPORT HDC GetDC(HWND window);
-VXQ_EXPORT int ReleaseDC(HWND window, HDC dc);
-VXQ_EXPORT int GetDeviceCaps(HDC dc, int index);
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+int GetDeviceCaps(HDC dc, int index);
 // The screen palette of an 8-bit desktop (a fixed 256-colour palette); 0 entries otherwise.
-VXQ_EXPORT std::uint32_t GetSystemPaletteEntries(HDC dc, std::uint32_t start, std::uint32_t count, PALETTEENTRY* out);
+std::uint32_t GetSystemPaletteEntries(HDC dc, std::uint32_t start, std::uint32_t count, PALETTEENTRY* out);
 // Both answer the previous value, 0 / CLR_INVALID for a context that is not valid.
-VXQ_EXPORT int SetBkMode(HDC dc, int mode);
-VXQ_EXPORT COLORREF SetTextColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+COLORREF SetTextColor(HDC dc, COLORREF color);
 // Draws count characters with the top-left of the text cell at (x, y), clipped to the
 // surface. OPAQUE fills the cell with white first.
-VXQ_EXPORT BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);

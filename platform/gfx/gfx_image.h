@@ -18,10 +18,10 @@ struct Image {
 };
 
 // Empty when the surface cannot be locked.
-VXQ_EXPORT Image ReadSurfaceImage(IDirectDrawSurface4* surface);
+Image ReadSurfaceImage(IDirectDrawSurface4* surface);
 // Empty for a handle that is not an offscreen window.
-VXQ_EXPORT Image ReadWindowImage(HWND window);
+Image ReadWindowImage(HWND window);
 // An 8-bit RGB PNG; false when the file cannot be written.
-VXQ_EXPORT bool SavePng(const Image& image, const std::string& path);
+bool SavePng(const Image& image, const std::string& path);
 
 }  // namespace gfx

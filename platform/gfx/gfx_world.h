@@ -65,17 +65,17 @@ struct World {
 
 // One primary driver with 640x480, 800x600, 1024x768 (the desktop) and 1280x1024 at 16 and
 // 32 bits, a hardware-like device and the software RGB device.
-VXQ_EXPORT World DefaultWorld();
-VXQ_EXPORT void SetWorld(const World& world);
-VXQ_EXPORT World& CurrentWorld();
+World DefaultWorld();
+void SetWorld(const World& world);
+World& CurrentWorld();
 
 // Marks every existing surface lost (as a mode switch by another program would).
-VXQ_EXPORT void LoseAllSurfaces();
+void LoseAllSurfaces();
 
 // The texture formats a device offers, in enumeration order.
-VXQ_EXPORT std::vector<DDPIXELFORMAT> TextureFormats(const DriverConfig& driver);
+std::vector<DDPIXELFORMAT> TextureFormats(const DriverConfig& driver);
 // Pixel formats of 8-, 16- (5:6:5) and 32-bit (X8R8G8B8) surfaces.
-VXQ_EXPORT DDPIXELFORMAT RgbFormat(DWORD bits);
-VXQ_EXPORT DDPIXELFORMAT ZFormat(DWORD bits);
+DDPIXELFORMAT RgbFormat(DWORD bits);
+DDPIXELFORMAT ZFormat(DWORD bits);
 
 }  // namespace gfx

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/gfx/dx_types.h"
-#include "vxq/export.h"
 
 namespace gfx {
 
@@ -22,25 +21,25 @@ struct WindowImage {
 };
 
 // A window whose client area covers clientOnScreen; its image starts black.
-VXQ_EXPORT HWND CreateOffscreenWindow(const RECT& clientOnScreen);
-VXQ_EXPORT void DestroyOffscreenWindow(HWND window);
+HWND CreateOffscreenWindow(const RECT& clientOnScreen);
+void DestroyOffscreenWindow(HWND window);
 // Moves or resizes the client area; a new size clears the image.
-VXQ_EXPORT void PlaceOffscreenWindow(HWND window, const RECT& clientOnScreen);
-VXQ_EXPORT void SetForegroundOffscreenWindow(HWND window);
+void PlaceOffscreenWindow(HWND window, const RECT& clientOnScreen);
+void SetForegroundOffscreenWindow(HWND window);
 // Null for a handle that is not an offscreen window.
-VXQ_EXPORT WindowImage* OffscreenWindowImage(HWND window);
-VXQ_EXPORT bool OffscreenClientOnScreen(HWND window, RECT* out);
+WindowImage* OffscreenWindowImage(HWND window);
+bool OffscreenClientOnScreen(HWND window, RECT* out);
 
 // The keyboard state GetAsyncKeyState reads.
-VXQ_EXPORT void SetKeyDown(int virtualKey, bool down);
+void SetKeyDown(int virtualKey, bool down);
 
 }  // namespace gfx
 
-VXQ_EXPORT BOOL IsWindow(HWND window);
-VXQ_EXPORT BOOL GetClientRect(HWND window, RECT* out);
-VXQ_EXPORT BOOL ClientToScreen(HWND window, POINT* point);
+BOOL IsWindow(HWND window);
+BOOL GetClientRect(HWND window, RECT* out);
+BOOL ClientToScreen(HWND window, POINT* point);
 // The desktop: a window as large as the desktop mode at the screen origin.
-VXQ_EXPORT HWND GetDesktopWindow();
-VXQ_EXPORT HWND GetForegroundWindow();
+HWND GetDesktopWindow();
+HWND GetForegroundWindow();
 // Bit 15 set while the key is down.
-VXQ_EXPORT std::int16_t GetAsyncKeyState(int virtualKey);
+std::int16_t GetAsyncKeyState(int virtualKey);
