@@ -374,21 +374,25 @@ void BM_GfxLayerGrid(benchmark::State& state) {
     gfx::SavePng(referencePicture, std::string(folder) + "/osmesa_" + std::to_string(state.range(0)) + ".png");
   }
 
+  // Layer and reference frames alternate, so a machine busy with other work slows both alike.
   using Clock = std::chrono::steady_clock;
-  const long allocationsBefore = g_allocations.load();
+  long allocations = 0;
+  double layerSeconds = 0, referenceSeconds = 0;
   std::int64_t frames = 0;
-  const auto start = Clock::now();
   for (auto _ : state) {
+    const long before = g_allocations.load();
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(layer.Frame(grid));
+    layerSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    allocations += g_allocations.load() - before;
     ++frames;
+    state.PauseTiming();
+    const auto referenceStart = Clock::now();
+    benchmark::DoNotOptimize(reference.Frame());
+    referenceSeconds += std::chrono::duration<double>(Clock::now() - referenceStart).count();
+    state.ResumeTiming();
   }
-  const double layerSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const long allocations = g_allocations.load() - allocationsBefore;
-
-  const std::int64_t referenceFrames = std::max<std::int64_t>(frames, 3);
-  const auto referenceStart = Clock::now();
-  for (std::int64_t i = 0; i < referenceFrames; ++i) benchmark::DoNotOptimize(reference.Frame());
-  const double referenceSeconds = std::chrono::duration<double>(Clock::now() - referenceStart).count();
+  const std::int64_t referenceFrames = frames;
 
   state.counters["layer_vs_osmesa"] = (layerSeconds / double(frames)) / (referenceSeconds / double(referenceFrames));
   state.counters["max_channel_diff"] = diff;

@@ -173,8 +173,10 @@ DeviceImpl::DeviceImpl(Direct3DImpl& direct3D, const DeviceConfig& config, Surfa
   target_.SetRenderingClient(this);
   SetDefaultStates();
   if (!BindTarget()) return;
-  glGenBuffers(1, &vertexBuffer_);
-  glGenBuffers(1, &indexBuffer_);
+  for (StreamBuffers& stream : streams_) {
+    glGenBuffers(1, &stream.vertices);
+    glGenBuffers(1, &stream.indices);
+  }
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glViewport(0, 0, static_cast<GLsizei>(target_.Width()), static_cast<GLsizei>(target_.Height()));
   glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -190,8 +192,10 @@ DeviceImpl::DeviceImpl(Direct3DImpl& direct3D, const DeviceConfig& config, Surfa
 DeviceImpl::~DeviceImpl() {
   if (BindTarget()) {
     for (auto& [serial, texture] : textures_) glDeleteTextures(1, &texture.id);
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
+    for (StreamBuffers& stream : streams_) {
+      glDeleteBuffers(1, &stream.vertices);
+      glDeleteBuffers(1, &stream.indices);
+    }
     gl_.MarkPending();
     gl_.Finish();
   }
@@ -480,9 +484,15 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
 
   const bool textured = texture_ && stageStates_[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
   ApplyStates(textured);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(GlVertex)), glVertices_.data(),
-               GL_STREAM_DRAW);
+  StreamBuffers& stream = streams_[nextStream_];
+  nextStream_ = (nextStream_ + 1) % kStreamBuffers;
+  const size_t vertexBytes = vertexCount * sizeof(GlVertex);
+  glBindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+  if (vertexBytes > stream.vertexBytes) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STREAM_DRAW);
+    stream.vertexBytes = vertexBytes;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), glVertices_.data());
   const GLsizei stride = sizeof(GlVertex);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, x)));
@@ -492,11 +502,21 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
   glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(GlVertex, specular)));
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, u)));
-  glEnableClientState(GL_FOG_COORD_ARRAY);
-  glFogCoordPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, fog)));
+  // Fog coordinates only travel while fog is on: every attribute costs rasterizing time.
+  if (renderStates_[D3DRENDERSTATE_FOGENABLE]) {
+    glEnableClientState(GL_FOG_COORD_ARRAY);
+    glFogCoordPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, fog)));
+  } else {
+    glDisableClientState(GL_FOG_COORD_ARRAY);
+  }
   if (indices) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(WORD)), indices, GL_STREAM_DRAW);
+    const size_t indexBytes = indexCount * sizeof(WORD);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.indices);
+    if (indexBytes > stream.indexBytes) {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STREAM_DRAW);
+      stream.indexBytes = indexBytes;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices);
     glDrawElements(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
   } else {
     glDrawArrays(primitive, 0, static_cast<GLsizei>(vertexCount));
@@ -584,7 +604,8 @@ HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD cou
                                                Read<float>(v + layout.normal + 8)},
                                           normals);
           const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-          const Vec3 unit = length > 0 ? Vec3{n.x / length, n.y / length, n.z / length} : n;
+          const float inverse = length > 0 ? 1 / length : 0;
+          const Vec3 unit{n.x * inverse, n.y * inverse, n.z * inverse};
           LightVertex(camera, unit, lighting_, &out.diffuse, &out.specular);
         }
         if (vertexFog) out.fog = 1 - FogFactor(fogMode, fogStart, fogEnd, fogDensity, camera.z);
@@ -593,6 +614,7 @@ HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD cou
         behindCamera = true;
         continue;
       }
+      if (!updateExtents) continue;
       float sz;
       ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
     }

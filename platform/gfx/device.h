@@ -106,8 +106,17 @@ class DeviceImpl final : public ComObject<IDirect3DDevice3>, private RenderingCl
   TextureFacet* texture_ = nullptr;
   bool inScene_ = false;
   D3DCLIPSTATUS clipStatus_{};
-  unsigned vertexBuffer_ = 0;
-  unsigned indexBuffer_ = 0;
+  // Buffer objects used in turn by successive draws, each grown only when a draw needs
+  // more room, so drawing allocates nothing once the largest draw was seen.
+  struct StreamBuffers {
+    unsigned vertices = 0;
+    unsigned indices = 0;
+    size_t vertexBytes = 0;
+    size_t indexBytes = 0;
+  };
+  static constexpr size_t kStreamBuffers = 4;
+  std::array<StreamBuffers, kStreamBuffers> streams_{};
+  size_t nextStream_ = 0;
   std::unordered_map<std::uint64_t, GlTexture> textures_;
   std::vector<GlVertex> glVertices_;
   std::vector<std::uint32_t> texels_;

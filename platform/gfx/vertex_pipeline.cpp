@@ -12,7 +12,9 @@ float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Normalized(const Vec3& v) {
   const float length = std::sqrt(Dot(v, v));
-  return length > 0 ? Vec3{v.x / length, v.y / length, v.z / length} : Vec3{0, 0, 0};
+  if (!(length > 0)) return Vec3{0, 0, 0};
+  const float inverse = 1 / length;
+  return Vec3{v.x * inverse, v.y * inverse, v.z * inverse};
 }
 
 std::uint32_t Channel8(float v) {
@@ -84,8 +86,9 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
   float dg = m.dcvEmissive.g + setup.ambient.g * m.dcvAmbient.g;
   float db = m.dcvEmissive.b + setup.ambient.b * m.dcvAmbient.b;
   float sr = 0, sg = 0, sb = 0;
-  const Vec3 toEye = Normalized(Vec3{-p.x, -p.y, -p.z});
   const float power = std::min(m.dvPower, 200.0f);
+  const bool withSpecular = setup.specular && power > 0;
+  const Vec3 toEye = withSpecular ? Normalized(Vec3{-p.x, -p.y, -p.z}) : Vec3{0, 0, 0};
   for (const CameraLight& light : setup.lights) {
     Vec3 toLight;
     float strength = 1;
@@ -95,7 +98,8 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
       const Vec3 offset = Sub(light.position, p);
       const float distance = std::sqrt(Dot(offset, offset));
       if (distance > light.range) continue;
-      toLight = distance > 0 ? Vec3{offset.x / distance, offset.y / distance, offset.z / distance} : Vec3{0, 0, 0};
+      const float inverse = distance > 0 ? 1 / distance : 0;
+      toLight = Vec3{offset.x * inverse, offset.y * inverse, offset.z * inverse};
       // Attenuation on the normalized distance into the range: 1 at the light, 0 at the range.
       const float d = light.range > 0 ? (light.range - distance) / light.range : 0;
       strength = std::clamp(light.attenuation[0] + light.attenuation[1] * d + light.attenuation[2] * d * d, 0.0f, 1.0f);
@@ -115,7 +119,7 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
     dr += k * light.color.r * m.dcvDiffuse.r;
     dg += k * light.color.g * m.dcvDiffuse.g;
     db += k * light.color.b * m.dcvDiffuse.b;
-    if (setup.specular && light.specular && power > 0) {
+    if (withSpecular && light.specular) {
       const Vec3 half = Normalized(Vec3{toLight.x + toEye.x, toLight.y + toEye.y, toLight.z + toEye.z});
       const float nh = Dot(n, half);
       if (nh > 0) {
