@@ -429,7 +429,6 @@ HRESULT DeviceImpl::BeginScene() {
 HRESULT DeviceImpl::EndScene() {
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   inScene_ = false;
-  glFlush();
   return D3D_OK;
 }
 
