@@ -48,7 +48,8 @@ void CCommandLineInfo::ParseStandardFlag(const std::string& lowerName) {
 
 void CViewCommandLineInfo::ParseParam(const char* rawParam, bool isFlag, bool isLast) {
   const std::string param = rawParam ? rawParam : "";
-  if (TakePendingValue(param)) return;
+  // A value is taken as written: "-rot -90" turns by -90 degrees.
+  if (TakePendingValue(isFlag ? "-" + param : param)) return;
   pendingOption.clear();
   if (isFlag) {
     TakeOption(LowerCase(param));

@@ -2,7 +2,7 @@
 //   VXQVorlex -o OUTPUT [-rot DEG] [-w N] [-h N] [-rever] [-htm] [-panel] [-g N] SOURCE
 // Only '-' starts an option ('/' starts a path). Option names are lower-cased and matched
 // by their beginning ("-OUTPUT", "-rotate", "-reverse" work); an option that takes a value
-// takes the next argument.
+// takes the next argument as written, also one that starts with '-' ("-rot -90").
 #pragma once
 
 #include <string>
