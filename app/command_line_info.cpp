@@ -37,23 +37,12 @@ int ReadInteger(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void CCommandLineInfo::ParseParam(const char* param, bool isFlag, bool /*isLast*/) {
-  if (isFlag) ParseStandardFlag(LowerCase(param));
-}
-
-void CCommandLineInfo::ParseStandardFlag(const std::string& lowerName) {
-  if (lowerName == "regserver") shellCommand = AppRegister;
-  if (lowerName == "unregister" || lowerName == "unregserver") shellCommand = AppUnregister;
-}
-
-void CViewCommandLineInfo::ParseParam(const char* rawParam, bool isFlag, bool isLast) {
-  const std::string param = rawParam ? rawParam : "";
+void CViewCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool /*isLast*/) {
   // A value is taken as written: "-rot -90" turns by -90 degrees.
   if (TakePendingValue(isFlag ? "-" + param : param)) return;
   pendingOption.clear();
   if (isFlag) {
     TakeOption(LowerCase(param));
-    CCommandLineInfo::ParseParam(param.c_str(), isFlag, isLast);
   } else {
     TakePlain(param);
   }
@@ -114,10 +103,10 @@ std::string CViewCommandLineInfo::BoundedPath(const std::string& param) {
   return {};
 }
 
-void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv) {
+void ParseCommandLine(CViewCommandLineInfo& info, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i] ? argv[i] : "";
-    const bool isFlag = arg[0] == '-';
-    info.ParseParam(isFlag ? arg + 1 : arg, isFlag, i == argc - 1);
+    const std::string arg = argv[i] ? argv[i] : "";
+    const bool isFlag = arg.size() > 1 && arg[0] == '-';
+    info.ParseParam(isFlag ? arg.substr(1) : arg, isFlag, i == argc - 1);
   }
 }

@@ -7,32 +7,17 @@
 
 #include <string>
 
-// What the application framework itself makes of a command line: the standard switches
-// it knows, and which shell command the arguments ask for.
-class CCommandLineInfo {
- public:
-  enum ShellCommand { FileNew, FileOpen, AppRegister, AppUnregister };
-
-  virtual ~CCommandLineInfo() = default;
-
-  // Called once per argument, in order; an option's leading '-' is already stripped.
-  virtual void ParseParam(const char* param, bool isFlag, bool isLast);
-
-  ShellCommand shellCommand = FileNew;
-
- protected:
-  // The framework's handling of an option: "regserver", "unregister" and "unregserver".
-  void ParseStandardFlag(const std::string& lowerName);
-};
-
-class CViewCommandLineInfo : public CCommandLineInfo {
+// The window layer's command-line info (which knows the framework's own switches) becomes
+// the base of this class with the window layer; a batch run needs none of those switches.
+class CViewCommandLineInfo {
  public:
   // Longest text kept for a path; a longer argument makes the command line unusable.
   static constexpr std::size_t kMaxPathLength = 4095;
   // Longest option name kept while it waits for its value (names match by their start).
   static constexpr std::size_t kMaxOptionLength = 255;
 
-  void ParseParam(const char* param, bool isFlag, bool isLast) override;
+  // Called once per argument, in order; an option's leading '-' is already stripped.
+  void ParseParam(const std::string& param, bool isFlag, bool isLast);
 
   int paste = 0;
   int play = 0;
@@ -67,6 +52,6 @@ class CViewCommandLineInfo : public CCommandLineInfo {
 // saturated to the int range instead of overflowing.
 int ReadInteger(const std::string& text);
 
-// Splits argv the way the framework does: an argument starting with '-' is an option
-// (handed over without its '-'), anything else a plain parameter.
-void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv);
+// Splits argv the way the framework does: an argument starting with '-' (and longer than
+// that) is an option, handed over without its '-'; anything else is a plain parameter.
+void ParseCommandLine(CViewCommandLineInfo& info, int argc, const char* const* argv);

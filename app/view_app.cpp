@@ -97,7 +97,7 @@ bool CViewApp::InitInstance() {
 // Decides what the command line asks for; false when the program ends here.
 bool CViewApp::ParseArguments(CViewCommandLineInfo& info) {
   // Nothing is ever registered with the system, so unregistering is done at once.
-  if (info.unreg || info.shellCommand == CCommandLineInfo::AppUnregister) {
+  if (info.unreg) {
     exitStatus = kExitDone;
     return false;
   }

@@ -23,7 +23,7 @@ bool Same(const CViewCommandLineInfo& a, const CViewCommandLineInfo& b) {
   return a.paste == b.paste && a.play == b.play && a.unreg == b.unreg && a.htm == b.htm && a.panel == b.panel &&
          a.rever == b.rever && a.rot == b.rot && a.group == b.group && a.width == b.width && a.height == b.height &&
          a.pendingOption == b.pendingOption && a.outputPath == b.outputPath && a.fileName == b.fileName &&
-         a.plainCount == b.plainCount && a.overlong == b.overlong && a.shellCommand == b.shellCommand;
+         a.plainCount == b.plainCount && a.overlong == b.overlong;
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ TEST(CommandLine, SwitchesMatchByTheirBeginning) {
   for (const auto& c : cases) {
     EXPECT_EQ(Parse({c.option}).*c.field, 1) << c.option;
   }
-  EXPECT_EQ(Parse({"-unregister"}).shellCommand, CCommandLineInfo::AppUnregister);
   EXPECT_EQ(Parse({"-p"}).paste + Parse({"-p"}).play, 0) << "'p' begins neither switch word";
 }
 
@@ -71,6 +70,7 @@ TEST(CommandLine, UnknownOptionWaitsForAValueThatNoTestTakes) {
   EXPECT_EQ(info.fileName, "src.jpg");
   EXPECT_EQ(info.plainCount, 2) << "the unclaimed value counts as a plain argument";
   EXPECT_EQ(Parse({"-zz"}).pendingOption, "zz");
+  EXPECT_EQ(Parse({"-"}).fileName, "-") << "a lone '-' is a plain argument";
 }
 
 TEST(CommandLine, SlashStartsAPathNotAnOption) {
