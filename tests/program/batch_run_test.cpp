@@ -69,6 +69,10 @@ TEST_F(BatchRunTest, PostsTheJobInOrderWithAbsolutePaths) {
   EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 12), expected);
   // The first cycle's request comes after the start-up posts.
   EXPECT_NE(std::find(log.begin() + 12, log.end(), "NET.CFG.OPEN 00"), log.end());
+  // Start-up records the program's title and version in the profile.
+  const std::string profile = ReadBytes(folder.ProfileFile());
+  EXPECT_NE(profile.find("Title=VXQVorlex"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("Version=" VXQ_VERSION ".0"), std::string::npos) << profile;
 }
 
 TEST_F(BatchRunTest, PlainRunPostsOnlyTheNumbersGivenAndKeepsAbsolutePaths) {

@@ -50,6 +50,7 @@ class ProgramFolder {
   std::string Bin() const { return root_ + "/bin/"; }
   std::string Work() const { return root_ + "/work/"; }
   std::string Tmp() const { return root_ + "/tmp/"; }
+  std::string ProfileFile() const { return root_ + "/profile/VXQVorlex.ini"; }
 
   // Runs bin/VXQVorlex with `args` in work/; kills it after `limit`.
   ProgramRun Run(const std::vector<std::string>& args, const std::string& display = {},
