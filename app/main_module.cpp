@@ -13,12 +13,12 @@
 #include "vxq/bus_manager.h"
 
 CMainModule::CMainModule(const CImpVXQ* importer, IMainHost* host, bool batch)
-    : importer_(importer), host_(host), batch_(batch), lastMessageTime_(TimeMs()) {}
+    : importer_(importer), host_(host), batch_(batch) {}
 
 CMainModule::~CMainModule() { CImpVXQ::ReleaseTable(keptTable_); }
 
 int CMainModule::onMessage() {
-  lastMessageTime_ = TimeMs();
+  ++deliveredCount_;
   const MessagePath* path = manager->path;
   if (!path || name != path->get(0, MessagePath::kAbsolute)) return 0;
   const std::string command = path->get(1, MessagePath::kAbsolute);

@@ -27,8 +27,8 @@ class CMainModule final : public BusStream {
   int onMessage() override;
   int onCycle() override;
 
-  // Time of the last message the bus delivered to any stream, on the millisecond clock.
-  std::uint32_t LastMessageTime() const { return lastMessageTime_; }
+  // How many messages the bus has delivered (to every stream, so to this one too).
+  std::uint32_t DeliveredCount() const { return deliveredCount_; }
   // The table announced last while no document took it; null when none.
   const CDskTbl* KeptTable() const { return keptTable_; }
 
@@ -44,5 +44,5 @@ class CMainModule final : public BusStream {
   IMainHost* host_;
   bool batch_;
   CDskTbl* keptTable_ = nullptr;
-  std::uint32_t lastMessageTime_;
+  std::uint32_t deliveredCount_ = 0;
 };

@@ -25,6 +25,9 @@ constexpr int kExitUsage = 2;
 // A batch run ends by itself when no message has gone over the bus for this long and no
 // ":MAIN.EXIT" came: nothing is left that could end it.
 constexpr std::uint32_t kBatchIdleLimitMs = 10000;
+// A batch pass in which the bus delivered nothing sleeps this long, as a pass with a still
+// view does, so a waiting batch run costs almost no processor time.
+constexpr std::uint32_t kBatchQuietPassMs = 40;
 
 class CViewApp {
  public:
@@ -66,13 +69,15 @@ class CViewApp {
   void PostCommandLine(const CViewCommandLineInfo& info);
   // Shows every box display-less and notes boxes that report an error or a warning.
   void WatchBatchBoxes();
-  // Ends the run with status 1 when the bus has been quiet too long.
-  void CheckBatchIdle();
+  // After a batch pass: sleeps when the bus was quiet, and ends the run with status 1
+  // when it has been quiet too long.
+  void EndBatchPass(std::uint32_t deliveredBefore);
 
   int argc_ = 0;
   const char* const* argv_ = nullptr;
   std::string currentFolder_;
   std::uint32_t lastPassTime_ = 0;
+  std::uint32_t lastBusActivity_ = 0;
   bool boxReportedFailure_ = false;
   bool watchingBoxes_ = false;
   MessageBoxHandler previousBoxHandler_;

@@ -29,6 +29,7 @@ bool CViewApp::PumpMessage() {
 }
 
 int CViewApp::Run() {
+  lastBusActivity_ = TimeMs();
   for (;;) {
     bool firstOfPass = true;
     while (WaitingMessage()) {
@@ -52,22 +53,32 @@ int CViewApp::Run() {
       lastPassTime_ += static_cast<std::uint32_t>(rest);
     }
 
+    const std::uint32_t deliveredBefore = g_mainModule ? g_mainModule->DeliveredCount() : 0;
     if (g_manager) {
       g_manager->handleCycle();
       g_manager->handleMessage();
     }
-    if (batch) CheckBatchIdle();
+    // Without a view there is nothing to draw: the pass ends here.
+    if (batch) EndBatchPass(deliveredBefore);
   }
 }
 
-void CViewApp::CheckBatchIdle() {
+void CViewApp::EndBatchPass(std::uint32_t deliveredBefore) {
   if (!g_mainModule) return;
-  const auto quiet = static_cast<std::int32_t>(TimeMs() - g_mainModule->LastMessageTime());
-  if (quiet < static_cast<std::int32_t>(kBatchIdleLimitMs) || WaitingMessage()) return;
-  std::fprintf(stderr, "VXQVorlex: no message on the bus for %u s and no end of the run: giving up\n",
-               kBatchIdleLimitMs / 1000);
-  TraceMessage("Batch run idle for %u ms without :MAIN.EXIT\n", kBatchIdleLimitMs);
-  PostQuitMessage(kExitFailed);
+  const std::uint32_t now = TimeMs();
+  if (g_mainModule->DeliveredCount() != deliveredBefore) {
+    lastBusActivity_ = now;
+    return;
+  }
+  if (WaitingMessage()) return;
+  if (static_cast<std::int32_t>(now - lastBusActivity_) >= static_cast<std::int32_t>(kBatchIdleLimitMs)) {
+    std::fprintf(stderr, "VXQVorlex: no message on the bus for %u s and no end of the run: giving up\n",
+                 kBatchIdleLimitMs / 1000);
+    TraceMessage("Batch run idle for %u ms without :MAIN.EXIT\n", kBatchIdleLimitMs);
+    PostQuitMessage(kExitFailed);
+    return;
+  }
+  SleepMs(kBatchQuietPassMs);
 }
 
 int CViewApp::WaitOrAbort(int seconds) {

@@ -7,7 +7,6 @@
 
 #include "base/settings.h"
 #include "bus/bus_fixture.h"
-#include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "scene/importer/imp_vxq.h"
 
@@ -156,11 +155,11 @@ TEST_F(MainModuleTest, AttachOfAPointerTheImporterDidNotAnnounceIsIgnored) {
 }
 
 TEST_F(MainModuleTest, EveryDeliveredMessageCountsAsBusActivity) {
-  const std::uint32_t before = main->LastMessageTime();
-  SleepMs(15);
+  const std::uint32_t before = main->DeliveredCount();
   post(bus, ":OTHER.THING", "x");
+  post(bus, ":MAINX", "y");
   bus.handleMessage();
-  EXPECT_GE(static_cast<std::int32_t>(main->LastMessageTime() - before), 15);
+  EXPECT_EQ(main->DeliveredCount() - before, 2u);
 }
 
 }  // namespace

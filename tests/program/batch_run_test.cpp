@@ -135,14 +135,21 @@ TEST_F(BatchRunTest, UsageErrorsGiveTwoAndUnregisterEndsAtOnce) {
 }
 
 TEST_F(BatchRunTest, QuietBusWithoutExitEndsTheRunWithoutBusyWaiting) {
+  const ProgramRun quick = folder.Run({"-o", "x.vxq", "status_0.jpg"});
   const ProgramRun run = folder.Run({"-o", "x.vxq", "silent.jpg"}, ":97", std::chrono::seconds(30));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("no message on the bus for 10 s"), std::string::npos) << run.err;
   EXPECT_GE(run.elapsed, std::chrono::seconds(10));
   EXPECT_LT(run.elapsed, std::chrono::seconds(15));
-  // An idle batch loop stays under 1% of a core.
-  EXPECT_LT(run.cpu.count(), run.elapsed.count() * 1000 / 100) << "CPU " << run.cpu.count() << " us";
+  // Waiting costs under 1% of a core beyond what starting and ending the program cost
+  // (a bound for the optimised build; the sanitizers slow every pass down).
+#ifndef __SANITIZE_ADDRESS__
+  const auto waitingCpu = run.cpu - quick.cpu;
+  const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(run.elapsed - quick.elapsed);
+  EXPECT_LT(waitingCpu.count(), waited.count() / 100)
+      << "CPU " << run.cpu.count() << " us, of which starting and ending " << quick.cpu.count() << " us";
+#endif
 }
 
 class MissingClientTest : public BatchRunTest {
