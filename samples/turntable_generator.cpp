@@ -115,7 +115,7 @@ class ExifBuilder {
 };
 
 std::vector<std::uint8_t> CameraData(int picture, int width, int height) {
-  char time[20];
+  char time[32];  // 19 characters for any picture number the generator accepts
   std::snprintf(time, sizeof time, "2024:05:01 12:%02d:%02d", picture / 60, picture % 60);
   using E = ExifBuilder;
   const std::vector<E::Entry> ifd0 = {E::Text(0x010F, "CORVANE"), E::Text(0x0110, "Turntable Sample"),
