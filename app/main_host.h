@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct CDskTbl;
+class CDskTbl;
 
 class IMainHost {
  public:

@@ -14,7 +14,7 @@
 
 class CImpVXQ;
 class IMainHost;
-struct CDskTbl;
+class CDskTbl;
 
 class CMainModule final : public BusStream {
  public:
