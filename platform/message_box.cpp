@@ -15,9 +15,11 @@ MessageBoxLogHook& LogHook() {
   return hook;
 }
 
+}  // namespace
+
 // Without a display a box cannot wait for an answer: it is reported on standard error
 // and in the trace log, and its default button answers.
-int ShowWithoutDisplay(const MessageBoxRequest& box) {
+int ShowMessageBoxWithoutDisplay(const MessageBoxRequest& box) {
   std::string line = box.caption + ": " + box.text;
   if (line.empty() || line.back() != '\n') line += '\n';
   std::fputs(line.c_str(), stderr);
@@ -25,8 +27,6 @@ int ShowWithoutDisplay(const MessageBoxRequest& box) {
   if (MessageBoxLogHook hook = LogHook()) hook(line);
   return DefaultMessageBoxAnswer(box.flags);
 }
-
-}  // namespace
 
 int DefaultMessageBoxAnswer(unsigned flags) {
   const unsigned defaultButton = flags & 0xF00;
@@ -48,7 +48,7 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
   const MessageBoxRequest box{owner, text, caption, flags};
   // A copy, so a handler that replaces itself while running stays alive until it returns.
   const MessageBoxHandler handler = Handler();
-  return handler ? handler(box) : ShowWithoutDisplay(box);
+  return handler ? handler(box) : ShowMessageBoxWithoutDisplay(box);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -44,6 +44,10 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 // The button a box answers when nobody is asked: the default button of its set.
 int DefaultMessageBoxAnswer(unsigned flags);
 
+// The display-less form: the box goes to standard error and the trace log, and its
+// default button answers. Handlers that only watch the boxes pass them on to this.
+int ShowMessageBoxWithoutDisplay(const MessageBoxRequest& box);
+
 // Replaces how boxes are shown (the GUI's interactive form, or a test's recorder).
 // An empty handler restores the display-less form. Returns the handler that was set.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
