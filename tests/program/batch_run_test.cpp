@@ -142,12 +142,13 @@ TEST_F(BatchRunTest, QuietBusWithoutExitEndsTheRunWithoutBusyWaiting) {
   EXPECT_NE(run.err.find("no message on the bus for 10 s"), std::string::npos) << run.err;
   EXPECT_GE(run.elapsed, std::chrono::seconds(10));
   EXPECT_LT(run.elapsed, std::chrono::seconds(15));
-  // Waiting costs under 1% of a core beyond what starting and ending the program cost
-  // (a bound for the optimised build; the sanitizers slow every pass down).
+  // Waiting costs about 1% of a core beyond what starting and ending the program cost; the
+  // bound allows twice that, because the start-up cost subtracted here swings by tens of
+  // milliseconds when other tests load the machine (the sanitizers slow every pass down).
 #ifndef __SANITIZE_ADDRESS__
   const auto waitingCpu = run.cpu - quick.cpu;
   const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(run.elapsed - quick.elapsed);
-  EXPECT_LT(waitingCpu.count(), waited.count() / 100)
+  EXPECT_LT(waitingCpu.count(), waited.count() / 50)
       << "CPU " << run.cpu.count() << " us, of which starting and ending " << quick.cpu.count() << " us";
 #endif
 }
