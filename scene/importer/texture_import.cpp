@@ -55,8 +55,9 @@ bool LoadTexture(const std::string& path, CImageBuf& image, std::string& foundIn
   const PathNameParts parts = SplitPathName(path);
   const std::string fileName =
       std::string(parts.name) + (parts.extension.empty() ? kDefaultExtension : std::string(parts.extension));
-  const std::string docFolder = DocFolder();
-  std::string file = FindFileIgnoringCase(docFolder, std::string(parts.folder) + fileName);
+  const std::string docFolder = IsRootedPath(path) ? std::string() : DocFolder();
+  std::string file = IsRootedPath(path) ? FindFileIgnoringCase(std::string(parts.folder), fileName)
+                                        : FindFileIgnoringCase(docFolder, std::string(parts.folder) + fileName);
   if (image.LoadFromFile(file.c_str())) {
     foundIn = FolderOf(file);
     return true;
@@ -166,7 +167,8 @@ void BuildShadeRamp(CDskTbl& table, CMtl& material, const color& sceneAmbient) {
 
 }  // namespace
 
-int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last) {
+int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last,
+                   bool anyFolder) {
   const auto count = static_cast<std::int32_t>(table.Records<CMtl>(table.materialEntry).size());
   if (first < 0 || last > count) first = 0;
   if (last < 0 || last > count) last = count;
@@ -189,7 +191,7 @@ int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::i
       if (!table.Exists(material.pixelEntry)) ClearTextured(material);
       continue;
     }
-    if (!IsWithinSceneFolder(path)) {
+    if (!anyFolder && !IsWithinSceneFolder(path)) {
       TraceMessage("ImportTextures: texture path refused %s\n", path.c_str());
       ClearTextured(material);
       continue;
