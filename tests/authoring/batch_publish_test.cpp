@@ -133,4 +133,48 @@ TEST_F(BatchPublishTest, NumberedSeriesBecomesAnArchiveOfTheStripAndItsRecords) 
   EXPECT_EQ(names, (std::vector<std::string>{"Camera", "Vorlex"}));
 }
 
+// Each failure of a batch run ends it with its status text and a non-zero exit status,
+// without asking anything.
+TEST_F(BatchPublishTest, FailuresEndTheRunWithTheirTextAndAFailureStatus) {
+  MakePhoto(At("one.jpg"), 64, 48, 0);
+  MakePhoto(At("photo.png"), 64, 48, 1);
+  const struct {
+    std::string source;
+    std::string status;
+  } cases[] = {
+      {At("photo.png"), "Can' load images " + At("photo.png")},  // not a picture type of a series
+      {At("one.jpg"), "Can't load images..."},                    // one picture turns nothing
+      {At("missing#3.jpg"), "Can' load images " + At("missing#3.jpg")},
+      {"", "Can' load images "},  // nothing named: no chooser in a batch run
+  };
+  for (const auto& c : cases) {
+    program->received.clear();
+    PostBatch(c.source, At("out.vxq"));
+    ASSERT_TRUE(RunUntil([&] { return Exited(); })) << c.source;
+    EXPECT_EQ(LastStatusText(), c.status);
+    EXPECT_EQ(ExitStatus(), 1) << c.source;
+    EXPECT_FALSE(std::filesystem::exists(At("out.vxq")));
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BatchPublishTest, AFailedSaveLeavesTheOldArchiveAsItWas) {
+  for (int i = 0; i < 2; ++i) MakePhoto(At("mug" + std::to_string(i + 1) + ".jpg"), 120, 90, i);
+  WriteBytes(At("mug.vxq"), "the old archive");
+  // A photo that goes away after the preview was made cannot be exported.
+  program->hook = [&](RecordingStream& self) {
+    if (self.received.back().path == "MAIN.ATTACH") std::filesystem::remove(At("mug2.jpg"));
+    return 0;
+  };
+  PostBatch(At("mug1#2.jpg"), At("mug.vxq"));
+  ASSERT_TRUE(RunUntil([&] { return Exited(); }));
+  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_EQ(LastStatusText(), "Can't save object " + At("mug.vxq"));
+  EXPECT_EQ(ReadBytes(At("mug.vxq")), "the old archive");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "  Can't save object\nCause : Bad format ...");
+  // Nothing of the new archive is left beside the old one.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 2);  // mug1.jpg, mug.vxq
+}
+
 }  // namespace
