@@ -73,9 +73,41 @@ void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::ui
   }
 }
 
-// Loads one picture whole and scales it by box averaging into `frame` (w x h, RGB),
-// turned by the series' rotation. False when the picture cannot be read.
-bool LoadFrame(const std::string& path, int turns, CImageBuf& frame) {
+// The pixels the preview already decoded for picture `k`: its material's texture in the
+// attached table, which holds the picture file's R, G, B bytes as loaded, turned by the
+// rotation. Used only where scaling them gives the very bytes of a new load: unturned,
+// and with a colour somewhere (a grey file loads as one indexed byte, which scales
+// without averaging).
+bool PreviewPixels(std::size_t k, int turns, CImageBuf& view) {
+  CDskTbl* table = g_vorlex.attachedTable;
+  if (!table || turns != 0) return false;
+  const auto materials = table->Records<CMtl>(table->materialEntry);
+  if (k + 1 >= materials.size()) return false;  // the last material is the background
+  const CMtl& material = materials[k];
+  const std::size_t bytes = std::size_t(material.width) * material.height * 3;
+  if (!(material.flags & mtlflag::textured) || material.bitsPerPixel != 24 || material.frames > 1 || bytes == 0 ||
+      !table->Exists(material.pixelEntry) || table->Entry(material.pixelEntry)->bytes != bytes) {
+    return false;
+  }
+  const auto* pixels = static_cast<std::uint8_t*>(table->Entry(material.pixelEntry)->data);
+  bool coloured = false;
+  for (std::size_t i = 0; i < bytes && !coloured; i += 3) coloured = pixels[i] != pixels[i + 1] || pixels[i] != pixels[i + 2];
+  if (!coloured) return false;
+  view.width = material.width;
+  view.height = material.height;
+  view.bytesPerPixel = 3;
+  view.pixels = const_cast<std::uint8_t*>(pixels);
+  return true;
+}
+
+// Scales picture `k` by box averaging into `frame` (w x h, RGB), turned by the series'
+// rotation: from the preview's pixels, else loaded whole from its file. False when the
+// picture cannot be read.
+bool LoadFrame(std::size_t k, const std::string& path, int turns, CImageBuf& frame) {
+  FrameView preview(nullptr, 0, 0, 0);
+  if (PreviewPixels(k, turns, preview.image)) {
+    return CImageBuf::ConvertFrom(&frame, &preview.image, CImageBuf::kConvertBoxAverage) != 0;
+  }
   CImageBuf source;
   if (!source.LoadFromFile(path.c_str())) return false;
   if (turns == 0) return CImageBuf::ConvertFrom(&frame, &source, CImageBuf::kConvertBoxAverage) != 0;
@@ -112,7 +144,7 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
   int result = 0;
   for (int i = 0; i < frames; ++i) {
     FrameView frame(strip.pixels.data() + frameBytes * i, width, height, 3);
-    if (!LoadFrame(images[i].path, g_vorlex.rotation, frame.image)) {
+    if (!LoadFrame(static_cast<std::size_t>(i), images[i].path, g_vorlex.rotation, frame.image)) {
       TraceMessage("ExportImages: can't load %s\n", images[i].path.c_str());
       return BUS_E_READ;
     }

@@ -161,7 +161,9 @@ TEST_F(BatchPublishTest, FailuresEndTheRunWithTheirTextAndAFailureStatus) {
 TEST_F(BatchPublishTest, AFailedSaveLeavesTheOldArchiveAsItWas) {
   for (int i = 0; i < 2; ++i) MakePhoto(At("mug" + std::to_string(i + 1) + ".jpg"), 120, 90, i);
   WriteBytes(At("mug.vxq"), "the old archive");
-  // A photo that goes away after the preview was made cannot be exported.
+  // A photo that goes away after the preview was made cannot be exported (turned, the
+  // frames are not taken from the preview).
+  Post(":MAIN.FILE.ROTATE", Bytes8().i32(180).text);
   program->hook = [&](RecordingStream& self) {
     if (self.received.back().path == "MAIN.ATTACH") std::filesystem::remove(At("mug2.jpg"));
     return 0;

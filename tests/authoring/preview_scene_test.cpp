@@ -160,6 +160,29 @@ TEST_F(PreviewSceneTest, ProjectRecordsThePreviewAndLoadsBackToTheSameRecords) {
   EXPECT_NE(trace().find("texture path refused " + paths[0]), std::string::npos);
 }
 
+// The exported frames are the same bytes whether the preview's decoded pixels are
+// scaled or the photos are loaded again.
+TEST_F(PreviewSceneTest, FramesFromThePreviewEqualFramesFromTheFiles) {
+  for (int i = 0; i < 3; ++i) MakePhoto(At("e" + std::to_string(i + 1) + ".jpg"), 333, 250, i);
+  std::string out;
+  ASSERT_EQ(RunCommand("convert -size 333x250 gradient:white-black " + Quote(At("e4.jpg")), &out), 0) << out;
+  Load(At("e1#4.jpg"));
+  ASSERT_EQ(stream->images.size(), 4u);
+  g_settings.saveFormat = 2;
+  g_settings.alterFormat = 0;
+  ASSERT_EQ(stream->ExportImages(At("a/strip.jpg").c_str(), 0, 101, 77, 120, 77), BUS_E_READ);  // no folder
+  std::filesystem::create_directories(At("a"));
+  std::filesystem::create_directories(At("b"));
+  ASSERT_EQ(stream->ExportImages(At("a/strip.jpg").c_str(), 0, 101, 77, 120, 77), 0);
+  CDskTbl* table = g_vorlex.attachedTable;
+  g_vorlex.attachedTable = nullptr;
+  ASSERT_EQ(stream->ExportImages(At("b/strip.jpg").c_str(), 0, 101, 77, 120, 77), 0);
+  g_vorlex.attachedTable = table;
+  EXPECT_EQ(ReadBytes(At("a/strip.jpg")), ReadBytes(At("b/strip.jpg")));
+  ASSERT_EQ(RunCommand("identify -format '%w %h' " + Quote(At("a/strip.jpg")), &out), 0);
+  EXPECT_EQ(out, "480 77");  // four cells of the page width
+}
+
 TEST_F(PreviewSceneTest, AnOpenedObjectIsOnlyShown) {
   for (int i = 0; i < 2; ++i) MakePhoto(At("o" + std::to_string(i + 1) + ".jpg"), 64, 48, i);
   Load(At("o1#2.jpg"));
