@@ -113,6 +113,10 @@ std::vector<std::string> NumberedSeries(const std::string& cut, const std::strin
 
 }  // namespace
 
+std::vector<std::string> SplitImageList(const std::string& text, std::size_t count, int& rotation, int& reverse) {
+  return ListedNames(SplitRecentFileData(text), count, rotation, reverse);
+}
+
 std::string NextSeriesName(const std::string& name, std::size_t end) {
   std::string out = name;
   if (end == 0 || end > out.size()) end = out.size();
@@ -172,8 +176,7 @@ int ParseImageList(const std::string& path, ImageRecords& records, int& rotation
       reverse = 0;
       const std::string registered = ProfileGetString(kRecentFileDataSection, path);
       int listedRotation = 0, listedReverse = 0;
-      const std::vector<std::string> names =
-          ListedNames(SplitRecentFileData(registered), count, listedRotation, listedReverse);
+      const std::vector<std::string> names = SplitImageList(registered, count, listedRotation, listedReverse);
       // A registration that names fewer pictures than the series holds is stale.
       if (!names.empty() && names.size() == count) {
         rotation = listedRotation;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "authoring/image_record.h"
 
@@ -15,6 +16,10 @@ inline constexpr int kMaxSeriesImages = 256;
 // takes precedence. Fills `records` with paths and names; rotation and reverse are
 // read and updated. Returns 0 or BUS_E_READ.
 int ParseImageList(const std::string& path, ImageRecords& records, int& rotation, int& reverse);
+// The picture names a registered list text places (its items split as the recent-file
+// data stores them), at most `count`; items "rotate=<degrees>" and "reverse=<n>" set the
+// rotation (in quarter turns) and the reverse flag instead.
+std::vector<std::string> SplitImageList(const std::string& text, std::size_t count, int& rotation, int& reverse);
 // The next name of a numbered series: the characters before `end` (0: the whole name)
 // stepped like an odometer of digits or of letters; "" when the series cannot grow.
 std::string NextSeriesName(const std::string& name, std::size_t end);
