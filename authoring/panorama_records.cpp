@@ -17,11 +17,11 @@ bool IsStrip(std::span<const face> faces) {
   if (faces.empty()) return false;
   if (faces[0].vertex[0] != 0 || faces[0].vertex[1] != 1 || faces[0].vertex[2] != 2) return false;
   for (std::size_t k = 1; k < faces.size(); ++k) {
-    const std::uint16_t* previous = faces[k - 1].vertex;
-    const std::uint16_t* current = faces[k].vertex;
-    const std::uint16_t a = k % 2 ? previous[2] : previous[0];
-    const std::uint16_t b = k % 2 ? previous[1] : previous[2];
-    if (current[0] != a || current[1] != b || current[2] != k + 2) return false;
+    const face& previous = faces[k - 1];
+    const face& current = faces[k];
+    const std::uint16_t a = k % 2 ? previous.vertex[2] : previous.vertex[0];
+    const std::uint16_t b = k % 2 ? previous.vertex[1] : previous.vertex[2];
+    if (current.vertex[0] != a || current.vertex[1] != b || current.vertex[2] != k + 2) return false;
   }
   return true;
 }

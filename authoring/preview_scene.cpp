@@ -263,9 +263,10 @@ int CVXQmain::FitPanorama() {
   if (panorama.link >= objects.size()) return BUS_E_READ;
   float zmax = 0, zmin = 0, ymax = 0;
   for (const vector3& v : table->Records<vector3>(objects[panorama.link].vertexEntry)) {
-    zmax = std::max(zmax, v.z);
-    zmin = std::min(zmin, v.z);
-    ymax = std::max(ymax, v.y);
+    const float y = v.y, z = v.z;  // copies: the packed record's fields are not aligned
+    zmax = std::max(zmax, z);
+    zmin = std::min(zmin, z);
+    ymax = std::max(ymax, y);
   }
   if (ymax <= 0 || g_vorlex.screenHeight <= 0) return BUS_E_READ;
   const double fov = 2.0 * std::atan((zmax - zmin) * 0.5 / ymax * g_vorlex.screenWidth / g_vorlex.screenHeight) *

@@ -124,9 +124,9 @@ TEST_F(BatchPublishTest, NumberedSeriesBecomesAnArchiveOfTheStripAndItsRecords) 
   const auto materials = table.Records<CMtl>(table.materialEntry);
   ASSERT_EQ(materials.size(), 2u);  // the strip and the background
   EXPECT_STREQ(materials[0].name, "car");
-  EXPECT_EQ(materials[0].frames, 3);
-  EXPECT_EQ(materials[0].width, 446);
-  EXPECT_EQ(materials[0].height, 315);
+  EXPECT_EQ(+materials[0].frames, 3);
+  EXPECT_EQ(+materials[0].width, 446);
+  EXPECT_EQ(+materials[0].height, 315);
   EXPECT_TRUE(materials[0].flags & mtlflag::textured);
   std::vector<std::string> names;
   for (const node& n : table.Records<node>(table.nodeEntry)) names.emplace_back(n.name);

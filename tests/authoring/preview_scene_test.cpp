@@ -52,14 +52,14 @@ TEST_F(PreviewSceneTest, ThreePhotosBecomeQuadsOnNodesThreeToFiveMappedToThePhot
     ASSERT_LT(picture.link, objects.size());
     const auto vertices = table.Records<vector3>(objects[picture.link].vertexEntry);
     ASSERT_EQ(vertices.size(), 4u);
-    EXPECT_EQ(vertices[0].x, -64.0f);
-    EXPECT_EQ(vertices[0].z, -48.0f);
-    EXPECT_EQ(vertices[3].x, 64.0f);
-    EXPECT_EQ(vertices[3].z, 48.0f);
-    for (const face& f : table.Records<face>(objects[picture.link].faceEntry)) EXPECT_EQ(f.material, k);
+    EXPECT_EQ(+vertices[0].x, -64.0f);
+    EXPECT_EQ(+vertices[0].z, -48.0f);
+    EXPECT_EQ(+vertices[3].x, 64.0f);
+    EXPECT_EQ(+vertices[3].z, 48.0f);
+    for (const face& f : table.Records<face>(objects[picture.link].faceEntry)) EXPECT_EQ(+f.material, k);
     EXPECT_TRUE(materials[k].flags & mtlflag::textured) << k;
-    EXPECT_EQ(materials[k].width, 640);
-    EXPECT_EQ(materials[k].height, 480);
+    EXPECT_EQ(+materials[k].width, 640);
+    EXPECT_EQ(+materials[k].height, 480);
   }
   // The records are rebuilt from the table, their paths from the posted map names.
   ASSERT_EQ(stream->images.size(), 3u);
