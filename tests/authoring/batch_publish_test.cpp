@@ -133,6 +133,21 @@ TEST_F(BatchPublishTest, NumberedSeriesBecomesAnArchiveOfTheStripAndItsRecords) 
   EXPECT_EQ(names, (std::vector<std::string>{"Camera", "Vorlex"}));
 }
 
+TEST_F(BatchPublishTest, AnAviOutputIsAClipOfTheFramesThatFfprobeReads) {
+  for (int i = 0; i < 4; ++i) MakePhoto(At("spin" + std::to_string(i + 1) + ".jpg"), 320, 240, i);
+  PostBatch(At("spin1#4.jpg"), At("spin.avi"));
+  ASSERT_TRUE(RunUntil([&] { return Exited(); }));
+  EXPECT_EQ(ExitStatus(), 0) << LastStatusText();
+  std::string out;
+  ASSERT_EQ(RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                       "stream=width,height,nb_read_frames -of csv=p=0 " + Quote(At("spin.avi")),
+                       &out),
+            0)
+      << out;
+  // JPEG strip and AVI keep the page size, narrowed to the photos' shape: 280 x 210.
+  EXPECT_EQ(out, "280,210,4\n");
+}
+
 // Each failure of a batch run ends it with its status text and a non-zero exit status,
 // without asking anything.
 TEST_F(BatchPublishTest, FailuresEndTheRunWithTheirTextAndAFailureStatus) {

@@ -1,5 +1,6 @@
 // The preview scene as the plug-in posts it, built into a table by the real importer,
 // taken over by AttachScene, and driven by drags; projects recorded and loaded back.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -72,6 +73,13 @@ TEST_F(PreviewSceneTest, ThreePhotosBecomeQuadsOnNodesThreeToFiveMappedToThePhot
   EXPECT_EQ(stream->shownFrame, 0);
   // The series was registered with its pictures for the recent-file list.
   EXPECT_EQ(Seen("FILE.REGISTER").size(), 1u);
+
+  stream->OnInfo();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().caption, "Object Info");
+  EXPECT_EQ(boxes.back().text,
+            "   Images number        \t:  3  \n   Images resolution    \t:  640x480  \n"
+            "   Output resolution    \t:  420x315  \n");
 }
 
 TEST_F(PreviewSceneTest, DragsOverThirtySixPhotosShowTheFrameOfTheTurn) {
@@ -117,6 +125,33 @@ TEST_F(PreviewSceneTest, PanoramaFitsTheCameraToItsHeight) {
   EXPECT_NEAR(degrees, 2 * std::atan(0.5 * 4 / 3) * 57.29578, 1e-3);  // 67.38 on 640 x 480
   EXPECT_NEAR(g_vorlex.panoramaFieldOfView, 67.38f, 0.01f);
   EXPECT_EQ(Seen("DATA.NODE.panorama.HIDE"), (std::vector<std::string>{std::string(1, '\0')}));
+
+  // Saved with the panorama: its picture comes from beside the panorama file, and its
+  // node is copied into "main.xql" in records the importer reads back whole.
+  g_vorlex.panoramaFile = At("pano.vxq");
+  g_vorlex.panoramaMapName = "sky";
+  MakePhoto(At("sky.jpg"), 32, 32, 5);
+  g_settings.saveHtml = 0;
+  std::filesystem::create_directories(At("out"));
+  ASSERT_EQ(stream->SaveAll(At("out/desk.vxq").c_str(), 0), 0);
+  Deliver();
+  std::string out;
+  ASSERT_EQ(RunCommand("unzip -Z1 " + Quote(At("out/desk.vxq")) + " | sort | tr '\\n' ' '", &out), 0) << out;
+  EXPECT_TRUE(out == "desk.jpg main.xql sky.jpg " || out == "desk.gif desk.jpg main.xql sky.jpg ") << out;
+  ASSERT_EQ(RunCommand("cd " + Quote(At("out")) + " && unzip -o -q desk.vxq main.xql", &out), 0) << out;
+  const std::vector<Record> records = ReadRecords(ReadBytes(At("out/main.xql")));
+  std::vector<std::string> tags;
+  for (const Record& r : records) tags.push_back(r.tag);
+  const auto node = std::find(tags.begin(), tags.end(), "NODE.panorama");
+  ASSERT_NE(node, tags.end());
+  const std::size_t at = static_cast<std::size_t>(node - tags.begin());
+  ASSERT_EQ(records.size(), at + 5);
+  EXPECT_EQ(records[at + 2].tag, "FLINK");  // (0, 2, 1), (1, 2, 3): no strip
+  EXPECT_EQ(records[at + 2].data, Bytes8().i32(2).u8(1).u8(0).u8(2).u8(1).u8(1).u8(2).u8(3).text);
+  EXPECT_EQ(records[at + 3].data, Bytes8().i32(4).f32(1).i16(-50).i16(100).i16(-50).i16(50).i16(100).i16(-50)
+                                      .i16(-50).i16(100).i16(50).i16(50).i16(100).i16(50).text);
+  EXPECT_EQ(records[at + 4].tag, "SUV");
+  EXPECT_EQ(records[1].data, Bytes8().i16(2).str("desk").str("sky").text);  // INFO.MATERIAL
 }
 
 TEST_F(PreviewSceneTest, ProjectRecordsThePreviewAndLoadsBackToTheSameRecords) {
