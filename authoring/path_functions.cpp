@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "authoring/plugin_state.h"
 #include "platform/path_names.h"
 #include "platform/program_paths.h"
 
@@ -25,6 +27,11 @@ std::string PathExtUpper(const std::string& path) {
 }
 
 std::string PathFolder(const std::string& path) { return std::string(SplitPathName(path).folder); }
+
+bool IsImageType(const std::string& path) {
+  const std::string ext = PathExtUpper(path);
+  return ext.size() > 1 && std::strstr(kImageTypes, (ext + " ").c_str()) != nullptr;
+}
 
 std::string CurrentFolder() {
   std::error_code error;

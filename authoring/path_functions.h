@@ -11,6 +11,8 @@ std::string PathExtUpper(const std::string& path);
 std::string PathExt(const std::string& path);
 // The folder with its trailing separator ("" for a bare name).
 std::string PathFolder(const std::string& path);
+// Whether the path's extension is one of the picture types a series may consist of.
+bool IsImageType(const std::string& path);
 // The process's current folder with a trailing '/'.
 std::string CurrentFolder();
 // Appends three blanks, the formatted text (at most 255 characters), two blanks and a

@@ -173,9 +173,8 @@ int CVXQmain::AttachScene(CDskTbl* table) {
   const auto cameras = table->Records<camera>(table->cameraEntry);
   if (table->view.currentCamera < cameras.size()) g_vorlex.resetFieldOfView = cameras[table->view.currentCamera].fov;
 
-  const std::string ext = PathExtUpper(currentFile);
-  const bool project = ext == ".VXP";
-  if (!project && (ext.empty() || !std::strstr(kImageTypes, (ext + " ").c_str()))) return BUS_E_EMPTY;
+  const bool project = PathExtUpper(currentFile) == ".VXP";
+  if (!project && !IsImageType(currentFile)) return BUS_E_EMPTY;
 
   int first = -1, count = 0;
   for (std::size_t i = 0; i < nodes.size(); ++i) {

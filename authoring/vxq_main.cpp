@@ -205,7 +205,7 @@ void CVXQmain::OnLoad(const std::string& path) {
   int result;
   if (path.empty()) {
     result = OnFileNew();
-  } else if (std::strstr(kImageTypes, (PathExtUpper(path) + " ").c_str()) && !PathExtUpper(path).empty()) {
+  } else if (IsImageType(path)) {
     result = LoadImageList();
   } else {
     result = BUS_E_READ;

@@ -17,9 +17,6 @@ class CVXQmain final : public BusStream {
   static constexpr int kExportNone = 0;
   static constexpr int kExportReady = 1;    // images loaded or a preview opened
   static constexpr int kExportPreview = 2;  // an export for the preview is being written
-  // Command ids of the program's authoring buttons.
-  static constexpr int kFirstCommand = 33001;
-  static constexpr int kLastCommand = 33018;
 
   CVXQmain();
   ~CVXQmain() override;
