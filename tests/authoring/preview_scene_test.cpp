@@ -218,6 +218,48 @@ TEST_F(PreviewSceneTest, FramesFromThePreviewEqualFramesFromTheFiles) {
   EXPECT_EQ(out, "480 77");  // four cells of the page width
 }
 
+// The strip's long side is the frames stacked: their count times the frame height
+// (here 42 x 1536), whatever the width.
+TEST_F(PreviewSceneTest, AStripLongerThanAPictureMayBeIsRefused) {
+  std::string out;
+  ASSERT_EQ(RunCommand("convert -size 64x2000 gradient:red-blue -duplicate 41 -scene 10 " + Quote(At("tall%d.jpg")), &out),
+            0)
+      << out;
+  Load(At("tall10#42.jpg"));
+  ASSERT_EQ(stream->images.size(), 42u);
+  g_settings.outputHeight = 1024;
+  std::filesystem::create_directories(At("out"));
+  EXPECT_EQ(stream->SaveObject(At("out/tall.vxq").c_str(), 0), BUS_E_READ);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "  Can't save object\nCause : Too large output image ...");
+  EXPECT_TRUE(std::filesystem::is_empty(At("out")));
+  // One frame fewer fits (41 x 1536 = 62976).
+  stream->images.pop_back();
+  g_vorlex.rotation = 0;
+  EXPECT_EQ(stream->SaveObject(At("out/tall.vxq").c_str(), 0), 0);
+}
+
+TEST_F(PreviewSceneTest, RotationsAreQuarterTurnsModuloFour) {
+  const struct {
+    const char* path;
+    std::string payload;
+    int rotation;
+  } cases[] = {
+      {":MAIN.FILE.ROTATE", Bytes8().i32(-90).text, 3},
+      {":MAIN.FILE.ROTATE", Bytes8().i32(450).text, 1},
+      {":DATA.MATERIAL.m.ROTATE", Bytes8().f32(180.0f).text, 2},
+      {":DATA.MATERIAL.m.ROTATE", Bytes8().f32(89.9f).text, 0},
+      {":DATA.MATERIAL.m.ROTATE", Bytes8().f32(-270.0f).text, 1},
+      {":DATA.MATERIAL.m.ROTATE", Bytes8().f32(std::nanf("")).text, 0},
+  };
+  for (const auto& c : cases) {
+    g_vorlex.rotation = 7;
+    Post(c.path, c.payload);
+    Deliver();
+    EXPECT_EQ(g_vorlex.rotation, c.rotation) << c.path;
+  }
+}
+
 TEST_F(PreviewSceneTest, AnOpenedObjectIsOnlyShown) {
   for (int i = 0; i < 2; ++i) MakePhoto(At("o" + std::to_string(i + 1) + ".jpg"), 64, 48, i);
   Load(At("o1#2.jpg"));
