@@ -1,7 +1,7 @@
 // Commands whose first step is a dialog of the window layer (the image chooser, the file
 // prompt, the options dialog). Without that layer nothing is chosen: each ends as if
 // cancelled, having changed nothing.
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/output_settings.h"
 #include "authoring/vxq_main.h"
 #include "vxq/bus_status.h"

@@ -1,7 +1,5 @@
 #include "authoring/exif_info.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -10,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/heap.h"
 
 namespace {
@@ -355,7 +354,7 @@ const char* CExifInfo::GetValue(const char* name) {
     if (!end) end = line + std::strlen(line);
     const char* start = line;
     while (start < end && *start == ' ') ++start;
-    if (static_cast<std::size_t>(end - start) >= nameLength && strncasecmp(start, name, nameLength) == 0) {
+    if (static_cast<std::size_t>(end - start) >= nameLength && AsciiEqualNoCase(std::string_view(start, nameLength), name)) {
       const char* equals = static_cast<const char*>(std::memchr(start, '=', end - start));
       std::size_t n = 0;
       if (equals) {

@@ -1,7 +1,6 @@
 #include "authoring/image_list.h"
 
 #include <fnmatch.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +14,10 @@
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
 #include "imaging/archive_path.h"
+#include "platform/ascii_case.h"
 #include "platform/path_names.h"
 #include "platform/profile.h"
-#include "scene/file_inp_register.h"
+#include "scene/record_file/file_inp_register.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -30,8 +30,12 @@ int QuarterTurns(long turns) { return static_cast<int>(((turns % 4) + 4) % 4); }
 // does not sort below b without case; names equal but for case are ordered by bytes.
 bool SwapsWith(const std::string& a, const std::string& b) {
   if (a.size() < b.size()) return false;
-  const int order = strcasecmp(a.c_str(), b.c_str());
-  return order > 0 || (order == 0 && a > b);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(AsciiLower(a[i])), y = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (x != y) return x > y;
+  }
+  // Equal without case (a is no shorter): a longer a sorts after; an equal one by bytes.
+  return a.size() > b.size() || a > b;
 }
 
 // The files of `path`'s folder whose names match its wildcard name, in list order.

@@ -1,12 +1,11 @@
 #include "authoring/my_message_box.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "app/trace.h"
+#include "base/trace.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -57,7 +56,7 @@ int MyMessageBox(int type, const char* caption, const char* format, ...) {
   TraceMessage("%s\n", text);
   unsigned flags = type >= 1 ? static_cast<unsigned>(type) : MB_OK;
   std::string lower = caption;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : lower) c = AsciiLower(c);
   if (lower.find("error") != std::string::npos) flags |= MB_ICONERROR;
   const int answer = ShowMessageBox(nullptr, text, caption, flags);
   return type >= 1 ? answer : type;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"

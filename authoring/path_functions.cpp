@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <system_error>
 
 #include "authoring/plugin_state.h"
+#include "platform/ascii_case.h"
 #include "platform/path_names.h"
 #include "platform/program_paths.h"
 
@@ -20,11 +19,7 @@ std::string PathBaseName(const std::string& path) { return std::string(SplitPath
 
 std::string PathExt(const std::string& path) { return std::string(SplitPathName(path).extension); }
 
-std::string PathExtUpper(const std::string& path) {
-  std::string ext = PathExt(path);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-  return ext;
-}
+std::string PathExtUpper(const std::string& path) { return AsciiUpperCase(PathExt(path)); }
 
 std::string PathFolder(const std::string& path) { return std::string(SplitPathName(path).folder); }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
 #include "authoring/pending_exports.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/exif_info.h"
 #include "authoring/image_list.h"
 #include "authoring/my_message_box.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/trace.h"
+#include "base/trace.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"

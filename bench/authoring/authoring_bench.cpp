@@ -19,8 +19,8 @@
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
 #include "platform/profile.h"
-#include "scene/file_inp.h"
-#include "scene/imp_vxq.h"
+#include "scene/record_file/file_inp.h"
+#include "scene/importer/imp_vxq.h"
 
 namespace {
 

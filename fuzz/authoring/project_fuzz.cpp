@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "app/trace.h"
-#include "app/view_layouts.h"
+#include "base/trace.h"
+#include "scene/table/view_layouts.h"
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
 #include "bus/vxq_manager.h"
 #include "platform/message_box.h"
-#include "scene/file_inp.h"
-#include "scene/imp_vxq.h"
+#include "scene/record_file/file_inp.h"
+#include "scene/importer/imp_vxq.h"
 
 namespace {
 

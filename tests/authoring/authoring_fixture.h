@@ -19,8 +19,8 @@
 #include "bus/bus_fixture.h"
 #include "imaging/scratch_folder.h"
 #include "platform/profile.h"
-#include "scene/file_inp.h"
-#include "scene/imp_vxq.h"
+#include "scene/record_file/file_inp.h"
+#include "scene/importer/imp_vxq.h"
 
 // One record of a record file: tag and data.
 struct Record {
