@@ -1,5 +1,8 @@
 #include "platform/heap.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,17 @@ const BlockHeader* HeaderOf(const void* p) { return static_cast<const BlockHeade
 
 bool TooLarge(std::size_t n) { return n > SIZE_MAX - sizeof(BlockHeader); }
 
+// Blocks from this size on (whole pictures, texture entries) are asked to be backed by
+// large pages where the system offers them: filling one then takes one page fault per
+// 2 MB instead of one per 4 KB. Only a hint: nothing changes when it is not taken.
+constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+void PreferLargePages(void* block, std::size_t n) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + n) / page * page;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void* HeapAllocZeroed(std::size_t n) {
@@ -24,6 +38,7 @@ void* HeapAllocZeroed(std::size_t n) {
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + n));
   if (!header) return nullptr;
   header->size = n;
+  if (n >= kLargeBlock) PreferLargePages(header + 1, n);
   return header + 1;
 }
 

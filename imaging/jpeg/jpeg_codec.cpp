@@ -29,6 +29,11 @@ unsigned NextByte(j_decompress_ptr info) {
   return *src->next_input_byte++;
 }
 
+// Whether a captured APP1 segment holds EXIF data: its data starts "Exif\0\0".
+bool IsExifSegment(const uint8_t* segment) {
+  return segment != nullptr && HeapBlockSize(segment) >= 8 && std::memcmp(segment + 2, "Exif\0\0", 6) == 0;
+}
+
 }  // namespace
 
 CJpegCodec::CJpegCodec(CImageBuf* image) : CImgCodec(image) {}
@@ -36,6 +41,7 @@ CJpegCodec::CJpegCodec(CImageBuf* image) : CImgCodec(image) {}
 CJpegCodec::~CJpegCodec() {
   if (state_ == kHeaderRead) jpeg_destroy_decompress(&decompress_);
   HeapFree(exif_);
+  HeapFree(segment_);
   ReleaseRgbRows();
 }
 
@@ -52,20 +58,30 @@ boolean CJpegCodec::ReadExifMarker(j_decompress_ptr info) {
   const unsigned length = (high << 8) | low;
   // The length counts its own two bytes: a smaller value is corrupt and holds no data.
   if (length < 2) return TRUE;
-  HeapFree(codec->exif_);
-  codec->exif_ = static_cast<uint8_t*>(HeapAllocZeroed(length));
-  if (codec->exif_ == nullptr) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-  codec->exif_[0] = uint8_t(high);
-  codec->exif_[1] = uint8_t(low);
+  // Held by the codec while it is read, so an error jump leaves nothing behind.
+  HeapFree(codec->segment_);
+  codec->segment_ = static_cast<uint8_t*>(HeapAllocZeroed(length));
+  uint8_t* segment = codec->segment_;
+  if (segment == nullptr) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+  segment[0] = uint8_t(high);
+  segment[1] = uint8_t(low);
   jpeg_source_mgr* src = info->src;
   for (unsigned done = 2; done < length;) {
     if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(info);
     const size_t count = std::min<size_t>(src->bytes_in_buffer, length - done);
-    std::memcpy(codec->exif_ + done, src->next_input_byte, count);
+    std::memcpy(segment + done, src->next_input_byte, count);
     src->next_input_byte += count;
     src->bytes_in_buffer -= count;
     done += unsigned(count);
   }
+  // A later APP1 of another kind (XMP) must not replace the camera data.
+  codec->segment_ = nullptr;
+  if (IsExifSegment(codec->exif_) && !IsExifSegment(segment)) {
+    HeapFree(segment);
+    return TRUE;
+  }
+  HeapFree(codec->exif_);
+  codec->exif_ = segment;
   return TRUE;
 }
 

@@ -26,7 +26,8 @@ class CJpegCodec : public CImgCodec {
   const char* MessageText() const { return message_; }
 
   // The APP1 marker processor: keeps the segment (length bytes and data) as the EXIF
-  // block; the last APP1 segment of a file wins. A length below 2 captures nothing.
+  // block; the last APP1 segment of a file wins, except that a segment holding EXIF data
+  // ("Exif\0\0") is kept over a later one that does not. A length below 2 captures nothing.
   static boolean ReadExifMarker(j_decompress_ptr info);
 
  private:
@@ -46,6 +47,7 @@ class CJpegCodec : public CImgCodec {
   JpegErrorJump error_;
   char message_[JMSG_LENGTH_MAX] = {};
   uint8_t* exif_ = nullptr;    // the captured APP1 segment, HeapAlloc'd
+  uint8_t* segment_ = nullptr; // an APP1 segment being read
   uint8_t* rgb_ = nullptr;     // Save's RGB rows: the image's own, or a converted copy
   bool rgbIsCopy_ = false;
   int state_ = kIdle;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/trace.h"
+#include "scene/importer/imp_vxq_texture_path.h"
 #include "vxq/bus_manager.h"
 #include "vxq/fixed_text.h"
 
@@ -93,8 +94,10 @@ void CImpVXQ::HandleData(const PathParts& path, PayloadReader& in) {
 void CImpVXQ::HandleConfig(std::string_view command) {
   if (command == "START") {
     Start();
+    load_.mapsAnywhere = SenderNamesMapsAnywhere(*manager);
   } else if (command == "MERGE") {
     Merge();
+    load_.mapsAnywhere = SenderNamesMapsAnywhere(*manager);
   } else if (command == "FINISH") {
     Finish();
   }

@@ -31,7 +31,8 @@ void CImpVXQ::Finish() {
   BoundNewObjects();
   BuildNewNormals();
   load_.mapPaths.resize(MaterialCount());
-  ImportTextures(*ownTable_, &load_.mapPaths, load_.ranges.firstMaterial, static_cast<std::int32_t>(MaterialCount()));
+  ImportTextures(*ownTable_, &load_.mapPaths, load_.ranges.firstMaterial, static_cast<std::int32_t>(MaterialCount()),
+                 load_.mapsAnywhere);
   load_.mapPaths.clear();
   ownTable_->SyncView(0);
   ownTable_->SyncDirectory(0);

@@ -35,6 +35,7 @@ struct ImportLoadState {
     ranges = {};
     current = {};
     currentNodeSet = false;
+    mapsAnywhere = false;
     mapPaths.clear();
     keys.clear();
     nodeNames.Clear();
@@ -44,6 +45,7 @@ struct ImportLoadState {
   Ranges ranges;
   Current current;
   bool currentNodeSet = false;         // CURRENT.NODE came in this load
+  bool mapsAnywhere = false;           // texture maps may lie outside the scene's folder
   std::vector<std::string> mapPaths;   // texture map path per material
   std::vector<NodeKeys> keys;          // per new node, from firstNode
   NameIndex nodeNames;                 // new nodes

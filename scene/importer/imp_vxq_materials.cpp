@@ -86,7 +86,7 @@ void CImpVXQ::SetTextureMap(std::uint16_t index, PayloadReader& in) {
   if (!m) return;
   // A scene names its own textures: a path that is absolute or climbs out of the
   // scene's folder would read any file of the machine.
-  if (!IsWithinSceneFolder(path)) {
+  if (!load_.mapsAnywhere && !IsWithinSceneFolder(path)) {
     TraceMessage("CImpVXQ:: texture path refused %s\n", std::string(path).c_str());
     return;
   }

@@ -1,6 +1,16 @@
 #include "scene/importer/imp_vxq_texture_path.h"
 
+#include "bus/vxq_manager.h"
+#include "platform/ascii_case.h"
 #include "platform/path_names.h"
+#include "scene/table/doc_paths.h"
+
+namespace {
+
+// The name under which the program registers the scene file stream.
+constexpr const char* kFileStreamName = "FILE";
+
+}  // namespace
 
 bool IsWithinSceneFolder(std::string_view path) {
   if (IsRootedPath(path)) return false;
@@ -17,5 +27,14 @@ bool IsWithinSceneFolder(std::string_view path) {
     }
     start = end + 1;
   }
+  return true;
+}
+
+bool SenderNamesMapsAnywhere(IVXQManager& bus) {
+  auto* manager = dynamic_cast<VXQManager*>(&bus);
+  const StreamSlot* slot = manager ? manager->slotAt(manager->senderId) : nullptr;
+  if (!slot || !slot->stream) return false;
+  // The FILE stream replays the scene it has just named as the document's file.
+  if (slot->name == kFileStreamName) return AsciiEqualNoCase(SplitPathName(g_docFileName).extension, ".vxp");
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "base/trace.h"
 #include "imaging/image/image_buf.h"
+#include "imaging/image/img_codec.h"
 #include "platform/heap.h"
 #include "platform/path_names.h"
 #include "scene/importer/file_name_case.h"
@@ -55,8 +56,9 @@ bool LoadTexture(const std::string& path, CImageBuf& image, std::string& foundIn
   const PathNameParts parts = SplitPathName(path);
   const std::string fileName =
       std::string(parts.name) + (parts.extension.empty() ? kDefaultExtension : std::string(parts.extension));
-  const std::string docFolder = DocFolder();
-  std::string file = FindFileIgnoringCase(docFolder, std::string(parts.folder) + fileName);
+  const std::string docFolder = IsRootedPath(path) ? std::string() : DocFolder();
+  std::string file = IsRootedPath(path) ? FindFileIgnoringCase(std::string(parts.folder), fileName)
+                                        : FindFileIgnoringCase(docFolder, std::string(parts.folder) + fileName);
   if (image.LoadFromFile(file.c_str())) {
     foundIn = FolderOf(file);
     return true;
@@ -91,6 +93,23 @@ bool LoadAlphaMask(const std::string& folder, std::string_view name, std::int32_
   return CImageBuf::ConvertFrom(&mask.image, source, CImageBuf::kConvertBoxAverage) != 0;
 }
 
+// Makes the loaded image's pixel block (size bytes, owned by its codec) a new pixel
+// entry of the table, which frees it from then on. kNoIndex, with the image unchanged,
+// when the block is not the codec's or not of that size.
+std::uint16_t AdoptPixels(CDskTbl& table, CImageBuf& loaded, std::uint64_t size) {
+  CImgCodec* codec = loaded.codec;
+  if (!codec || !(codec->Flags() & CImgCodec::kOwnsPixels) || HeapBlockSize(loaded.pixels) != size) return kNoIndex;
+  CDskEntry entry{};
+  entry.count = 1;
+  entry.bytes = static_cast<std::uint32_t>(size);
+  entry.type = kEntryPixels;
+  entry.data = loaded.pixels;
+  const std::uint16_t index = table.count;
+  if (index == kNoIndex || !table.SetDescriptor(index, entry)) return kNoIndex;
+  codec->SetFlags(codec->Flags() & ~CImgCodec::kOwnsPixels);
+  return index;
+}
+
 // Loads, orients and stores the texture of one textured material. False when it cannot
 // be had (the caller then leaves the material untextured).
 bool ImportTexture(CDskTbl& table, CMtl& material, const std::string& path) {
@@ -122,15 +141,19 @@ bool ImportTexture(CDskTbl& table, CMtl& material, const std::string& path) {
   const std::uint32_t w = turns % 2 ? height : width, h = turns % 2 ? width : height;
   const std::uint64_t size = std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(bytes);
   if (w > kMaxSide || h > kMaxSide || size > std::numeric_limits<std::uint32_t>::max()) return false;
-  const std::uint16_t pixelEntry = table.Add(1, static_cast<std::uint32_t>(size), kEntryPixels);
+  // Unturned R, G, B pixels are already what the entry holds: the loaded block is taken over.
+  const bool asLoaded = bytes == 3 && turns == 0 && !keyed && image == &loaded && loaded.bytesPerPixel == 3;
+  std::uint16_t pixelEntry = asLoaded ? AdoptPixels(table, loaded, size) : kNoIndex;
+  const bool adopted = pixelEntry != kNoIndex;
+  if (!adopted) pixelEntry = table.Add(1, static_cast<std::uint32_t>(size), kEntryPixels);
   if (pixelEntry == kNoIndex) return false;
   material.pixelEntry = pixelEntry;
   material.bitsPerPixel = static_cast<std::uint8_t>(bytes * 8);
   std::uint8_t* out = static_cast<std::uint8_t*>(table.Entry(pixelEntry)->data);
 
-  if (bytes == 1) {
+  if (!adopted && bytes == 1) {
     std::memcpy(out, image->pixels, size);
-  } else {
+  } else if (!adopted) {
     CopyOriented({width, height, paletted ? 1 : 3, image->pixels, palette, masked ? mask.image.pixels : nullptr},
                  turns, bytes, out);
   }
@@ -166,7 +189,8 @@ void BuildShadeRamp(CDskTbl& table, CMtl& material, const color& sceneAmbient) {
 
 }  // namespace
 
-int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last) {
+int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last,
+                   bool anyFolder) {
   const auto count = static_cast<std::int32_t>(table.Records<CMtl>(table.materialEntry).size());
   if (first < 0 || last > count) first = 0;
   if (last < 0 || last > count) last = count;
@@ -189,7 +213,7 @@ int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::i
       if (!table.Exists(material.pixelEntry)) ClearTextured(material);
       continue;
     }
-    if (!IsWithinSceneFolder(path)) {
+    if (!anyFolder && !IsWithinSceneFolder(path)) {
       TraceMessage("ImportTextures: texture path refused %s\n", path.c_str());
       ClearTextured(material);
       continue;

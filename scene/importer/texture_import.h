@@ -14,9 +14,11 @@
 // its shade ramp; names the table's last material "BGND" and marks it as the
 // background. first becomes 0 when negative or when last exceeds the material count;
 // last becomes the material count when negative or beyond it. A path that is absolute
-// or climbs out of the scene's folder is not read. A texture that cannot be read leaves
-// its material untextured. Returns 1.
-int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last);
+// or climbs out of the scene's folder is not read unless `anyFolder` is set (the load
+// is not outside input); an absolute path is then read as it stands. A texture that
+// cannot be read leaves its material untextured. Returns 1.
+int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last,
+                   bool anyFolder = false);
 
 // For every vertex of one object, the faces that use it, newest face first.
 class VertexFaceIndex {

@@ -41,6 +41,11 @@ void FillShadeRamp(std::uint8_t* ramp, std::uint8_t* palette, const CMtl& materi
 
 void CopyOriented(const TextureSource& source, int quarterTurns, int outBytes, std::uint8_t* out) {
   const std::int32_t w0 = source.width, h0 = source.height;
+  // Unturned R, G, B pixels into R, G, B: the same bytes in the same order.
+  if (quarterTurns == 0 && source.bytesPerPixel == 3 && outBytes == 3) {
+    std::memcpy(out, source.pixels, std::size_t(w0) * std::size_t(h0) * 3);
+    return;
+  }
   const bool sideways = quarterTurns % 2 == 1;
   const std::int32_t w = sideways ? h0 : w0, h = sideways ? w0 : h0;
   for (std::int32_t r = 0; r < h; ++r) {

@@ -18,6 +18,19 @@
 #include "common/file_bytes.h"
 #include "common/temp_folder.h"
 
+// Runs a shell command line built by a test from its own paths; returns its exit status
+// and puts standard output and error into `output`.
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+  const int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,22 +50,14 @@ class ScratchFolder : public ::testing::Test {
     return names;
   }
 
-  // Runs a shell command line built by the test from its own paths; returns its exit
-  // status and puts standard output and error into `output`.
-  static int Run(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::string text;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
-    const int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // Runs a shell command line built by the test from its own paths (see RunCommand).
+  static int Run(const std::string& command, std::string* output = nullptr);
 
   std::optional<TempFolder> folder_;
   std::string root_;
 };
+
+inline int ScratchFolder::Run(const std::string& command, std::string* output) { return RunCommand(command, output); }
 
 // `path` as one word of a shell command line (paths made by the tests hold no "'").
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }

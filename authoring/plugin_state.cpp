@@ -1,0 +1,3 @@
+#include "authoring/plugin_state.h"
+
+VorlexState g_vorlex;

@@ -1,0 +1,127 @@
+// The authoring plug-in's handler stream: listens to "MAIN" (the program's commands and
+// announcements) and "DATA.MATERIAL" (map names and rotations), loads photo series,
+// shows them as a preview scene, and saves and publishes objects, also in batch runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "authoring/image_record.h"
+#include "vxq/bus_stream.h"
+#include "vxq/dsk_table.h"
+
+class CVXQmain final : public BusStream {
+ public:
+  // Export states.
+  static constexpr int kExportNone = 0;
+  static constexpr int kExportReady = 1;    // images loaded or a preview opened
+  static constexpr int kExportPreview = 2;  // an export for the preview is being written
+
+  CVXQmain();
+  ~CVXQmain() override;
+
+  int init(const char* name, HWND owner) override;
+  // Frees the image records. Returns 0.
+  int close() override;
+  // The dispatch of MAIN and DATA.MATERIAL messages. Returns 0.
+  int onMessage() override;
+
+  // Send operations: the text is cut to 1023 characters.
+  void SendPath(const char* text);
+  void SendText(const char* text);
+  void SendPathF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void SendTextF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Posts ":MAIN.SHOW.WINDOW" with an empty text: the program redraws its view.
+  void RedrawView();
+
+  // 1 when at least two images are loaded and the attached table has a directory and
+  // nodes. Otherwise 0; outside a batch run with an action named, asks whether to choose
+  // images and opens the chooser unless the answer is Cancel.
+  int HasImages(const char* action);
+
+  // Series loading.
+  int OnFileNew();
+  int LoadImageList();
+  int ReadImageHeaders(ImageRecords& records);
+  int MeasureImages(ImageRecords& records);
+  int OnInfo();
+
+  // Preview scene.
+  int BuildPreviewScene(const char* savePath, int flag);
+  int AttachScene(CDskTbl* table);
+  int SwitchFrame(float du, float dv);
+  int OnPanorama();
+  int OnBackgrnd();
+  void MergeFile(const char* path);
+  void SetBackground(const char* path);
+  int FitPanorama();
+
+  // Saving.
+  int OnFileSave(int prompt);
+  int OnProjSave(int prompt);
+  int OnFileOpen();
+  int OnProjOpen();
+  int SaveAll(const char* path, int preview);
+  int SaveObject(const char* path, int preview);
+  static int PowerOfTwo(int& width, int& height);
+  static bool FileExists(std::string path);
+
+  // Pictures.
+  int ExportImages(const char* target, int alpha, int width, int height, int pageWidth, int pageHeight);
+
+  int OnOptions();
+  // Made by the exports: the preview page (see pending_exports.h).
+  int OnPreview();
+
+  // Fields.
+  HWND ownerWindow = nullptr;
+  std::string rootName = "MAIN";
+  std::string imageFolder;
+  std::string currentFile;
+  std::string imageExtension;
+  std::string element1;
+  std::string element2;
+  std::string outputPath;
+  std::unordered_map<std::string, std::string> materialMaps;
+  ImageRecords images;
+  int shownFrame = -1;
+  float turnU = 0.0f;
+  float turnV = 0.0f;
+  int exportState = kExportNone;
+
+ private:
+  // An object archive built beside its target: renamed over it once FILE has stored
+  // its "main.xql".
+  struct PendingArchive {
+    std::string building;  // the archive being written
+    std::string target;    // where it goes when complete
+  };
+
+  void HandleMaterial();
+  void HandleMain();
+  void OnLoad(const std::string& path);
+  void OnFileClosed(const std::string& path);
+  void OnButton(int id);
+  void OnFinish(const std::string& phase);
+  void ApplyHostWindow();
+  void ZoomReset();
+  void PostZoomKey(unsigned key);
+  // The end of a batch run: the status text, then ":MAIN.EXIT" with the delay and status.
+  void EndBatch(const std::string& status, std::int32_t delay, std::int32_t exitStatus);
+  // Moves a completed archive over its target; false (the target untouched) otherwise.
+  bool CompleteArchive(const PendingArchive& archive);
+  // The records of "main.xql" of an object archive, recorded by FILE into `archive`.
+  void WriteObjectRecords(const std::string& archive, bool panorama, bool alpha, bool canvas, float zoomDistance);
+  // The inserted panorama's node, copied from the attached table.
+  void WritePanoramaNode();
+  void CameraDistance();
+
+  char text_[1024] = {};
+  PendingArchive pendingArchive_;
+  // A batch run's save waits for its archive to be complete.
+  bool batchSavePending_ = false;
+};
+
+// The single handler stream of the library.
+CVXQmain& VorlexStream();
