@@ -90,15 +90,12 @@ TEST_F(AuthoringJobTest, RotationSizeAndReverseChangeTheFrames) {
   ExpectDone(folder.Run({"-o", "plain.vxq", kSeries}));
   const Size plain = Strip(folder.Work() + "plain.vxq", folder.Work() + "plain.jpg");
 
+  // Turned a quarter, the 640x480 photos stand upright: the frame keeps the page's height
+  // and takes the upright photos' shape (480/640 of it).
   ExpectDone(folder.Run({"-o", "turned.vxq", "-rot", "90", kSeries}));
   const Size turned = Strip(folder.Work() + "turned.vxq", folder.Work() + "turned.jpg");
-  EXPECT_EQ(turned.width, plain.height / 36);
-  EXPECT_EQ(turned.height / 36, plain.width);
-
-  ExpectDone(folder.Run({"-o", "small.vxq", "-w", "320", "-h", "240", kSeries}));
-  const Size small = Strip(folder.Work() + "small.vxq", folder.Work() + "small.jpg");
-  EXPECT_EQ(small.width, 320);
-  EXPECT_EQ(small.height, 36 * 240);
+  EXPECT_EQ(turned.height / 36, plain.height / 36);
+  EXPECT_EQ(turned.width, plain.height / 36 * 3 / 4);
 
   ExpectDone(folder.Run({"-o", "reversed.vxq", "-rever", kSeries}));
   Strip(folder.Work() + "reversed.vxq", folder.Work() + "reversed.jpg");
@@ -117,6 +114,13 @@ TEST_F(AuthoringJobTest, RotationSizeAndReverseChangeTheFrames) {
     return std::atof(text.c_str());
   };
   EXPECT_LT(difference("reversed_first.png", "plain_last.png"), 0.2 * difference("reversed_first.png", "plain_first.png"));
+
+  // -w and -h set the page's viewer size (kept in the profile for later runs); frames are
+  // that size times the default zoom of 1.5, here already of the photos' 4:3 shape.
+  ExpectDone(folder.Run({"-o", "small.vxq", "-w", "320", "-h", "240", kSeries}));
+  const Size small = Strip(folder.Work() + "small.vxq", folder.Work() + "small.jpg");
+  EXPECT_EQ(small.width, 480);
+  EXPECT_EQ(small.height, 36 * 360);
 }
 
 TEST_F(AuthoringJobTest, FailedJobsEndByThemselvesWithStatusOne) {
