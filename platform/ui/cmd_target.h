@@ -1,0 +1,72 @@
+// Command routing. A command (a menu item, a toolbar button, an accelerator, a posted
+// WM_COMMAND) carries its id; each target looks in its own table and then hands the
+// command to the targets behind it: view -> document -> document template -> frame ->
+// application. The same route answers update requests, which enable, check or name the
+// item before it is shown.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vxq/export.h"
+
+constexpr int CN_COMMAND = 0;
+constexpr int CN_UPDATE_COMMAND_UI = -1;
+
+class CCmdTarget;
+
+// The state of one command item (menu item, toolbar button, status pane) as an update
+// handler sets it. The base records the calls; the window code shows them.
+class VXQ_EXPORT CCmdUI {
+ public:
+  explicit CCmdUI(unsigned id) : m_nID(id) {}
+  virtual ~CCmdUI() = default;
+
+  virtual void Enable(bool on = true);
+  virtual void SetCheck(int state = 1);  // 0 clear, 1 checked, 2 indeterminate
+  virtual void SetRadio(bool on = true);
+  virtual void SetText(const std::string& text);
+
+  // Asks `target` (and its route) for the item's state. When no update handler answers
+  // and `disableIfNoHandler` is set, an item that no command handler takes is disabled.
+  // True when an update handler answered.
+  bool DoUpdate(CCmdTarget* target, bool disableIfNoHandler);
+
+  unsigned m_nID;
+  bool m_bEnabled = true;
+  int m_nCheck = 0;
+  bool m_bEnableChanged = false;
+};
+
+class VXQ_EXPORT CCmdTarget {
+ public:
+  virtual ~CCmdTarget() = default;
+
+  // Offers a command to this target and the ones routed behind it. CN_COMMAND runs the
+  // first handler found (with `query` set it only reports that one exists);
+  // CN_UPDATE_COMMAND_UI runs the first update handler found with `ui`. True when taken.
+  virtual bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query = false);
+
+ protected:
+  using CommandHandler = std::function<void(unsigned id)>;
+  using UpdateHandler = std::function<void(CCmdUI* ui)>;
+
+  // Table entries, looked up in the order they were added (the first match wins).
+  void AddCommand(unsigned id, std::function<void()> handler);
+  void AddCommandRange(unsigned first, unsigned last, CommandHandler handler);
+  void AddUpdate(unsigned id, UpdateHandler handler);
+  void AddUpdateRange(unsigned first, unsigned last, UpdateHandler handler);
+
+  // This target's own table only.
+  bool HandleOwnCommand(unsigned id, int code, CCmdUI* ui, bool query);
+
+ private:
+  struct Entry {
+    unsigned first;
+    unsigned last;
+    CommandHandler command;
+    UpdateHandler update;
+  };
+  std::vector<Entry> entries_;
+};
