@@ -42,12 +42,26 @@ void CCmdTarget::AddUpdateRange(unsigned first, unsigned last, UpdateHandler han
   entries_.push_back({first, last, nullptr, std::move(handler)});
 }
 
+void CCmdTarget::AddDefaultCommandRange(unsigned first, unsigned last, CommandHandler handler) {
+  defaults_.push_back({first, last, std::move(handler), nullptr});
+}
+
+void CCmdTarget::AddDefaultUpdateRange(unsigned first, unsigned last, UpdateHandler handler) {
+  defaults_.push_back({first, last, nullptr, std::move(handler)});
+}
+
 bool CCmdTarget::HandleOwnCommand(unsigned id, int code, CCmdUI* ui, bool query) {
-  for (const Entry& entry : entries_) {
+  return Lookup(entries_, id, code, ui, query) || Lookup(defaults_, id, code, ui, query);
+}
+
+bool CCmdTarget::Lookup(const std::vector<Entry>& entries, unsigned id, int code, CCmdUI* ui,
+                        bool query) {
+  for (const Entry& entry : entries) {
     if (id < entry.first || id > entry.last) continue;
     if (code == CN_UPDATE_COMMAND_UI) {
       if (!entry.update || !ui) continue;
-      entry.update(ui);
+      const UpdateHandler handler = entry.update;
+      handler(ui);
       return true;
     }
     if (code == CN_COMMAND && entry.command) {

@@ -34,6 +34,9 @@ class VXQ_EXPORT CCmdUI {
   bool DoUpdate(CCmdTarget* target, bool disableIfNoHandler);
 
   unsigned m_nID;
+  // The menu and position of a menu item being updated (null for other items).
+  class wxMenu* m_pMenu = nullptr;
+  int m_nIndex = -1;
   bool m_bEnabled = true;
   int m_nCheck = 0;
   bool m_bEnableChanged = false;
@@ -52,13 +55,17 @@ class VXQ_EXPORT CCmdTarget {
   using CommandHandler = std::function<void(unsigned id)>;
   using UpdateHandler = std::function<void(CCmdUI* ui)>;
 
-  // Table entries, looked up in the order they were added (the first match wins).
+  // The class's own table, looked up in the order entries were added (the first match
+  // wins), before the framework's defaults.
   void AddCommand(unsigned id, std::function<void()> handler);
   void AddCommandRange(unsigned first, unsigned last, CommandHandler handler);
   void AddUpdate(unsigned id, UpdateHandler handler);
   void AddUpdateRange(unsigned first, unsigned last, UpdateHandler handler);
+  // The framework's default handlers of a target, looked up after the table above.
+  void AddDefaultCommandRange(unsigned first, unsigned last, CommandHandler handler);
+  void AddDefaultUpdateRange(unsigned first, unsigned last, UpdateHandler handler);
 
-  // This target's own table only.
+  // This target's own tables only.
   bool HandleOwnCommand(unsigned id, int code, CCmdUI* ui, bool query);
 
  private:
@@ -68,5 +75,8 @@ class VXQ_EXPORT CCmdTarget {
     CommandHandler command;
     UpdateHandler update;
   };
+  static bool Lookup(const std::vector<Entry>& entries, unsigned id, int code, CCmdUI* ui, bool query);
+
   std::vector<Entry> entries_;
+  std::vector<Entry> defaults_;
 };

@@ -1,0 +1,106 @@
+#include "platform/ui/input_state.h"
+
+#include <array>
+
+#include <wx/app.h>
+#include <wx/cursor.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "platform/ui/display.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+struct InputState {
+  std::array<bool, 256> keys{};
+  HWND capture = nullptr;
+  int cursorCount = 0;
+};
+
+InputState& State() {
+  static InputState state;
+  return state;
+}
+
+void ApplyCursorVisibility() {
+  if (!GuiStarted()) return;
+  const bool visible = State().cursorCount >= 0;
+  for (wxWindow* top : wxTopLevelWindows) {
+    top->SetCursor(visible ? wxNullCursor : wxCursor(wxCURSOR_BLANK));
+  }
+}
+
+}  // namespace
+
+std::int16_t GetAsyncKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  return State().keys[virtualKey] ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+void SetAsyncKeyState(int virtualKey, bool down) {
+  if (virtualKey >= 0 && virtualKey <= 255) State().keys[virtualKey] = down;
+}
+
+HWND SetCapture(HWND hwnd) {
+  InputState& state = State();
+  const HWND previous = state.capture;
+  if (previous == hwnd) return previous;
+  ReleaseCapture();
+  CWnd* window = CWnd::FromHandle(hwnd);
+  if (!window) return previous;
+  state.capture = hwnd;
+  if (wxWindow* wx = window->GetWxWindow()) wx->CaptureMouse();
+  return previous;
+}
+
+bool ReleaseCapture() {
+  InputState& state = State();
+  const HWND previous = state.capture;
+  state.capture = nullptr;
+  CWnd* window = CWnd::FromHandle(previous);
+  if (window && window->GetWxWindow() && window->GetWxWindow()->HasCapture()) {
+    window->GetWxWindow()->ReleaseMouse();
+  }
+  if (window) window->SendMessage(WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+HWND GetCapture() {
+  const HWND capture = State().capture;
+  return CWnd::FromHandle(capture) ? capture : nullptr;
+}
+
+bool GetCursorPos(POINT& point) {
+  if (!GuiStarted()) {
+    point = POINT{0, 0};
+    return false;
+  }
+  const wxPoint at = wxGetMousePosition();
+  point = POINT{at.x, at.y};
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  if (!GuiStarted() || wxTopLevelWindows.empty()) return false;
+  wxWindow* top = wxTopLevelWindows.GetFirst()->GetData();
+  const wxPoint client = top->ScreenToClient(wxPoint(x, y));
+  top->WarpPointer(client.x, client.y);
+  return true;
+}
+
+int ShowCursor(bool show) {
+  InputState& state = State();
+  state.cursorCount += show ? 1 : -1;
+  ApplyCursorVisibility();
+  return state.cursorCount;
+}
+
+void BeginWaitCursor() {
+  if (GuiStarted()) wxBeginBusyCursor();
+}
+
+void EndWaitCursor() {
+  if (GuiStarted() && wxIsBusy()) wxEndBusyCursor();
+}

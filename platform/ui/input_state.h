@@ -1,0 +1,30 @@
+// Input state that windows and the renderer ask for: keys and buttons held (recorded as
+// input messages are posted), the mouse capture, the cursor position and its visibility
+// counter, the wait cursor.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+#include "vxq/export.h"
+
+// 0x8000 while the key or button is down, else 0.
+VXQ_EXPORT std::int16_t GetAsyncKeyState(int virtualKey);
+// Records a key or button change (the window code calls it as input arrives; tests too).
+VXQ_EXPORT void SetAsyncKeyState(int virtualKey, bool down);
+
+// The window that receives all mouse input, null when none.
+VXQ_EXPORT HWND SetCapture(HWND hwnd);  // returns the previous capture
+VXQ_EXPORT bool ReleaseCapture();
+VXQ_EXPORT HWND GetCapture();
+
+// Cursor position in screen coordinates.
+VXQ_EXPORT bool GetCursorPos(POINT& point);
+VXQ_EXPORT bool SetCursorPos(int x, int y);
+// The display counter: +1 to show, -1 to hide; the cursor shows while it is 0 or more.
+// Returns the new count.
+VXQ_EXPORT int ShowCursor(bool show);
+
+// The hourglass while long work runs; calls nest.
+VXQ_EXPORT void BeginWaitCursor();
+VXQ_EXPORT void EndWaitCursor();

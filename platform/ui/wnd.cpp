@@ -1,0 +1,417 @@
+#include "platform/ui/wnd.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include "platform/clock.h"
+#include "platform/message_queue.h"
+#include "platform/ui/input_state.h"
+#include "platform/ui/key_mapping.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint_context.h"
+
+namespace {
+
+struct Registry {
+  std::unordered_set<const CWnd*> live;
+  std::unordered_map<wxWindow*, CWnd*> byWx;
+};
+
+Registry& Windows() {
+  static Registry registry;
+  return registry;
+}
+
+// Toolkit windows are deleted outside their own handlers: the loop deletes them later.
+void DeleteLater(wxWindow* window) {
+  window->Hide();
+  if (!wxPendingDelete.Member(window)) wxPendingDelete.Append(window);
+}
+
+LPARAM SizeLParam(const wxSize& size) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(size.x) & 0xFFFF) |
+                             ((static_cast<std::uint32_t>(size.y) & 0xFFFF) << 16));
+}
+
+std::uint32_t MouseFlags(const wxMouseEvent& event) {
+  return MouseKeyFlags({event.LeftIsDown(), event.RightIsDown(), event.MiddleIsDown(),
+                        event.ShiftDown(), event.ControlDown()});
+}
+
+struct ButtonMessage {
+  wxEventType type;
+  std::uint32_t message;
+  int virtualKey;
+  bool down;
+};
+
+const std::vector<ButtonMessage>& ButtonMessages() {
+  static const std::vector<ButtonMessage> table = {
+      {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN, VK_LBUTTON, true},
+      {wxEVT_LEFT_UP, WM_LBUTTONUP, VK_LBUTTON, false},
+      {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK, VK_LBUTTON, true},
+      {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN, VK_RBUTTON, true},
+      {wxEVT_RIGHT_UP, WM_RBUTTONUP, VK_RBUTTON, false},
+      {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK, VK_RBUTTON, true},
+      {wxEVT_MIDDLE_DOWN, WM_MBUTTONDOWN, VK_MBUTTON, true},
+      {wxEVT_MIDDLE_UP, WM_MBUTTONUP, VK_MBUTTON, false},
+      {wxEVT_MIDDLE_DCLICK, WM_MBUTTONDBLCLK, VK_MBUTTON, true},
+  };
+  return table;
+}
+
+}  // namespace
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  Registry& registry = Windows();
+  registry.live.erase(this);
+  if (wx_) {
+    registry.byWx.erase(wx_);
+    KillWindowTimers(this);
+    DeleteLater(wx_);
+    wx_ = nullptr;
+  }
+}
+
+HWND CWnd::GetSafeHwnd() const { return wx_ ? const_cast<CWnd*>(this) : nullptr; }
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  auto* window = static_cast<CWnd*>(hwnd);
+  return hwnd && Windows().live.count(window) ? window : nullptr;
+}
+
+CWnd* WndFromWx(wxWindow* window) {
+  const auto& byWx = Windows().byWx;
+  const auto found = byWx.find(window);
+  return found == byWx.end() ? nullptr : found->second;
+}
+
+void CWnd::AddMessage(std::uint32_t message, MessageHandler handler) {
+  messages_.emplace(message, std::move(handler));
+}
+
+LRESULT CWnd::WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const auto found = messages_.find(message);
+  if (found != messages_.end()) {
+    const MessageHandler handler = found->second;  // may replace its own entry
+    return handler(wParam, lParam);
+  }
+  if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
+  return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(std::uint32_t message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow();
+  return 0;
+}
+
+bool CWnd::PreTranslateMessage(MSG*) { return false; }
+
+bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const unsigned id = LOWORD(wParam);
+  if (lParam == 0) {
+    // A menu item or an accelerator: a command its update handler disables is ignored.
+    CCmdUI state(id);
+    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
+    if (!state.m_bEnabled) return true;
+  }
+  return OnCmdMsg(id, CN_COMMAND, nullptr);
+}
+
+LRESULT CWnd::SendMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return WindowProc(message, wParam, lParam);
+}
+
+bool CWnd::PostMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = this;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = TimeMs();
+  PostQueuedMessage(msg);
+  return true;
+}
+
+void CWnd::PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = this;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = TimeMs();
+  GetCursorPos(msg.pt);
+  PostQueuedMessage(msg);
+}
+
+void CWnd::AttachWx(wxWindow* window) {
+  wx_ = window;
+  Registry& registry = Windows();
+  registry.live.insert(this);
+  registry.byWx[window] = this;
+  HookEvents();
+}
+
+// Windows order: WM_DESTROY to the window, then to its children; WM_NCDESTROY to the
+// children, then to the window; the toolkit window is deleted afterwards.
+bool CWnd::DestroyWindow() {
+  if (!wx_) return false;
+  wxWindow* window = wx_;
+  WindowProc(WM_DESTROY, 0, 0);
+  for (wxWindow* child : window->GetChildren()) {
+    if (CWnd* wnd = WndFromWx(child)) wnd->DestroyWindow();
+  }
+  if (GetCapture() == this) ReleaseCapture();
+  Registry& registry = Windows();
+  registry.byWx.erase(window);
+  registry.live.erase(this);
+  KillWindowTimers(this);
+  wx_ = nullptr;
+  DeleteLater(window);
+  WindowProc(WM_NCDESTROY, 0, 0);
+  PostNcDestroy();  // may delete this
+  return true;
+}
+
+void CWnd::OnWxDestroyed() {
+  // The toolkit destroyed the window by itself (its parent went away).
+  wxWindow* window = wx_;
+  WindowProc(WM_DESTROY, 0, 0);
+  Registry& registry = Windows();
+  registry.byWx.erase(window);
+  registry.live.erase(this);
+  KillWindowTimers(this);
+  wx_ = nullptr;
+  WindowProc(WM_NCDESTROY, 0, 0);
+  PostNcDestroy();
+}
+
+void CWnd::HookEvents() {
+  wxWindow* w = wx_;
+  w->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    const std::uint32_t keysym = event.GetRawKeyCode();
+    const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
+    if (vk != 0) {
+      const bool wasDown = GetAsyncKeyState(static_cast<int>(vk)) != 0;
+      SetAsyncKeyState(static_cast<int>(vk), true);
+      const bool system = event.AltDown() || vk == VK_F10;
+      PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
+                KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown));
+    }
+    event.Skip();  // lets the toolkit produce the character
+  });
+  w->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+    const std::uint32_t keysym = event.GetRawKeyCode();
+    const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
+    if (vk != 0) {
+      SetAsyncKeyState(static_cast<int>(vk), false);
+      const bool system = event.AltDown() || vk == VK_F10;
+      PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
+                KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true));
+    }
+    event.Skip();
+  });
+  w->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+    const wxChar ch = event.GetUnicodeKey();
+    if (ch != WXK_NONE && ch <= 0xFF) {
+      PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
+    }
+  });
+  for (const ButtonMessage& button : ButtonMessages()) {
+    w->Bind(wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
+      SetAsyncKeyState(button.virtualKey, button.down);
+      if (button.down && wx_ && wx_->AcceptsFocus() && !wx_->HasFocus()) wx_->SetFocus();
+      PostInput(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+      event.Skip();
+    });
+  }
+  w->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+    PostInput(WM_MOUSEMOVE, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+    event.Skip();
+  });
+  w->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+    const int delta = event.GetWheelDelta() > 0
+                          ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
+                          : event.GetWheelRotation();
+    const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
+    PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
+  });
+  w->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+    const WPARAM kind = top && top->IsIconized()   ? SIZE_MINIMIZED
+                        : top && top->IsMaximized() ? SIZE_MAXIMIZED
+                                                    : SIZE_RESTORED;
+    WindowProc(WM_SIZE, kind, SizeLParam(wx_->GetClientSize()));
+    event.Skip();
+  });
+  w->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+    const wxPoint origin = wx_->ClientToScreen(wxPoint(0, 0));
+    WindowProc(WM_MOVE, 0, PointLParam(origin.x, origin.y));
+    event.Skip();
+  });
+  w->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    WindowProc(WM_ACTIVATE, event.GetActive() ? WA_ACTIVE : WA_INACTIVE, 0);
+    event.Skip();
+  });
+  w->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    WindowProc(WM_SETFOCUS, 0, 0);
+    event.Skip();
+  });
+  w->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+    WindowProc(WM_KILLFOCUS, 0, 0);
+    event.Skip();
+  });
+  w->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(wx_);
+    PaintContext scope(this, &dc);
+    WindowProc(WM_PAINT, 0, 0);
+  });
+  w->Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) {
+    if (WindowProc(WM_ERASEBKGND, 0, 0) == 0) event.Skip();
+  });
+  w->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();  // the window destroys itself when it agrees
+    WindowProc(WM_CLOSE, 0, 0);
+  });
+  w->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
+    std::vector<std::string> files;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
+      files.emplace_back(event.GetFiles()[i].utf8_str());
+    }
+    const HDROP drop = &files;
+    WindowProc(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  });
+  w->Bind(wxEVT_DESTROY, [this, w](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == w && wx_ == w) OnWxDestroyed();
+    event.Skip();
+  });
+}
+
+bool CWnd::ShowWindow(int showCommand) {
+  if (!wx_) return false;
+  const bool wasVisible = wx_->IsShown();
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  switch (showCommand) {
+    case SW_HIDE:
+      wx_->Show(false);
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      wx_->Show(true);
+      if (top) top->Iconize(true);
+      break;
+    case SW_SHOWMAXIMIZED:
+      wx_->Show(true);
+      if (top) top->Maximize(true);
+      break;
+    case SW_RESTORE:
+      wx_->Show(true);
+      if (top) top->Restore();
+      break;
+    default:
+      wx_->Show(true);
+      break;
+  }
+  return wasVisible;
+}
+
+bool CWnd::IsWindowVisible() const { return wx_ && wx_->IsShown(); }
+
+bool CWnd::IsIconic() const {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  if (top) return top->IsIconized();
+  CWnd* parent = GetParent();
+  return parent && parent->IsIconic();
+}
+
+bool CWnd::IsZoomed() const {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  return top && top->IsMaximized();
+}
+
+void CWnd::UpdateWindow() {
+  if (wx_) wx_->Update();
+}
+
+void CWnd::Invalidate() {
+  if (wx_) wx_->Refresh(false);
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, bool repaint) {
+  if (!wx_) return;
+  wx_->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+  if (repaint) wx_->Refresh(false);
+}
+
+void CWnd::MoveWindow(const RECT& rect, bool repaint) {
+  MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+}
+
+RECT CWnd::GetWindowRect() const {
+  if (!wx_) return RECT{};
+  const wxRect r = wx_->GetScreenRect();
+  return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+RECT CWnd::GetClientRect() const {
+  if (!wx_) return RECT{};
+  const wxSize size = wx_->GetClientSize();
+  return RECT{0, 0, size.x, size.y};
+}
+
+POINT CWnd::ClientToScreen(POINT point) const {
+  if (!wx_) return point;
+  const wxPoint p = wx_->ClientToScreen(wxPoint(point.x, point.y));
+  return POINT{p.x, p.y};
+}
+
+POINT CWnd::ScreenToClient(POINT point) const {
+  if (!wx_) return point;
+  const wxPoint p = wx_->ScreenToClient(wxPoint(point.x, point.y));
+  return POINT{p.x, p.y};
+}
+
+void CWnd::SetWindowText(const std::string& text) {
+  if (wx_) wx_->SetLabel(wxString::FromUTF8(text));
+}
+
+std::string CWnd::GetWindowText() const {
+  return wx_ ? std::string(wx_->GetLabel().utf8_str()) : std::string();
+}
+
+bool CWnd::EnableWindow(bool enable) {
+  if (!wx_) return false;
+  const bool wasDisabled = !wx_->IsEnabled();
+  wx_->Enable(enable);
+  return wasDisabled;
+}
+
+bool CWnd::IsWindowEnabled() const { return wx_ && wx_->IsEnabled(); }
+
+void CWnd::SetFocus() {
+  if (wx_) wx_->SetFocus();
+}
+
+CWnd* CWnd::GetParent() const {
+  return wx_ && wx_->GetParent() ? WndFromWx(wx_->GetParent()) : nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const { return wx_ ? wx_->GetId() : 0; }
+
+void CWnd::DragAcceptFiles(bool accept) {
+  if (wx_) wx_->DragAcceptFiles(accept);
+}
+
+unsigned DragQueryFileCount(HDROP drop) { return drop ? static_cast<unsigned>(drop->size()) : 0; }
+
+std::string DragQueryFile(HDROP drop, unsigned index) {
+  return drop && index < drop->size() ? (*drop)[index] : std::string();
+}

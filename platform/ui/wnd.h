@@ -1,0 +1,109 @@
+// CWnd: a window of the layer. Its handle (HWND) is the CWnd itself, valid from Create
+// until the window is destroyed. The toolkit's input and window events become window
+// messages with Windows numbers: input (keys, characters, mouse) is posted to the
+// UI-thread queue and reaches WindowProc through the message loop; size, move,
+// activation, focus, paint and close are sent at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/cmd_target.h"
+#include "platform/win_types.h"
+#include "vxq/export.h"
+
+class wxWindow;
+class wxEvent;
+
+// Show commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+
+// WM_SIZE kinds and WM_ACTIVATE states.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+
+// The files of a WM_DROPFILES (wParam), valid while the message is handled.
+using HDROP = const std::vector<std::string>*;
+VXQ_EXPORT unsigned DragQueryFileCount(HDROP drop);
+VXQ_EXPORT std::string DragQueryFile(HDROP drop, unsigned index);
+
+class VXQ_EXPORT CWnd : public CCmdTarget {
+ public:
+  CWnd();
+  ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  // The handle, null while no window exists.
+  HWND GetSafeHwnd() const;
+  // The live window of a handle, null for a destroyed or unknown one.
+  static CWnd* FromHandle(HWND hwnd);
+  wxWindow* GetWxWindow() const { return wx_; }
+
+  // Message handling: WindowProc looks in the message table, WM_COMMAND goes to the
+  // command route, everything else to DefWindowProc.
+  virtual LRESULT WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+  // Offered every queued message for this window or its children before dispatch;
+  // true when the message was taken (then it is not dispatched).
+  virtual bool PreTranslateMessage(MSG* msg);
+  virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+
+  LRESULT SendMessage(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+  bool PostMessage(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  virtual bool DestroyWindow();
+  bool ShowWindow(int showCommand);
+  bool IsWindowVisible() const;
+  bool IsIconic() const;
+  bool IsZoomed() const;
+  void UpdateWindow();
+  void Invalidate();
+  void MoveWindow(int x, int y, int width, int height, bool repaint = true);
+  void MoveWindow(const RECT& rect, bool repaint = true);
+  RECT GetWindowRect() const;  // screen coordinates
+  RECT GetClientRect() const;  // origin 0, 0
+  POINT ClientToScreen(POINT point) const;
+  POINT ScreenToClient(POINT point) const;
+  void SetWindowText(const std::string& text);
+  std::string GetWindowText() const;
+  bool EnableWindow(bool enable = true);
+  bool IsWindowEnabled() const;
+  void SetFocus();
+  CWnd* GetParent() const;
+  int GetDlgCtrlID() const;
+  void DragAcceptFiles(bool accept = true);
+
+ protected:
+  using MessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
+  // Message table entries; the first entry for a message wins.
+  void AddMessage(std::uint32_t message, MessageHandler handler);
+
+  // Takes over a toolkit window: its events become messages from now on.
+  void AttachWx(wxWindow* window);
+  // Called after WM_NCDESTROY; frames and views delete themselves here.
+  virtual void PostNcDestroy() {}
+
+ private:
+  void HookEvents();
+  void OnWxDestroyed();
+  void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+  wxWindow* wx_ = nullptr;
+  std::unordered_map<std::uint32_t, MessageHandler> messages_;
+};
+
+// The window of a toolkit window, null when the layer does not know it.
+VXQ_EXPORT CWnd* WndFromWx(wxWindow* window);
