@@ -11,6 +11,7 @@
 #include "platform/ui/doc_template.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_wnd.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/win_app.h"
 
 CDocument::~CDocument() {
@@ -106,7 +107,7 @@ CView::~CView() {
 
 bool CView::Create(CWnd* parent, unsigned id) {
   if (!parent || !parent->GetWxWindow() || !EnsureGui("view")) return false;
-  auto* window = new wxWindow(parent->GetWxWindow(), static_cast<int>(id), wxDefaultPosition,
+  auto* window = new wxWindow(parent->GetWxWindow(), WxIdFromCommand(id), wxDefaultPosition,
                               wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE);
   AttachWx(window);
   if (SendMessage(WM_CREATE, 0, 0) == static_cast<LRESULT>(-1)) {

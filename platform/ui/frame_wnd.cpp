@@ -48,10 +48,11 @@ class PaneCmdUI : public CCmdUI {
   int index_;
 };
 
-bool ModifiersMatch(std::uint8_t flags) {
-  const bool control = GetAsyncKeyState(VK_CONTROL) != 0;
-  const bool alt = GetAsyncKeyState(VK_MENU) != 0;
-  const bool shift = GetAsyncKeyState(VK_SHIFT) != 0;
+// Alt shows in the key message itself (bit 29); Ctrl and Shift as of the message read.
+bool ModifiersMatch(const MSG& msg, std::uint8_t flags) {
+  const bool control = GetKeyState(VK_CONTROL) != 0;
+  const bool alt = (msg.lParam & (1 << 29)) != 0;
+  const bool shift = GetKeyState(VK_SHIFT) != 0;
   return control == ((flags & FCONTROL) != 0) && alt == ((flags & FALT) != 0) &&
          shift == ((flags & FSHIFT) != 0);
 }
@@ -151,7 +152,7 @@ void CFrameWnd::LoadAccelTable(unsigned resourceId) {
 bool CFrameWnd::TranslateAccelerator(const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   for (const ACCEL& accel : m_accelerators) {
-    if (accel.key == msg.wParam && ModifiersMatch(accel.fVirt)) {
+    if (accel.key == msg.wParam && ModifiersMatch(msg, accel.fVirt)) {
       SendMessage(WM_COMMAND, accel.cmd, 0);
       return true;
     }
@@ -237,7 +238,7 @@ void CFrameWnd::PostNcDestroy() {
 bool CStatusBar::Create(CFrameWnd* frame, unsigned id) {
   wxFrame* wxframe = frame ? frame->GetWxFrame() : nullptr;
   if (!wxframe) return false;
-  wxStatusBar* bar = wxframe->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, static_cast<int>(id));
+  wxStatusBar* bar = wxframe->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, WxIdFromCommand(id));
   AttachWx(bar);
   frame->SetStatusBar(this);
   return true;

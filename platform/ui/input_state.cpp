@@ -15,6 +15,7 @@ namespace {
 
 struct InputState {
   std::array<bool, 256> keys{};
+  std::array<bool, 256> keysAsRead{};
   HWND capture = nullptr;
   int cursorCount = 0;
 };
@@ -41,6 +42,46 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
 
 void SetAsyncKeyState(int virtualKey, bool down) {
   if (virtualKey >= 0 && virtualKey <= 255) State().keys[virtualKey] = down;
+}
+
+std::int16_t GetKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  return State().keysAsRead[virtualKey] ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+void NoteMessageTaken(const MSG& msg) {
+  auto& keys = State().keysAsRead;
+  const auto key = [&](std::size_t vk, bool down) {
+    if (vk < keys.size()) keys[vk] = down;
+  };
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      key(msg.wParam, true);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      key(msg.wParam, false);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+      key(VK_LBUTTON, (msg.wParam & MK_LBUTTON) != 0);
+      key(VK_RBUTTON, (msg.wParam & MK_RBUTTON) != 0);
+      key(VK_MBUTTON, (msg.wParam & MK_MBUTTON) != 0);
+      key(VK_SHIFT, (msg.wParam & MK_SHIFT) != 0);
+      key(VK_CONTROL, (msg.wParam & MK_CONTROL) != 0);
+      break;
+    default:
+      break;
+  }
 }
 
 HWND SetCapture(HWND hwnd) {

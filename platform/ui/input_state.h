@@ -13,6 +13,12 @@ VXQ_EXPORT std::int16_t GetAsyncKeyState(int virtualKey);
 // Records a key or button change (the window code calls it as input arrives; tests too).
 VXQ_EXPORT void SetAsyncKeyState(int virtualKey, bool down);
 
+// 0x8000 while the key or button was down as of the input message read last from the
+// queue (the state accelerators and key handlers see), else 0.
+VXQ_EXPORT std::int16_t GetKeyState(int virtualKey);
+// The loop calls this for every message it takes out of the queue.
+VXQ_EXPORT void NoteMessageTaken(const MSG& msg);
+
 // The window that receives all mouse input, null when none.
 VXQ_EXPORT HWND SetCapture(HWND hwnd);  // returns the previous capture
 VXQ_EXPORT bool ReleaseCapture();

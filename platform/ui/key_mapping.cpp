@@ -78,10 +78,12 @@ bool IsExtendedKeysym(std::uint32_t keysym) {
   return false;
 }
 
-LPARAM KeyMessageLParam(std::uint32_t xKeycode, std::uint32_t keysym, bool keyUp, bool wasDown) {
+LPARAM KeyMessageLParam(std::uint32_t xKeycode, std::uint32_t keysym, bool keyUp, bool wasDown,
+                        bool altDown) {
   std::uint32_t bits = 1;  // repeat count
   if (xKeycode >= 8) bits |= ((xKeycode - 8) & 0xFF) << 16;
   if (IsExtendedKeysym(keysym)) bits |= 1u << 24;
+  if (altDown) bits |= 1u << 29;
   if (wasDown || keyUp) bits |= 1u << 30;
   if (keyUp) bits |= 1u << 31;
   return static_cast<LPARAM>(static_cast<std::int32_t>(bits));

@@ -19,10 +19,10 @@ VXQ_EXPORT bool IsExtendedKeysym(std::uint32_t keysym);
 
 // lParam of WM_KEYDOWN / WM_KEYUP / WM_SYSKEY*: repeat count 1, the scan code (the X
 // keycode less 8, the kernel's code, which is the PC scan code for the main keys),
-// the extended flag, bit 30 set when the key was down before (auto-repeat and every
+// the extended flag, bit 29 while Alt is held, bit 30 set when the key was down before (auto-repeat and every
 // key-up), bit 31 set on key-up.
 VXQ_EXPORT LPARAM KeyMessageLParam(std::uint32_t xKeycode, std::uint32_t keysym, bool keyUp,
-                                   bool wasDown);
+                                   bool wasDown, bool altDown = false);
 
 struct MouseState {
   bool left;

@@ -23,7 +23,7 @@ constexpr unsigned MF_STRING = 0x0000;
 constexpr unsigned MF_SEPARATOR = 0x0800;
 constexpr unsigned MF_POPUP = 0x0010;
 
-// The toolkit id of a command id and back.
+// The toolkit id of a command (or control) id and back.
 VXQ_EXPORT int WxIdFromCommand(unsigned commandId);
 VXQ_EXPORT unsigned CommandFromWxId(int wxId);
 

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/display.h"
+#include "platform/ui/input_state.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -69,7 +70,10 @@ bool PeekUiMessage(MSG& msg, unsigned removeFlags) {
   DispatchGuiEvents();
   if (!PeekMessage(msg, PM_NOREMOVE) && !PostDueTimer()) return false;
   if (!PeekMessage(msg, removeFlags)) return false;
-  if (removeFlags & PM_REMOVE) NoteTimerTaken(msg);
+  if (removeFlags & PM_REMOVE) {
+    NoteTimerTaken(msg);
+    NoteMessageTaken(msg);
+  }
   return true;
 }
 

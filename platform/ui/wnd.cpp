@@ -13,6 +13,7 @@
 #include "platform/message_queue.h"
 #include "platform/ui/input_state.h"
 #include "platform/ui/key_mapping.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint_context.h"
 
@@ -42,6 +43,13 @@ LPARAM SizeLParam(const wxSize& size) {
 std::uint32_t MouseFlags(const wxMouseEvent& event) {
   return MouseKeyFlags({event.LeftIsDown(), event.RightIsDown(), event.MiddleIsDown(),
                         event.ShiftDown(), event.ControlDown()});
+}
+
+// The modifiers as the key event saw them (the toolkit may keep a modifier's own key).
+void NoteModifiers(const wxKeyEvent& event) {
+  SetAsyncKeyState(VK_SHIFT, event.ShiftDown());
+  SetAsyncKeyState(VK_CONTROL, event.RawControlDown());
+  SetAsyncKeyState(VK_MENU, event.AltDown());
 }
 
 struct ButtonMessage {
@@ -196,7 +204,19 @@ void CWnd::OnWxDestroyed() {
 
 void CWnd::HookEvents() {
   wxWindow* w = wx_;
-  w->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+  // A toolkit window outlives its CWnd until the loop deletes it: its events then
+  // reach nobody.
+  const auto Guarded = [this](wxWindow* window, const auto& type, auto handler) {
+    window->Bind(type, [this, window, handler](auto& event) {
+      if (WndFromWx(window) != this) {
+        event.Skip();
+        return;
+      }
+      handler(event);
+    });
+  };
+  Guarded(w, wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    NoteModifiers(event);
     const std::uint32_t keysym = event.GetRawKeyCode();
     const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
     if (vk != 0) {
@@ -204,47 +224,48 @@ void CWnd::HookEvents() {
       SetAsyncKeyState(static_cast<int>(vk), true);
       const bool system = event.AltDown() || vk == VK_F10;
       PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
-                KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown));
+                KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown, event.AltDown()));
     }
     event.Skip();  // lets the toolkit produce the character
   });
-  w->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+  Guarded(w, wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+    NoteModifiers(event);
     const std::uint32_t keysym = event.GetRawKeyCode();
     const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
     if (vk != 0) {
       SetAsyncKeyState(static_cast<int>(vk), false);
       const bool system = event.AltDown() || vk == VK_F10;
       PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
-                KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true));
+                KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true, event.AltDown()));
     }
     event.Skip();
   });
-  w->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) {
+  Guarded(w, wxEVT_CHAR, [this](wxKeyEvent& event) {
     const wxChar ch = event.GetUnicodeKey();
     if (ch != WXK_NONE && ch <= 0xFF) {
       PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
     }
   });
   for (const ButtonMessage& button : ButtonMessages()) {
-    w->Bind(wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
+    Guarded(w, wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
       SetAsyncKeyState(button.virtualKey, button.down);
       if (button.down && wx_ && wx_->AcceptsFocus() && !wx_->HasFocus()) wx_->SetFocus();
       PostInput(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
       event.Skip();
     });
   }
-  w->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+  Guarded(w, wxEVT_MOTION, [this](wxMouseEvent& event) {
     PostInput(WM_MOUSEMOVE, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
     event.Skip();
   });
-  w->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+  Guarded(w, wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
     const int delta = event.GetWheelDelta() > 0
                           ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
                           : event.GetWheelRotation();
     const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
     PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
   });
-  w->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+  Guarded(w, wxEVT_SIZE, [this](wxSizeEvent& event) {
     auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
     const WPARAM kind = top && top->IsIconized()   ? SIZE_MINIMIZED
                         : top && top->IsMaximized() ? SIZE_MAXIMIZED
@@ -252,36 +273,36 @@ void CWnd::HookEvents() {
     WindowProc(WM_SIZE, kind, SizeLParam(wx_->GetClientSize()));
     event.Skip();
   });
-  w->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+  Guarded(w, wxEVT_MOVE, [this](wxMoveEvent& event) {
     const wxPoint origin = wx_->ClientToScreen(wxPoint(0, 0));
     WindowProc(WM_MOVE, 0, PointLParam(origin.x, origin.y));
     event.Skip();
   });
-  w->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+  Guarded(w, wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
     WindowProc(WM_ACTIVATE, event.GetActive() ? WA_ACTIVE : WA_INACTIVE, 0);
     event.Skip();
   });
-  w->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+  Guarded(w, wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
     WindowProc(WM_SETFOCUS, 0, 0);
     event.Skip();
   });
-  w->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+  Guarded(w, wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
     WindowProc(WM_KILLFOCUS, 0, 0);
     event.Skip();
   });
-  w->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+  Guarded(w, wxEVT_PAINT, [this](wxPaintEvent&) {
     wxPaintDC dc(wx_);
     PaintContext scope(this, &dc);
     WindowProc(WM_PAINT, 0, 0);
   });
-  w->Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) {
+  Guarded(w, wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) {
     if (WindowProc(WM_ERASEBKGND, 0, 0) == 0) event.Skip();
   });
-  w->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+  Guarded(w, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();  // the window destroys itself when it agrees
     WindowProc(WM_CLOSE, 0, 0);
   });
-  w->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
+  Guarded(w, wxEVT_DROP_FILES, [this](wxDropFilesEvent& event) {
     std::vector<std::string> files;
     for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
       files.emplace_back(event.GetFiles()[i].utf8_str());
@@ -289,8 +310,8 @@ void CWnd::HookEvents() {
     const HDROP drop = &files;
     WindowProc(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   });
-  w->Bind(wxEVT_DESTROY, [this, w](wxWindowDestroyEvent& event) {
-    if (event.GetEventObject() == w && wx_ == w) OnWxDestroyed();
+  Guarded(w, wxEVT_DESTROY, [this, w](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == w) OnWxDestroyed();
     event.Skip();
   });
 }
@@ -404,7 +425,7 @@ CWnd* CWnd::GetParent() const {
   return wx_ && wx_->GetParent() ? WndFromWx(wx_->GetParent()) : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return wx_ ? wx_->GetId() : 0; }
+int CWnd::GetDlgCtrlID() const { return wx_ ? static_cast<int>(CommandFromWxId(wx_->GetId())) : 0; }
 
 void CWnd::DragAcceptFiles(bool accept) {
   if (wx_) wx_->DragAcceptFiles(accept);
