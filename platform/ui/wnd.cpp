@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint_context.h"
+#include "platform/ui/text_codepage.h"
 
 namespace {
 
@@ -125,6 +127,17 @@ bool CWnd::PreTranslateMessage(MSG*) { return false; }
 
 bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const unsigned id = LOWORD(wParam);
+  const unsigned code = HIWORD(wParam);
+  if (code != 0) {
+    for (const Notify& notify : notifies_) {
+      if (notify.controlId == id && notify.code == code) {
+        const std::function<void()> handler = notify.handler;
+        handler();
+        return true;
+      }
+    }
+    return false;
+  }
   if (lParam == 0) {
     // A menu item or an accelerator: a command its update handler disables is ignored.
     CCmdUI state(id);
@@ -160,12 +173,25 @@ void CWnd::PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   PostQueuedMessage(msg);
 }
 
-void CWnd::AttachWx(wxWindow* window) {
+void CWnd::AttachWx(wxWindow* window, bool postInput) {
   wx_ = window;
   Registry& registry = Windows();
   registry.live.insert(this);
   registry.byWx[window] = this;
-  HookEvents();
+  HookEvents(postInput);
+}
+
+void CWnd::DetachWx() {
+  if (!wx_) return;
+  Registry& registry = Windows();
+  registry.byWx.erase(wx_);
+  registry.live.erase(this);
+  KillWindowTimers(this);
+  wx_ = nullptr;
+}
+
+void CWnd::AddNotify(unsigned controlId, unsigned code, std::function<void()> handler) {
+  notifies_.push_back({controlId, code, std::move(handler)});
 }
 
 // Windows order: WM_DESTROY to the window, then to its children; WM_NCDESTROY to the
@@ -202,7 +228,7 @@ void CWnd::OnWxDestroyed() {
   PostNcDestroy();
 }
 
-void CWnd::HookEvents() {
+void CWnd::HookEvents(bool postInput) {
   wxWindow* w = wx_;
   // A toolkit window outlives its CWnd until the loop deletes it: its events then
   // reach nobody.
@@ -215,56 +241,58 @@ void CWnd::HookEvents() {
       handler(event);
     });
   };
-  Guarded(w, wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-    NoteModifiers(event);
-    const std::uint32_t keysym = event.GetRawKeyCode();
-    const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
-    if (vk != 0) {
-      const bool wasDown = GetAsyncKeyState(static_cast<int>(vk)) != 0;
-      SetAsyncKeyState(static_cast<int>(vk), true);
-      const bool system = event.AltDown() || vk == VK_F10;
-      PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
-                KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown, event.AltDown()));
-    }
-    event.Skip();  // lets the toolkit produce the character
-  });
-  Guarded(w, wxEVT_KEY_UP, [this](wxKeyEvent& event) {
-    NoteModifiers(event);
-    const std::uint32_t keysym = event.GetRawKeyCode();
-    const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
-    if (vk != 0) {
-      SetAsyncKeyState(static_cast<int>(vk), false);
-      const bool system = event.AltDown() || vk == VK_F10;
-      PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
-                KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true, event.AltDown()));
-    }
-    event.Skip();
-  });
-  Guarded(w, wxEVT_CHAR, [this](wxKeyEvent& event) {
-    const wxChar ch = event.GetUnicodeKey();
-    if (ch != WXK_NONE && ch <= 0xFF) {
-      PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
-    }
-  });
-  for (const ButtonMessage& button : ButtonMessages()) {
-    Guarded(w, wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
-      SetAsyncKeyState(button.virtualKey, button.down);
-      if (button.down && wx_ && wx_->AcceptsFocus() && !wx_->HasFocus()) wx_->SetFocus();
-      PostInput(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+  if (postInput) {
+    Guarded(w, wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+      NoteModifiers(event);
+      const std::uint32_t keysym = event.GetRawKeyCode();
+      const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
+      if (vk != 0) {
+        const bool wasDown = GetAsyncKeyState(static_cast<int>(vk)) != 0;
+        SetAsyncKeyState(static_cast<int>(vk), true);
+        const bool system = event.AltDown() || vk == VK_F10;
+        PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
+                  KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown, event.AltDown()));
+      }
+      event.Skip();  // lets the toolkit produce the character
+    });
+    Guarded(w, wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+      NoteModifiers(event);
+      const std::uint32_t keysym = event.GetRawKeyCode();
+      const std::uint32_t vk = VirtualKeyFromKeysym(keysym);
+      if (vk != 0) {
+        SetAsyncKeyState(static_cast<int>(vk), false);
+        const bool system = event.AltDown() || vk == VK_F10;
+        PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
+                  KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true, event.AltDown()));
+      }
       event.Skip();
     });
+    Guarded(w, wxEVT_CHAR, [this](wxKeyEvent& event) {
+      const wxChar ch = event.GetUnicodeKey();
+      if (ch != WXK_NONE && ch <= 0xFF) {
+        PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
+      }
+    });
+    for (const ButtonMessage& button : ButtonMessages()) {
+      Guarded(w, wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
+        SetAsyncKeyState(button.virtualKey, button.down);
+        if (button.down && wx_ && wx_->AcceptsFocus() && !wx_->HasFocus()) wx_->SetFocus();
+        PostInput(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+        event.Skip();
+      });
+    }
+    Guarded(w, wxEVT_MOTION, [this](wxMouseEvent& event) {
+      PostInput(WM_MOUSEMOVE, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+      event.Skip();
+    });
+    Guarded(w, wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+      const int delta = event.GetWheelDelta() > 0
+                            ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
+                            : event.GetWheelRotation();
+      const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
+      PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
+    });
   }
-  Guarded(w, wxEVT_MOTION, [this](wxMouseEvent& event) {
-    PostInput(WM_MOUSEMOVE, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
-    event.Skip();
-  });
-  Guarded(w, wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-    const int delta = event.GetWheelDelta() > 0
-                          ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
-                          : event.GetWheelRotation();
-    const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
-    PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
-  });
   Guarded(w, wxEVT_SIZE, [this](wxSizeEvent& event) {
     auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
     const WPARAM kind = top && top->IsIconized()   ? SIZE_MINIMIZED
@@ -274,7 +302,10 @@ void CWnd::HookEvents() {
     event.Skip();
   });
   Guarded(w, wxEVT_MOVE, [this](wxMoveEvent& event) {
-    const wxPoint origin = wx_->ClientToScreen(wxPoint(0, 0));
+    // The client area's origin: on the screen for a top-level window, else in the
+    // parent's client area.
+    const wxPoint origin = wx_->IsTopLevel() ? wx_->GetPosition() + wx_->GetClientAreaOrigin()
+                                             : wx_->GetPosition();
     WindowProc(WM_MOVE, 0, PointLParam(origin.x, origin.y));
     event.Skip();
   });
@@ -401,11 +432,18 @@ POINT CWnd::ScreenToClient(POINT point) const {
 }
 
 void CWnd::SetWindowText(const std::string& text) {
-  if (wx_) wx_->SetLabel(wxString::FromUTF8(text));
+  if (!wx_) return;
+  if (auto* entry = dynamic_cast<wxTextEntry*>(wx_)) {
+    entry->SetValue(WxFromAnsi(text));
+  } else {
+    wx_->SetLabel(WxFromAnsi(text));
+  }
 }
 
 std::string CWnd::GetWindowText() const {
-  return wx_ ? std::string(wx_->GetLabel().utf8_str()) : std::string();
+  if (!wx_) return std::string();
+  if (auto* entry = dynamic_cast<wxTextEntry*>(wx_)) return AnsiFromWx(entry->GetValue());
+  return AnsiFromWx(wx_->GetLabel());
 }
 
 bool CWnd::EnableWindow(bool enable) {

@@ -90,19 +90,30 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   using MessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
   // Message table entries; the first entry for a message wins.
   void AddMessage(std::uint32_t message, MessageHandler handler);
+  // A control's notification (WM_COMMAND with a code other than 0, e.g. CBN_CLOSEUP).
+  void AddNotify(unsigned controlId, unsigned code, std::function<void()> handler);
 
-  // Takes over a toolkit window: its events become messages from now on.
-  void AttachWx(wxWindow* window);
+  // Takes over a toolkit window: its events become messages from now on. Without
+  // `postInput` its keys and mouse stay with the toolkit (dialogs and their controls).
+  void AttachWx(wxWindow* window, bool postInput = true);
+  // Lets go of the toolkit window without destroying it (its parent will).
+  void DetachWx();
   // Called after WM_NCDESTROY; frames and views delete themselves here.
   virtual void PostNcDestroy() {}
 
  private:
-  void HookEvents();
+  void HookEvents(bool postInput);
   void OnWxDestroyed();
   void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
 
   wxWindow* wx_ = nullptr;
   std::unordered_map<std::uint32_t, MessageHandler> messages_;
+  struct Notify {
+    unsigned controlId;
+    unsigned code;
+    std::function<void()> handler;
+  };
+  std::vector<Notify> notifies_;
 };
 
 // The window of a toolkit window, null when the layer does not know it.

@@ -37,6 +37,21 @@ Test
       <object class="wxMenuItem" name="57616"><label>Recent File</label></object>
     </object>
   </object>
+  <object class="wxDialog" name="200">
+    <title>Values</title>
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1001"/></object>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1002"/></object>
+      <object class="sizeritem"><object class="wxCheckBox" name="1003"><label>Check</label>
+        <style>wxCHK_3STATE|wxCHK_ALLOW_3RD_STATE_FOR_USER</style></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1004"><label>A</label><style>wxRB_GROUP</style></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1005"><label>B</label></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1006"><label>C</label></object></object>
+      <object class="sizeritem"><object class="wxChoice" name="1007"><content><item>x</item><item>y</item></content></object></object>
+      <object class="sizeritem"><object class="wxButton" name="1"><label>OK</label><default>1</default></object></object>
+      <object class="sizeritem"><object class="wxButton" name="2"><label>Cancel</label></object></object>
+    </object>
+  </object>
   <object class="accelerators" name="128">
     <accel id="32825" key="0x77"/>
     <accel id="4008" key="0x0D" flags="ALT"/>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/display.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/ui_trace.h"
@@ -61,9 +62,13 @@ TEST_F(NoDisplay, WindowsRefuseAtOnceWithATraceLine) {
   auto* frame = new CFrameWnd;
   EXPECT_FALSE(frame->LoadFrame(128));
   delete frame;
+  CDialog dialog(153);
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_FALSE(dialog.Create(153));
   EXPECT_FALSE(GuiStarted());
-  ASSERT_EQ(g_trace.size(), 2u);
+  ASSERT_EQ(g_trace.size(), 4u);
   EXPECT_EQ(g_trace[0], "No display: dialog 153 refused\n");
+  EXPECT_EQ(g_trace[2], "No display: dialog 153 refused\n");
 }
 
 TEST_F(NoDisplay, TimersPostWhenTheQueueIsEmptyAndStopWhenKilled) {
