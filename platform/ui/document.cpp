@@ -101,6 +101,10 @@ bool CDocument::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query) {
   return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(id, code, ui, query);
 }
 
+CView::CView() {
+  AddDefaultCommandRange(ID_FILE_PRINT, ID_FILE_PRINT, [this](unsigned) { OnFilePrint(); });
+}
+
 CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
 }

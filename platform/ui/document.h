@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/cmd_target.h"
+#include "platform/ui/print_info.h"
 #include "platform/ui/wnd.h"
 #include "vxq/export.h"
 
@@ -57,7 +58,7 @@ class VXQ_EXPORT CDocument : public CCmdTarget {
 
 class VXQ_EXPORT CView : public CWnd {
  public:
-  CView() = default;
+  CView();
   ~CView() override;
 
   // Makes the view's window as the child `id` of `parent`; sends WM_CREATE (-1 fails).
@@ -73,6 +74,18 @@ class VXQ_EXPORT CView : public CWnd {
 
   bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query = false) override;
   LRESULT DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+  // Printing (ID_FILE_PRINT): prepare (the print dialog), begin, for each page prepare
+  // the context and print it (OnDraw by default), end. Pages go to the chosen printer or
+  // to a PostScript file.
+  virtual bool OnPreparePrinting(CPrintInfo* info);
+  bool DoPreparePrinting(CPrintInfo* info);
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info) { (void)dc, (void)info; }
+  virtual void OnPrepareDC(CDC* dc, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) { (void)dc, (void)info; }
+  // Runs the whole job; false when it was refused or failed.
+  bool OnFilePrint();
 
   CDocument* m_pDocument = nullptr;
 
