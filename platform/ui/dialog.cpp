@@ -57,40 +57,55 @@ CDialog::CDialog(unsigned templateId, CWnd* parent)
     : templateId_(templateId), parent_(parent), resources_(AfxGetResourceFile()) {}
 
 CDialog::~CDialog() {
-  for (auto& control : controls_) static_cast<DialogControl*>(control.second.get())->Release();
+  ReleaseControls();
   if (GetSafeHwnd()) DestroyWindow();
 }
 
 wxDialog* CDialog::GetWxDialog() const { return dynamic_cast<wxDialog*>(GetWxWindow()); }
 
+wxDialog* CDialog::CreateWxDialog(wxWindow* owner) {
+  wxXmlResource* xrc = resources_ ? resources_->Xrc() : nullptr;
+  return xrc ? xrc->LoadDialog(owner, std::to_string(templateId_)) : nullptr;
+}
+
 bool CDialog::Build(CWnd* parent, const char* purpose) {
   const std::string name = std::to_string(templateId_);
   if (!EnsureGui((std::string(purpose) + " " + name).c_str())) return false;
-  wxXmlResource* xrc = resources_ ? resources_->Xrc() : nullptr;
   wxWindow* owner = parent && parent->GetWxWindow() ? parent->GetWxWindow() : nullptr;
-  wxDialog* dialog = xrc ? xrc->LoadDialog(owner, name) : nullptr;
+  wxDialog* dialog = CreateWxDialog(owner);
   if (!dialog) {
     UiTrace("Dialog " + name + " is not in the resource file");
     return false;
-  }
-  AttachWx(dialog, false);
-  for (const Notification& notification : kNotifications) {
-    dialog->Bind(wxEventTypeTag<wxCommandEvent>(notification.type),
-                 [this, dialog, code = notification.code](wxCommandEvent& event) {
-                   if (WndFromWx(dialog) != this) return event.Skip();
-                   const int id = static_cast<int>(CommandFromWxId(event.GetId()));
-                   SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code)),
-                               reinterpret_cast<LPARAM>(GetDlgItem(id)));
-                 });
   }
   dialog->Bind(wxEVT_CHAR_HOOK, [this, dialog](wxKeyEvent& event) {
     if (WndFromWx(dialog) != this || event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
     SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
+  AttachControls(dialog);
+  return true;
+}
+
+void CDialog::AttachControls(wxWindow* window) {
+  AttachWx(window, false);
+  for (const Notification& notification : kNotifications) {
+    window->Bind(wxEventTypeTag<wxCommandEvent>(notification.type),
+                 [this, window, code = notification.code](wxCommandEvent& event) {
+                   if (WndFromWx(window) != this) return event.Skip();
+                   const int id = static_cast<int>(CommandFromWxId(event.GetId()));
+                   CWnd* control = GetDlgItem(id);
+                   if (!control) return event.Skip();  // a control of an inner window
+                   SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code)),
+                               reinterpret_cast<LPARAM>(control));
+                 });
+  }
   SendMessage(WM_INITDIALOG, 0, 0);
   const auto hooks = Hooks();  // a hook may remove itself
   for (const auto& hook : hooks) hook.second(this);
-  return true;
+}
+
+void CDialog::ReleaseControls() {
+  for (auto& control : controls_) static_cast<DialogControl*>(control.second.get())->Release();
+  controls_.clear();
 }
 
 std::intptr_t CDialog::DoModal() {
@@ -100,8 +115,7 @@ std::intptr_t CDialog::DoModal() {
   dialog->CentreOnScreen();
   const std::intptr_t result = dialog->ShowModal();
   modal_ = false;
-  for (auto& control : controls_) static_cast<DialogControl*>(control.second.get())->Release();
-  controls_.clear();
+  ReleaseControls();
   DestroyWindow();
   return result;
 }

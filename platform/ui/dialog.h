@@ -57,6 +57,14 @@ class VXQ_EXPORT CDialog : public CWnd {
 
  protected:
   void PostNcDestroy() override {}
+  // The toolkit dialog: the template of the resource file (property sheets make their own).
+  virtual wxDialog* CreateWxDialog(wxWindow* owner);
+  // Takes over a toolkit window holding controls (the dialog, or a property page's
+  // panel): control notifications become WM_COMMAND, then WM_INITDIALOG and the hooks.
+  void AttachControls(wxWindow* window);
+  void ReleaseControls();
+  CResourceFile* Resources() const { return resources_; }
+  unsigned TemplateId() const { return templateId_; }
 
  private:
   bool Build(CWnd* parent, const char* purpose);

@@ -194,25 +194,39 @@ void CWnd::AddNotify(unsigned controlId, unsigned code, std::function<void()> ha
   notifies_.push_back({controlId, code, std::move(handler)});
 }
 
+// The windows of the layer below `window`, also under toolkit windows of their own.
+void DestroyChildWindows(wxWindow* window) {
+  const wxWindowList children = window->GetChildren();
+  for (wxWindow* child : children) {
+    if (CWnd* wnd = WndFromWx(child)) {
+      wnd->DestroySequence(false);
+    } else {
+      DestroyChildWindows(child);
+    }
+  }
+}
+
 // Windows order: WM_DESTROY to the window, then to its children; WM_NCDESTROY to the
 // children, then to the window; the toolkit window is deleted afterwards.
 bool CWnd::DestroyWindow() {
   if (!wx_) return false;
+  DestroySequence(true);
+  return true;
+}
+
+void CWnd::DestroySequence(bool deleteToolkitWindow) {
   wxWindow* window = wx_;
   WindowProc(WM_DESTROY, 0, 0);
-  for (wxWindow* child : window->GetChildren()) {
-    if (CWnd* wnd = WndFromWx(child)) wnd->DestroyWindow();
-  }
+  DestroyChildWindows(window);
   if (GetCapture() == this) ReleaseCapture();
   Registry& registry = Windows();
   registry.byWx.erase(window);
   registry.live.erase(this);
   KillWindowTimers(this);
   wx_ = nullptr;
-  DeleteLater(window);
+  if (deleteToolkitWindow) DeleteLater(window);
   WindowProc(WM_NCDESTROY, 0, 0);
   PostNcDestroy();  // may delete this
-  return true;
 }
 
 void CWnd::OnWxDestroyed() {

@@ -103,6 +103,10 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
 
  private:
   void HookEvents(bool postInput);
+  // WM_DESTROY / WM_NCDESTROY for this window and its children; only the window the
+  // caller destroys is handed to the toolkit for deletion (its children go with it).
+  void DestroySequence(bool deleteToolkitWindow);
+  friend void DestroyChildWindows(wxWindow* window);
   void OnWxDestroyed();
   void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
 

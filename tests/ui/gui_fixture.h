@@ -52,6 +52,16 @@ Test
       <object class="sizeritem"><object class="wxButton" name="2"><label>Cancel</label></object></object>
     </object>
   </object>
+  <object class="wxPanel" name="300">
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1101"/></object>
+    </object>
+  </object>
+  <object class="wxPanel" name="301">
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1201"/></object>
+    </object>
+  </object>
   <object class="accelerators" name="128">
     <accel id="32825" key="0x77"/>
     <accel id="4008" key="0x0D" flags="ALT"/>
