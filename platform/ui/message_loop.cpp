@@ -68,8 +68,10 @@ int MsUntilNextTimer() {
 
 bool PeekUiMessage(MSG& msg, unsigned removeFlags) {
   DispatchGuiEvents();
-  if (!PeekMessage(msg, PM_NOREMOVE) && !PostDueTimer()) return false;
-  if (!PeekMessage(msg, removeFlags)) return false;
+  // Timers only when nothing else waits, as their WM_TIMER has the lowest priority.
+  if (!PeekMessage(msg, removeFlags) && (!PostDueTimer() || !PeekMessage(msg, removeFlags))) {
+    return false;
+  }
   if (removeFlags & PM_REMOVE) {
     NoteTimerTaken(msg);
     NoteMessageTaken(msg);
