@@ -79,6 +79,7 @@ bool CFrameWnd::LoadFrame(unsigned resourceId, CCreateContext* context) {
     DestroyWindow();
     return false;
   }
+  UpdateTrackingLimits();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/gdicmn.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -481,6 +482,53 @@ int CWnd::GetDlgCtrlID() const { return wx_ ? static_cast<int>(CommandFromWxId(w
 
 void CWnd::DragAcceptFiles(bool accept) {
   if (wx_) wx_->DragAcceptFiles(accept);
+}
+
+bool CWnd::GetWindowPlacement(WINDOWPLACEMENT& placement) const {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  if (!top) return false;
+  placement = WINDOWPLACEMENT{};
+  placement.showCmd = !top->IsShown()      ? SW_HIDE
+                      : top->IsIconized()  ? SW_SHOWMINIMIZED
+                      : top->IsMaximized() ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+  placement.rcNormalPosition = GetWindowRect();
+  return true;
+}
+
+bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
+  if (!dynamic_cast<wxTopLevelWindow*>(wx_)) return false;
+  MoveWindow(placement.rcNormalPosition, true);
+  ShowWindow(static_cast<int>(placement.showCmd));
+  return true;
+}
+
+void CWnd::UpdateTrackingLimits() {
+  if (!wx_) return;
+  const wxSize screen = wxGetDisplaySize();
+  MINMAXINFO limits{};
+  limits.ptMaxSize = POINT{screen.x, screen.y};
+  limits.ptMaxTrackSize = POINT{screen.x, screen.y};
+  limits.ptMinTrackSize = POINT{0, 0};
+  WindowProc(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  wx_->SetMinSize(wxSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y));
+  // Unless a handler sets a limit, a frame may grow past the screen (a view covering
+  // the whole screen needs its frame's borders outside it).
+  const bool unlimited = limits.ptMaxTrackSize.x == screen.x && limits.ptMaxTrackSize.y == screen.y;
+  wx_->SetMaxSize(unlimited ? wxDefaultSize : wxSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y));
+}
+
+bool CWnd::SetForegroundWindow() {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  if (!top) return false;
+  top->Raise();
+  top->SetFocus();
+  return true;
+}
+
+CWnd* CWnd::GetForegroundWindow() {
+  wxWindow* active = wxGetActiveWindow();
+  return active ? WndFromWx(wxGetTopLevelParent(active)) : nullptr;
 }
 
 unsigned DragQueryFileCount(HDROP drop) { return drop ? static_cast<unsigned>(drop->size()) : 0; }

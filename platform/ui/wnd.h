@@ -34,6 +34,25 @@ constexpr WPARAM SIZE_MAXIMIZED = 2;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 
+// Where a top-level window lies when it is not minimised or maximised, and how it shows.
+struct WINDOWPLACEMENT {
+  std::uint32_t length = sizeof(WINDOWPLACEMENT);
+  std::uint32_t flags = 0;
+  std::uint32_t showCmd = 1;
+  POINT ptMinPosition{-1, -1};
+  POINT ptMaxPosition{-1, -1};
+  RECT rcNormalPosition{};
+};
+
+// The tracking limits a window answers in WM_GETMINMAXINFO (lParam points to it).
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+
 // The files of a WM_DROPFILES (wParam), valid while the message is handled.
 using HDROP = const std::vector<std::string>*;
 VXQ_EXPORT unsigned DragQueryFileCount(HDROP drop);
@@ -85,6 +104,12 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   CWnd* GetParent() const;
   int GetDlgCtrlID() const;
   void DragAcceptFiles(bool accept = true);
+  bool GetWindowPlacement(WINDOWPLACEMENT& placement) const;
+  bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
+  // Asks WM_GETMINMAXINFO for the smallest and largest size the user may drag to.
+  void UpdateTrackingLimits();
+  bool SetForegroundWindow();
+  static CWnd* GetForegroundWindow();
 
  protected:
   using MessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
