@@ -92,7 +92,8 @@ HWND SetCapture(HWND hwnd) {
   CWnd* window = CWnd::FromHandle(hwnd);
   if (!window) return previous;
   state.capture = hwnd;
-  if (wxWindow* wx = window->GetWxWindow()) wx->CaptureMouse();
+  wxWindow* host = window->GetHostWx();
+  if (host && !host->HasCapture()) host->CaptureMouse();
   return previous;
 }
 
@@ -101,9 +102,8 @@ bool ReleaseCapture() {
   const HWND previous = state.capture;
   state.capture = nullptr;
   CWnd* window = CWnd::FromHandle(previous);
-  if (window && window->GetWxWindow() && window->GetWxWindow()->HasCapture()) {
-    window->GetWxWindow()->ReleaseMouse();
-  }
+  wxWindow* host = window ? window->GetHostWx() : nullptr;
+  if (host && host->HasCapture()) host->ReleaseMouse();
   if (window) window->SendMessage(WM_CAPTURECHANGED, 0, 0);
   return true;
 }

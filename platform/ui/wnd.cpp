@@ -1,5 +1,6 @@
 #include "platform/ui/wnd.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,12 @@ const std::vector<ButtonMessage>& ButtonMessages() {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  if (lightParent_) {
+    auto& siblings = lightParent_->lightChildren_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (CWnd* host = LightHost(); host && host->lightFocus_ == this) host->lightFocus_ = nullptr;
+  }
+  for (CWnd* child : lightChildren_) child->lightParent_ = nullptr;  // orphans stay unregistered
   Registry& registry = Windows();
   registry.live.erase(this);
   if (wx_) {
@@ -92,7 +99,7 @@ CWnd::~CWnd() {
   }
 }
 
-HWND CWnd::GetSafeHwnd() const { return wx_ ? const_cast<CWnd*>(this) : nullptr; }
+HWND CWnd::GetSafeHwnd() const { return wx_ || lightParent_ ? const_cast<CWnd*>(this) : nullptr; }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
   auto* window = static_cast<CWnd*>(hwnd);
@@ -182,6 +189,13 @@ void CWnd::AttachWx(wxWindow* window, bool postInput) {
   HookEvents(postInput);
 }
 
+void CWnd::RegisterLightweight() { Windows().live.insert(this); }
+
+void CWnd::UnregisterLightweight() {
+  Windows().live.erase(this);
+  KillWindowTimers(this);
+}
+
 void CWnd::DetachWx() {
   if (!wx_) return;
   Registry& registry = Windows();
@@ -210,6 +224,10 @@ void DestroyChildWindows(wxWindow* window) {
 // Windows order: WM_DESTROY to the window, then to its children; WM_NCDESTROY to the
 // children, then to the window; the toolkit window is deleted afterwards.
 bool CWnd::DestroyWindow() {
+  if (lightParent_) {
+    DestroyLightweight();
+    return true;
+  }
   if (!wx_) return false;
   DestroySequence(true);
   return true;
@@ -218,6 +236,7 @@ bool CWnd::DestroyWindow() {
 void CWnd::DestroySequence(bool deleteToolkitWindow) {
   wxWindow* window = wx_;
   WindowProc(WM_DESTROY, 0, 0);
+  DestroyLightChildren();
   DestroyChildWindows(window);
   if (GetCapture() == this) ReleaseCapture();
   Registry& registry = Windows();
@@ -265,7 +284,7 @@ void CWnd::HookEvents(bool postInput) {
         const bool wasDown = GetAsyncKeyState(static_cast<int>(vk)) != 0;
         SetAsyncKeyState(static_cast<int>(vk), true);
         const bool system = event.AltDown() || vk == VK_F10;
-        PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
+        KeyTarget()->PostInput(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk,
                   KeyMessageLParam(event.GetRawKeyFlags(), keysym, false, wasDown, event.AltDown()));
       }
       event.Skip();  // lets the toolkit produce the character
@@ -277,7 +296,7 @@ void CWnd::HookEvents(bool postInput) {
       if (vk != 0) {
         SetAsyncKeyState(static_cast<int>(vk), false);
         const bool system = event.AltDown() || vk == VK_F10;
-        PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
+        KeyTarget()->PostInput(system ? WM_SYSKEYUP : WM_KEYUP, vk,
                   KeyMessageLParam(event.GetRawKeyFlags(), keysym, true, true, event.AltDown()));
       }
       event.Skip();
@@ -285,19 +304,19 @@ void CWnd::HookEvents(bool postInput) {
     Guarded(w, wxEVT_CHAR, [this](wxKeyEvent& event) {
       const wxChar ch = event.GetUnicodeKey();
       if (ch != WXK_NONE && ch <= 0xFF) {
-        PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
+        KeyTarget()->PostInput(event.AltDown() ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), 1);
       }
     });
     for (const ButtonMessage& button : ButtonMessages()) {
       Guarded(w, wxEventTypeTag<wxMouseEvent>(button.type), [this, button](wxMouseEvent& event) {
         SetAsyncKeyState(button.virtualKey, button.down);
         if (button.down && wx_ && wx_->AcceptsFocus() && !wx_->HasFocus()) wx_->SetFocus();
-        PostInput(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+        RouteMouse(button.message, MouseFlags(event), event.GetX(), event.GetY());
         event.Skip();
       });
     }
     Guarded(w, wxEVT_MOTION, [this](wxMouseEvent& event) {
-      PostInput(WM_MOUSEMOVE, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+      RouteMouse(WM_MOUSEMOVE, MouseFlags(event), event.GetX(), event.GetY());
       event.Skip();
     });
     Guarded(w, wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
@@ -305,7 +324,8 @@ void CWnd::HookEvents(bool postInput) {
                             ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
                             : event.GetWheelRotation();
       const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
-      PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
+      KeyTarget()->PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta),
+                             PointLParam(screen.x, screen.y));
     });
   }
   Guarded(w, wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -363,6 +383,12 @@ void CWnd::HookEvents(bool postInput) {
 }
 
 bool CWnd::ShowWindow(int showCommand) {
+  if (lightParent_) {
+    const bool wasVisible = lightVisible_;
+    lightVisible_ = showCommand != SW_HIDE;
+    lightParent_->Invalidate();
+    return wasVisible;
+  }
   if (!wx_) return false;
   const bool wasVisible = wx_->IsShown();
   auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
@@ -390,7 +416,10 @@ bool CWnd::ShowWindow(int showCommand) {
   return wasVisible;
 }
 
-bool CWnd::IsWindowVisible() const { return wx_ && wx_->IsShown(); }
+bool CWnd::IsWindowVisible() const {
+  if (lightParent_) return lightVisible_ && lightParent_->IsWindowVisible();
+  return wx_ && wx_->IsShown();
+}
 
 bool CWnd::IsIconic() const {
   auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
@@ -409,10 +438,16 @@ void CWnd::UpdateWindow() {
 }
 
 void CWnd::Invalidate() {
-  if (wx_) wx_->Refresh(false);
+  if (wxWindow* host = GetHostWx()) host->Refresh(false);
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, bool repaint) {
+  if (lightParent_) {
+    lightRect_ = RECT{x, y, x + width, y + height};
+    WindowProc(WM_SIZE, SIZE_RESTORED, PointLParam(width, height));
+    if (repaint) lightParent_->Invalidate();
+    return;
+  }
   if (!wx_) return;
   wx_->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
   if (repaint) wx_->Refresh(false);
@@ -423,30 +458,42 @@ void CWnd::MoveWindow(const RECT& rect, bool repaint) {
 }
 
 RECT CWnd::GetWindowRect() const {
+  if (lightParent_) {
+    const POINT origin = lightParent_->ClientToScreen(POINT{lightRect_.left, lightRect_.top});
+    return RECT{origin.x, origin.y, origin.x + lightRect_.right - lightRect_.left,
+                origin.y + lightRect_.bottom - lightRect_.top};
+  }
   if (!wx_) return RECT{};
   const wxRect r = wx_->GetScreenRect();
   return RECT{r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
 RECT CWnd::GetClientRect() const {
+  if (lightParent_) return RECT{0, 0, lightRect_.right - lightRect_.left, lightRect_.bottom - lightRect_.top};
   if (!wx_) return RECT{};
   const wxSize size = wx_->GetClientSize();
   return RECT{0, 0, size.x, size.y};
 }
 
 POINT CWnd::ClientToScreen(POINT point) const {
+  if (lightParent_) return lightParent_->ClientToScreen(POINT{point.x + lightRect_.left, point.y + lightRect_.top});
   if (!wx_) return point;
   const wxPoint p = wx_->ClientToScreen(wxPoint(point.x, point.y));
   return POINT{p.x, p.y};
 }
 
 POINT CWnd::ScreenToClient(POINT point) const {
+  if (lightParent_) {
+    const POINT inParent = lightParent_->ScreenToClient(point);
+    return POINT{inParent.x - lightRect_.left, inParent.y - lightRect_.top};
+  }
   if (!wx_) return point;
   const wxPoint p = wx_->ScreenToClient(wxPoint(point.x, point.y));
   return POINT{p.x, p.y};
 }
 
 void CWnd::SetWindowText(const std::string& text) {
+  if (lightParent_) lightText_ = text;
   if (!wx_) return;
   if (auto* entry = dynamic_cast<wxTextEntry*>(wx_)) {
     entry->SetValue(WxFromAnsi(text));
@@ -456,6 +503,7 @@ void CWnd::SetWindowText(const std::string& text) {
 }
 
 std::string CWnd::GetWindowText() const {
+  if (lightParent_) return lightText_;
   if (!wx_) return std::string();
   if (auto* entry = dynamic_cast<wxTextEntry*>(wx_)) return AnsiFromWx(entry->GetValue());
   return AnsiFromWx(wx_->GetLabel());
@@ -471,14 +519,24 @@ bool CWnd::EnableWindow(bool enable) {
 bool CWnd::IsWindowEnabled() const { return wx_ && wx_->IsEnabled(); }
 
 void CWnd::SetFocus() {
-  if (wx_) wx_->SetFocus();
+  CWnd* host = LightHost();
+  if (!host) return;
+  CWnd* previous = host->KeyTarget();
+  host->lightFocus_ = lightParent_ ? this : nullptr;
+  if (previous != this && previous != host) previous->SendMessage(WM_KILLFOCUS, 0, 0);
+  if (host->wx_ && !host->wx_->HasFocus()) host->wx_->SetFocus();
+  if (lightParent_ && previous != this) SendMessage(WM_SETFOCUS, 0, 0);
 }
 
 CWnd* CWnd::GetParent() const {
+  if (lightParent_) return lightParent_;
   return wx_ && wx_->GetParent() ? WndFromWx(wx_->GetParent()) : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return wx_ ? static_cast<int>(CommandFromWxId(wx_->GetId())) : 0; }
+int CWnd::GetDlgCtrlID() const {
+  if (lightParent_) return static_cast<int>(lightId_);
+  return wx_ ? static_cast<int>(CommandFromWxId(wx_->GetId())) : 0;
+}
 
 void CWnd::DragAcceptFiles(bool accept) {
   if (wx_) wx_->DragAcceptFiles(accept);

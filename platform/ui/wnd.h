@@ -58,6 +58,21 @@ using HDROP = const std::vector<std::string>*;
 VXQ_EXPORT unsigned DragQueryFileCount(HDROP drop);
 VXQ_EXPORT std::string DragQueryFile(HDROP drop, unsigned index);
 
+// GetWindow relations and SetWindowPos flags.
+constexpr unsigned GW_HWNDFIRST = 0;
+constexpr unsigned GW_HWNDLAST = 1;
+constexpr unsigned GW_HWNDNEXT = 2;
+constexpr unsigned GW_HWNDPREV = 3;
+constexpr unsigned GW_OWNER = 4;
+constexpr unsigned GW_CHILD = 5;
+constexpr unsigned SWP_NOSIZE = 0x0001;
+constexpr unsigned SWP_NOMOVE = 0x0002;
+constexpr unsigned SWP_NOZORDER = 0x0004;
+constexpr unsigned SWP_NOREDRAW = 0x0008;
+constexpr unsigned SWP_NOACTIVATE = 0x0010;
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+
 class VXQ_EXPORT CWnd : public CCmdTarget {
  public:
   CWnd();
@@ -111,6 +126,19 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   bool SetForegroundWindow();
   static CWnd* GetForegroundWindow();
 
+  // Lightweight child windows: windows of the layer inside a parent's client area that
+  // have no toolkit window (the view stays one surface). Siblings keep a z-order: the
+  // first created lies on top, later ones below; SetWindowPos moves one directly below
+  // `insertAfter` (or to the top or bottom). Mouse input of the parent goes to the
+  // topmost visible child under the pointer (or the capture), keys to the focused one.
+  bool CreateChild(CWnd* parent, const std::string& text, const RECT& rect, unsigned id = 0);
+  bool IsLightweight() const { return lightParent_ != nullptr; }
+  // Siblings and children in z-order (lightweight ones, or the toolkit's children).
+  CWnd* GetWindow(unsigned relation) const;
+  bool SetWindowPos(HWND insertAfter, int x, int y, int width, int height, unsigned flags);
+  // The nearest toolkit window: this one's, or the host of a lightweight window.
+  wxWindow* GetHostWx() const;
+
  protected:
   using MessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
   // Message table entries; the first entry for a message wins.
@@ -134,6 +162,24 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   friend void DestroyChildWindows(wxWindow* window);
   void OnWxDestroyed();
   void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+  // Lightweight windows.
+  CWnd* LightHost();
+  CWnd* ChildAt(POINT& point);  // `point` becomes the child's client point
+  void RouteMouse(std::uint32_t message, WPARAM wParam, int x, int y);
+  CWnd* KeyTarget();
+  void DestroyLightweight();
+  void RegisterLightweight();
+  void UnregisterLightweight();
+  void DestroyLightChildren();
+
+  CWnd* lightParent_ = nullptr;
+  RECT lightRect_{};
+  bool lightVisible_ = true;
+  std::string lightText_;
+  unsigned lightId_ = 0;
+  std::vector<CWnd*> lightChildren_;  // top of the z-order first
+  CWnd* lightFocus_ = nullptr;        // in a host: its focused lightweight window
 
   wxWindow* wx_ = nullptr;
   std::unordered_map<std::uint32_t, MessageHandler> messages_;
