@@ -47,19 +47,16 @@ CWnd* CWnd::LightHost() {
 CWnd* CWnd::GetWindow(unsigned relation) const {
   if (relation == GW_CHILD) {
     if (!lightChildren_.empty()) return lightChildren_.front();
-    if (!wx_) return nullptr;
-    for (wxWindow* child : wx_->GetChildren()) {
-      if (CWnd* wnd = WndFromWx(child)) return wnd;
-    }
-    return nullptr;
+    if (!wx_ || wx_->GetChildren().empty()) return nullptr;
+    return WrapWx(wx_->GetChildren().front());
   }
   if (relation == GW_OWNER) return nullptr;
   std::vector<CWnd*> siblings;
   if (lightParent_) {
     siblings = lightParent_->lightChildren_;
-  } else if (wx_ && wx_->GetParent()) {
+  } else if (wx_ && wx_->GetParent() && !wx_->IsTopLevel()) {
     for (wxWindow* child : wx_->GetParent()->GetChildren()) {
-      if (CWnd* wnd = WndFromWx(child)) siblings.push_back(wnd);
+      if (!child->IsTopLevel()) siblings.push_back(WrapWx(child));
     }
   }
   const auto self = std::find(siblings.begin(), siblings.end(), this);

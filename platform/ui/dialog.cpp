@@ -18,13 +18,6 @@
 
 namespace {
 
-// A control of a dialog as a window of the layer; its input stays with the toolkit.
-class DialogControl : public CWnd {
- public:
-  explicit DialogControl(wxWindow* window) { AttachWx(window, false); }
-  void Release() { DetachWx(); }
-};
-
 std::map<int, InitDialogHook>& Hooks() {
   static std::map<int, InitDialogHook> hooks;
   return hooks;
@@ -57,7 +50,6 @@ CDialog::CDialog(unsigned templateId, CWnd* parent)
     : templateId_(templateId), parent_(parent), resources_(AfxGetResourceFile()) {}
 
 CDialog::~CDialog() {
-  ReleaseControls();
   if (GetSafeHwnd()) DestroyWindow();
 }
 
@@ -103,11 +95,6 @@ void CDialog::AttachControls(wxWindow* window) {
   for (const auto& hook : hooks) hook.second(this);
 }
 
-void CDialog::ReleaseControls() {
-  for (auto& control : controls_) static_cast<DialogControl*>(control.second.get())->Release();
-  controls_.clear();
-}
-
 std::intptr_t CDialog::DoModal() {
   if (!Build(parent_, "dialog")) return -1;
   wxDialog* dialog = GetWxDialog();
@@ -115,7 +102,6 @@ std::intptr_t CDialog::DoModal() {
   dialog->CentreOnScreen();
   const std::intptr_t result = dialog->ShowModal();
   modal_ = false;
-  ReleaseControls();
   DestroyWindow();
   return result;
 }
@@ -179,16 +165,9 @@ LRESULT CDialog::DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lPar
 }
 
 CWnd* CDialog::GetDlgItem(int id) {
-  const auto found = controls_.find(id);
-  if (found != controls_.end()) return found->second.get();
   wxWindow* dialog = GetWxWindow();
   wxWindow* control = dialog ? dialog->FindWindow(WxIdFromCommand(static_cast<unsigned>(id))) : nullptr;
-  if (!control || control == dialog) return nullptr;
-  if (CWnd* known = WndFromWx(control)) return known;
-  auto wrapper = std::make_unique<DialogControl>(control);
-  CWnd* result = wrapper.get();
-  controls_[id] = std::move(wrapper);
-  return result;
+  return control && control != dialog ? WrapWx(control) : nullptr;
 }
 
 void CDialog::SetDlgItemText(int id, const std::string& text) {

@@ -62,7 +62,6 @@ class VXQ_EXPORT CDialog : public CWnd {
   // Takes over a toolkit window holding controls (the dialog, or a property page's
   // panel): control notifications become WM_COMMAND, then WM_INITDIALOG and the hooks.
   void AttachControls(wxWindow* window);
-  void ReleaseControls();
   CResourceFile* Resources() const { return resources_; }
   unsigned TemplateId() const { return templateId_; }
 
@@ -73,7 +72,6 @@ class VXQ_EXPORT CDialog : public CWnd {
   CWnd* parent_;
   CResourceFile* resources_;
   bool modal_ = false;
-  std::map<int, std::unique_ptr<CWnd>> controls_;
 };
 
 // Called for every dialog after its WM_INITDIALOG, plug-ins' dialogs too (the program's

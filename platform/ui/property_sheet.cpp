@@ -120,6 +120,18 @@ LRESULT CPropertySheet::DefWindowProc(std::uint32_t message, WPARAM wParam, LPAR
   return CDialog::DefWindowProc(message, wParam, lParam);
 }
 
+int CPropertySheet::GetTabCount() const { return notebook_ ? static_cast<int>(notebook_->GetPageCount()) : 0; }
+
+std::string CPropertySheet::GetTabText(int index) const {
+  if (index < 0 || index >= GetTabCount()) return std::string();
+  return AnsiFromWx(notebook_->GetPageText(static_cast<std::size_t>(index)));
+}
+
+bool CPropertySheet::SetTabText(int index, const std::string& text) {
+  if (index < 0 || index >= GetTabCount()) return false;
+  return notebook_->SetPageText(static_cast<std::size_t>(index), WxFromAnsi(text));
+}
+
 void CPropertySheet::OnOK() {
   CPropertyPage* current = GetActivePage();
   if (current && current->IsSetUp() && !current->OnKillActive()) return;

@@ -55,6 +55,10 @@ class VXQ_EXPORT CPropertySheet : public CDialog {
   // Before the sheet runs: the page it opens on; while it runs: a page change (false
   // when the current page vetoed it).
   bool SetActivePage(int index);
+  // The tabs' texts while the sheet runs (for translation).
+  int GetTabCount() const;
+  std::string GetTabText(int index) const;
+  bool SetTabText(int index, const std::string& text);
 
   void OnOK() override;
   void OnCancel() override;

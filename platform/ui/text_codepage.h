@@ -2,7 +2,9 @@
 // helpers convert through the current ANSI code page of the process locale.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -11,7 +13,19 @@
 VXQ_EXPORT wxString WxFromAnsi(const std::string& text);
 VXQ_EXPORT std::string AnsiFromWx(const wxString& text);
 
-// The ANSI code page texts are read in (1252 unless a locale chose another).
+// The ANSI code page texts are read in: the system locale's at first.
 VXQ_EXPORT int GetACP();
-// Chooses the code page (one of the Windows ANSI code pages 874, 1250..1258).
+// Chooses the code page (a Windows ANSI code page: 874, 932, 936, 949, 950, 1250..1258).
 VXQ_EXPORT bool SetACP(int codePage);
+
+// Locales with their Windows identifiers and ANSI code pages.
+struct LocaleInfo {
+  std::uint32_t lcid;
+  int ansiCodePage;
+};
+VXQ_EXPORT const std::vector<LocaleInfo>& SupportedLocales();
+// The ANSI code page of a locale identifier (its primary language decides), 0 if unknown.
+VXQ_EXPORT int LocaleAnsiCodePage(std::uint32_t lcid);
+// The language of the process locale (LC_ALL, LC_MESSAGES, LANG) as a Windows language
+// identifier; US English for the C locale or an unknown language.
+VXQ_EXPORT std::uint32_t GetSystemDefaultLangID();

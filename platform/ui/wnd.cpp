@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/gdicmn.h>
+#include <wx/stattext.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -110,6 +111,46 @@ CWnd* WndFromWx(wxWindow* window) {
   const auto& byWx = Windows().byWx;
   const auto found = byWx.find(window);
   return found == byWx.end() ? nullptr : found->second;
+}
+
+namespace {
+
+// A toolkit window the layer met without a class of its own (controls); its input stays
+// with the toolkit, and it goes away with the toolkit window.
+class WrappedWindow : public CWnd {
+ public:
+  explicit WrappedWindow(wxWindow* window) { AttachWx(window, false); }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+
+}  // namespace
+
+CWnd* WrapWx(wxWindow* window) {
+  if (!window) return nullptr;
+  if (CWnd* known = WndFromWx(window)) return known;
+  return new WrappedWindow(window);
+}
+
+std::uint32_t CWnd::GetStyle() const {
+  std::uint32_t style = style_;
+  if (auto* label = dynamic_cast<wxStaticText*>(wx_)) {
+    style = label->HasFlag(wxALIGN_CENTRE_HORIZONTAL) ? style | SS_CENTER : style & ~SS_CENTER;
+  }
+  return style;
+}
+
+bool CWnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
+  if (!GetSafeHwnd()) return false;
+  style_ = (GetStyle() & ~remove) | add;
+  if (auto* label = dynamic_cast<wxStaticText*>(wx_)) {
+    long flags = label->GetWindowStyleFlag() & ~(wxALIGN_LEFT | wxALIGN_CENTRE_HORIZONTAL | wxALIGN_RIGHT);
+    if (style_ & SS_CENTER) flags |= wxALIGN_CENTRE_HORIZONTAL;
+    label->SetWindowStyleFlag(flags);
+    label->Refresh();
+  }
+  return true;
 }
 
 void CWnd::AddMessage(std::uint32_t message, MessageHandler handler) {
@@ -356,14 +397,17 @@ void CWnd::HookEvents(bool postInput) {
     WindowProc(WM_KILLFOCUS, 0, 0);
     event.Skip();
   });
-  Guarded(w, wxEVT_PAINT, [this](wxPaintEvent&) {
-    wxPaintDC dc(wx_);
-    PaintContext scope(this, &dc);
-    WindowProc(WM_PAINT, 0, 0);
-  });
-  Guarded(w, wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) {
-    if (WindowProc(WM_ERASEBKGND, 0, 0) == 0) event.Skip();
-  });
+  // Windows whose input stays with the toolkit (dialogs, controls) also paint themselves.
+  if (postInput) {
+    Guarded(w, wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(wx_);
+      PaintContext scope(this, &dc);
+      WindowProc(WM_PAINT, 0, 0);
+    });
+    Guarded(w, wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& event) {
+      if (WindowProc(WM_ERASEBKGND, 0, 0) == 0) event.Skip();
+    });
+  }
   Guarded(w, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();  // the window destroys itself when it agrees
     WindowProc(WM_CLOSE, 0, 0);
@@ -535,7 +579,10 @@ CWnd* CWnd::GetParent() const {
 
 int CWnd::GetDlgCtrlID() const {
   if (lightParent_) return static_cast<int>(lightId_);
-  return wx_ ? static_cast<int>(CommandFromWxId(wx_->GetId())) : 0;
+  if (!wx_) return 0;
+  // Controls without an id of their own (statics) answer 0xFFFF, as in dialog templates.
+  const unsigned id = CommandFromWxId(wx_->GetId());
+  return id == 0 || wx_->GetId() == wxID_STATIC ? 0xFFFF : static_cast<int>(id);
 }
 
 void CWnd::DragAcceptFiles(bool accept) {

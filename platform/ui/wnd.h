@@ -123,6 +123,9 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
   // Asks WM_GETMINMAXINFO for the smallest and largest size the user may drag to.
   void UpdateTrackingLimits();
+  // SS_CENTER of a static text; other bits are kept as given.
+  std::uint32_t GetStyle() const;
+  bool ModifyStyle(std::uint32_t remove, std::uint32_t add);
   bool SetForegroundWindow();
   static CWnd* GetForegroundWindow();
 
@@ -180,6 +183,7 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
   unsigned lightId_ = 0;
   std::vector<CWnd*> lightChildren_;  // top of the z-order first
   CWnd* lightFocus_ = nullptr;        // in a host: its focused lightweight window
+  std::uint32_t style_ = 0;
 
   wxWindow* wx_ = nullptr;
   std::unordered_map<std::uint32_t, MessageHandler> messages_;
@@ -193,3 +197,9 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
 
 // The window of a toolkit window, null when the layer does not know it.
 VXQ_EXPORT CWnd* WndFromWx(wxWindow* window);
+// The window of a toolkit window, made for it when the layer did not know it yet (a
+// control of a dialog); it lives as long as the toolkit window.
+VXQ_EXPORT CWnd* WrapWx(wxWindow* window);
+
+// Window styles the layer can read and change.
+constexpr std::uint32_t SS_CENTER = 0x0001;  // a static text centred

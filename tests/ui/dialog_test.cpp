@@ -114,3 +114,28 @@ TEST_F(GuiTest, ModalDialogsEndWithOkOrEscAndLeaveThreadMessagesWaiting) {
   ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_USER + 9) << "the modal loops left the thread message alone";
 }
+
+TEST_F(GuiTest, DialogChildrenWalkInOrderWithIdsTextsAndStyles) {
+  ValuesDialog dialog(frame_);
+  ASSERT_TRUE(dialog.Create(200, frame_));
+  CWnd* first = dialog.GetWindow(GW_CHILD);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetDlgCtrlID(), 1001);
+  EXPECT_EQ(first->GetParent(), &dialog);
+  CWnd* second = first->GetWindow(GW_HWNDNEXT);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetDlgCtrlID(), 1002);
+  EXPECT_EQ(second->GetWindow(GW_HWNDPREV), first);
+  CWnd* label = second->GetWindow(GW_HWNDNEXT);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetDlgCtrlID(), 0xFFFF) << "statics answer the template's static id";
+  EXPECT_EQ(label->GetWindowText(), "Scale of the scene");
+  EXPECT_EQ(label->GetStyle() & SS_CENTER, 0u);
+  label->ModifyStyle(0, SS_CENTER);
+  EXPECT_EQ(label->GetStyle() & SS_CENTER, SS_CENTER);
+  label->SetWindowText("Ma\xDF" "stab");  // 8-bit text in the ANSI code page
+  EXPECT_EQ(label->GetWindowText(), "Ma\xDF" "stab");
+  int count = 0;
+  for (CWnd* w = first; w; w = w->GetWindow(GW_HWNDNEXT)) ++count;
+  EXPECT_EQ(count, 10);
+}

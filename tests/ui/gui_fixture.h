@@ -42,6 +42,7 @@ Test
     <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
       <object class="sizeritem"><object class="wxTextCtrl" name="1001"/></object>
       <object class="sizeritem"><object class="wxTextCtrl" name="1002"/></object>
+      <object class="sizeritem"><object class="wxStaticText"><label>Scale of the scene</label></object></object>
       <object class="sizeritem"><object class="wxCheckBox" name="1003"><label>Check</label>
         <style>wxCHK_3STATE|wxCHK_ALLOW_3RD_STATE_FOR_USER</style></object></object>
       <object class="sizeritem"><object class="wxRadioButton" name="1004"><label>A</label><style>wxRB_GROUP</style></object></object>

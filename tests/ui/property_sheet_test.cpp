@@ -57,6 +57,8 @@ TEST_F(GuiTest, PropertySheetPagesVetoLeavingWhileInvalid) {
                         ? "buttons"
                         : "no buttons");
     steps.push_back("start " + std::to_string(sheet.GetActiveIndex()));
+    sheet.SetTabText(0, "Kameras");
+    steps.push_back(std::to_string(sheet.GetTabCount()) + " " + sheet.GetTabText(0) + " " + sheet.GetTabText(1));
     second.SetDlgItemText(1201, "99");
     steps.push_back(sheet.SetActivePage(0) ? "left" : "vetoed");
     sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // vetoed as well
@@ -68,7 +70,8 @@ TEST_F(GuiTest, PropertySheetPagesVetoLeavingWhileInvalid) {
   EXPECT_EQ(sheet.DoModal(), IDOK);
   SetMessageBoxHandler(saved);
   const std::string range = "Please enter an integer between 0 and 10.";
-  EXPECT_EQ(steps, (std::vector<std::string>{"buttons", "start 1", range, "vetoed", range, "left"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"buttons", "start 1", "2 Kameras Page 301", range, "vetoed", range,
+                                             "left"}));
   EXPECT_EQ(boxes, 2);
   EXPECT_EQ(second.value, 7);
   EXPECT_EQ(first.value, 2);
