@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 // The id of a named format (the same id for the same name, from 0xC000 up); 0 for an
 // empty name.
-VXQ_EXPORT unsigned RegisterClipboardFormat(const std::string& name);
+unsigned RegisterClipboardFormat(const std::string& name);
 
-VXQ_EXPORT bool OpenClipboard(HWND owner);
-VXQ_EXPORT bool CloseClipboard();
+bool OpenClipboard(HWND owner);
+bool CloseClipboard();
 // Drops every block (the clipboard must be open).
-VXQ_EXPORT bool EmptyClipboard();
+bool EmptyClipboard();
 // Puts a block under a registered format (the clipboard must be open).
-VXQ_EXPORT bool SetClipboardData(unsigned format, const std::vector<std::uint8_t>& block);
+bool SetClipboardData(unsigned format, const std::vector<std::uint8_t>& block);
 // The block of a format, or nothing (the clipboard must be open).
-VXQ_EXPORT std::optional<std::vector<std::uint8_t>> GetClipboardData(unsigned format);
-VXQ_EXPORT bool IsClipboardFormatAvailable(unsigned format);
+std::optional<std::vector<std::uint8_t>> GetClipboardData(unsigned format);
+bool IsClipboardFormatAvailable(unsigned format);

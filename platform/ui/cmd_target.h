@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "vxq/export.h"
 
 constexpr int CN_COMMAND = 0;
 constexpr int CN_UPDATE_COMMAND_UI = -1;
@@ -18,7 +17,7 @@ class CCmdTarget;
 
 // The state of one command item (menu item, toolbar button, status pane) as an update
 // handler sets it. The base records the calls; the window code shows them.
-class VXQ_EXPORT CCmdUI {
+class CCmdUI {
  public:
   explicit CCmdUI(unsigned id) : m_nID(id) {}
   virtual ~CCmdUI() = default;
@@ -42,7 +41,7 @@ class VXQ_EXPORT CCmdUI {
   bool m_bEnableChanged = false;
 };
 
-class VXQ_EXPORT CCmdTarget {
+class CCmdTarget {
  public:
   virtual ~CCmdTarget() = default;
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vxq/export.h"
 
-class VXQ_EXPORT CCommandLineInfo {
+class CCommandLineInfo {
  public:
   enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 class CWnd;
 
@@ -51,10 +50,10 @@ struct CommonDialogAnswer {
 using CommonDialogAnswerer = std::function<CommonDialogAnswer(const CommonDialogRequest&)>;
 // Installs the answerer; an empty function restores the interactive dialogs. Returns
 // the previous one.
-VXQ_EXPORT CommonDialogAnswerer SetCommonDialogAnswerer(CommonDialogAnswerer answerer);
-VXQ_EXPORT CommonDialogAnswer RunCommonDialog(const CommonDialogRequest& request, CWnd* parent);
+CommonDialogAnswerer SetCommonDialogAnswerer(CommonDialogAnswerer answerer);
+CommonDialogAnswer RunCommonDialog(const CommonDialogRequest& request, CWnd* parent);
 
-class VXQ_EXPORT CFileDialog {
+class CFileDialog {
  public:
   CFileDialog(bool openFileDialog, const std::string& defaultExtension = {},
               const std::string& fileName = {}, unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -75,7 +74,7 @@ class VXQ_EXPORT CFileDialog {
   CommonDialogAnswer answer_;
 };
 
-class VXQ_EXPORT CColorDialog {
+class CColorDialog {
  public:
   explicit CColorDialog(COLORREF initial = 0, CWnd* parent = nullptr);
   int DoModal();
@@ -86,7 +85,7 @@ class VXQ_EXPORT CColorDialog {
   COLORREF color_;
 };
 
-class VXQ_EXPORT CPrintDialog {
+class CPrintDialog {
  public:
   explicit CPrintDialog(bool printSetupOnly, CWnd* parent = nullptr);
   int DoModal();
@@ -102,4 +101,4 @@ class VXQ_EXPORT CPrintDialog {
 };
 
 // The default printer's name (CUPS's default destination), empty when there is none.
-VXQ_EXPORT std::string DefaultPrinterName();
+std::string DefaultPrinterName();

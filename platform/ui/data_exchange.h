@@ -6,14 +6,13 @@
 
 #include <string>
 
-#include "vxq/export.h"
 
 class CDialog;
 
 // Thrown through DoDataExchange when a field fails; UpdateData catches it.
 struct DataExchangeFailure {};
 
-class VXQ_EXPORT CDataExchange {
+class CDataExchange {
  public:
   CDataExchange(CDialog* dialog, bool saveAndValidate)
       : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
@@ -29,24 +28,24 @@ class VXQ_EXPORT CDataExchange {
 };
 
 // Text fields, whole and decimal numbers.
-VXQ_EXPORT void DDX_Text(CDataExchange* dx, int id, std::string& value);
-VXQ_EXPORT void DDX_Text(CDataExchange* dx, int id, int& value);
-VXQ_EXPORT void DDX_Text(CDataExchange* dx, int id, unsigned& value);
-VXQ_EXPORT void DDX_Text(CDataExchange* dx, int id, float& value);
-VXQ_EXPORT void DDX_Text(CDataExchange* dx, int id, double& value);
+void DDX_Text(CDataExchange* dx, int id, std::string& value);
+void DDX_Text(CDataExchange* dx, int id, int& value);
+void DDX_Text(CDataExchange* dx, int id, unsigned& value);
+void DDX_Text(CDataExchange* dx, int id, float& value);
+void DDX_Text(CDataExchange* dx, int id, double& value);
 // Check boxes: 0 clear, 1 checked, 2 indeterminate (three-state boxes).
-VXQ_EXPORT void DDX_Check(CDataExchange* dx, int id, int& value);
+void DDX_Check(CDataExchange* dx, int id, int& value);
 // A group of radio buttons starting with `id` (consecutive ids): the index of the
 // checked one, -1 for none.
-VXQ_EXPORT void DDX_Radio(CDataExchange* dx, int id, int& value);
+void DDX_Radio(CDataExchange* dx, int id, int& value);
 // The selected index of a combo box, choice or list box (-1 for none).
-VXQ_EXPORT void DDX_CBIndex(CDataExchange* dx, int id, int& value);
-VXQ_EXPORT void DDX_LBIndex(CDataExchange* dx, int id, int& value);
+void DDX_CBIndex(CDataExchange* dx, int id, int& value);
+void DDX_LBIndex(CDataExchange* dx, int id, int& value);
 // A slider's position.
-VXQ_EXPORT void DDX_Slider(CDataExchange* dx, int id, int& value);
+void DDX_Slider(CDataExchange* dx, int id, int& value);
 
 // Range checks after the DDX of the same field (only while reading).
-VXQ_EXPORT void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
-VXQ_EXPORT void DDV_MinMaxFloat(CDataExchange* dx, float value, float minimum, float maximum);
-VXQ_EXPORT void DDV_MinMaxDouble(CDataExchange* dx, double value, double minimum, double maximum);
-VXQ_EXPORT void DDV_MaxChars(CDataExchange* dx, const std::string& value, int count);
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
+void DDV_MinMaxFloat(CDataExchange* dx, float value, float minimum, float maximum);
+void DDV_MinMaxDouble(CDataExchange* dx, double value, double minimum, double maximum);
+void DDV_MaxChars(CDataExchange* dx, const std::string& value, int count);

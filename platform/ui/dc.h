@@ -8,7 +8,6 @@
 
 #include "platform/dib_info_header.h"
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 class wxDC;
 class CWnd;
@@ -16,7 +15,7 @@ class CWnd;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-class VXQ_EXPORT CDC {
+class CDC {
  public:
   explicit CDC(wxDC* dc) : dc_(dc) {}
   virtual ~CDC() = default;
@@ -50,7 +49,7 @@ class VXQ_EXPORT CDC {
 };
 
 // The context of a window's WM_PAINT handler (a client context outside one).
-class VXQ_EXPORT CPaintDC : public CDC {
+class CPaintDC : public CDC {
  public:
   explicit CPaintDC(CWnd* window);
   ~CPaintDC() override;
@@ -60,7 +59,7 @@ class VXQ_EXPORT CPaintDC : public CDC {
 };
 
 // Draws on a window's client area at any time.
-class VXQ_EXPORT CClientDC : public CDC {
+class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* window);
   ~CClientDC() override;
@@ -72,5 +71,5 @@ class VXQ_EXPORT CClientDC : public CDC {
 // The window blit of the graphics layer's primary surface: the whole bitmap onto the
 // client rectangle `dest` of `hwnd`. False for an unknown window, no display or a
 // refused bitmap.
-VXQ_EXPORT bool BlitDibToWindow(HWND hwnd, const RECT& dest, const void* bits,
+bool BlitDibToWindow(HWND hwnd, const RECT& dest, const void* bits,
                                 const dib::InfoHeader& header);

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/ui/wnd.h"
-#include "vxq/export.h"
 
 class CDataExchange;
 class CResourceFile;
@@ -24,7 +23,7 @@ constexpr unsigned CBN_SELCHANGE = 1;
 constexpr unsigned CBN_CLOSEUP = 8;
 constexpr unsigned LBN_SELCHANGE = 1;
 
-class VXQ_EXPORT CDialog : public CWnd {
+class CDialog : public CWnd {
  public:
   explicit CDialog(unsigned templateId, CWnd* parent = nullptr);
   ~CDialog() override;
@@ -77,5 +76,5 @@ class VXQ_EXPORT CDialog : public CWnd {
 // Called for every dialog after its WM_INITDIALOG, plug-ins' dialogs too (the program's
 // translation of dialog texts). Returns a handle for RemoveInitDialogHook.
 using InitDialogHook = std::function<void(CWnd* dialog)>;
-VXQ_EXPORT int AddInitDialogHook(InitDialogHook hook);
-VXQ_EXPORT void RemoveInitDialogHook(int handle);
+int AddInitDialogHook(InitDialogHook hook);
+void RemoveInitDialogHook(int handle);

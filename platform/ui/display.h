@@ -3,25 +3,24 @@
 // the queue, timers and clipboard work without it.
 #pragma once
 
-#include "vxq/export.h"
 
 // True when an X display can be opened (DISPLAY names a reachable server).
-VXQ_EXPORT bool DisplayAvailable();
+bool DisplayAvailable();
 
 // Starts the toolkit when it is not running yet. False without a display (with a trace
 // line naming `purpose`), or when the toolkit fails to start.
-VXQ_EXPORT bool EnsureGui(const char* purpose);
+bool EnsureGui(const char* purpose);
 
 // True once the toolkit runs.
-VXQ_EXPORT bool GuiStarted();
+bool GuiStarted();
 
 // Ends the toolkit (at process exit, after every window is gone).
-VXQ_EXPORT void ShutdownGui();
+void ShutdownGui();
 
 // Dispatches the toolkit's waiting events (input becomes queued messages) and its
 // pending event handlers; waits up to `timeoutMs` for an event when none waits. Does
 // nothing without the toolkit.
-VXQ_EXPORT void DispatchGuiEvents(int timeoutMs = 0);
+void DispatchGuiEvents(int timeoutMs = 0);
 
 struct DisplayFacts {
   int monitors;
@@ -33,4 +32,4 @@ struct DisplayFacts {
 
 // The primary monitor's current mode. A server that reports no mode (Xvfb gives 0 x 0,
 // 0 bits, 0 Hz) is described by its screen size and depth. All zero without a display.
-VXQ_EXPORT DisplayFacts PrimaryDisplayFacts();
+DisplayFacts PrimaryDisplayFacts();

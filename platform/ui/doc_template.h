@@ -7,13 +7,12 @@
 #include <string>
 
 #include "platform/ui/cmd_target.h"
-#include "vxq/export.h"
 
 class CDocument;
 class CFrameWnd;
 class CView;
 
-class VXQ_EXPORT CDocTemplate : public CCmdTarget {
+class CDocTemplate : public CCmdTarget {
  public:
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
 
@@ -41,7 +40,7 @@ class VXQ_EXPORT CDocTemplate : public CCmdTarget {
   std::function<CView*()> m_newView;
 };
 
-class VXQ_EXPORT CSingleDocTemplate : public CDocTemplate {
+class CSingleDocTemplate : public CDocTemplate {
  public:
   using CDocTemplate::CDocTemplate;
   ~CSingleDocTemplate() override;

@@ -8,14 +8,13 @@
 #include "platform/ui/cmd_target.h"
 #include "platform/ui/print_info.h"
 #include "platform/ui/wnd.h"
-#include "vxq/export.h"
 
 class CDC;
 class CDocTemplate;
 class CFrameWnd;
 class CView;
 
-class VXQ_EXPORT CDocument : public CCmdTarget {
+class CDocument : public CCmdTarget {
  public:
   CDocument() = default;
   ~CDocument() override;
@@ -56,7 +55,7 @@ class VXQ_EXPORT CDocument : public CCmdTarget {
   std::vector<CView*> m_views;
 };
 
-class VXQ_EXPORT CView : public CWnd {
+class CView : public CWnd {
  public:
   CView();
   ~CView() override;

@@ -12,7 +12,6 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
-#include "vxq/export.h"
 
 class CDocument;
 class CStatusBar;
@@ -26,7 +25,7 @@ struct CCreateContext {
   std::function<CView*()> m_newView;
 };
 
-class VXQ_EXPORT CFrameWnd : public CWnd {
+class CFrameWnd : public CWnd {
  public:
   CFrameWnd();
   ~CFrameWnd() override;
@@ -84,7 +83,7 @@ constexpr unsigned SBPS_NORMAL = 0x0000;
 constexpr unsigned SBPS_STRETCH = 0x08000000;
 constexpr unsigned ID_SEPARATOR = 0;
 
-class VXQ_EXPORT CStatusBar : public CWnd {
+class CStatusBar : public CWnd {
  public:
   bool Create(CFrameWnd* frame, unsigned id = 0xE801);
   bool SetIndicators(const unsigned* ids, int count);

@@ -6,31 +6,30 @@
 #include <cstdint>
 
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 // 0x8000 while the key or button is down, else 0.
-VXQ_EXPORT std::int16_t GetAsyncKeyState(int virtualKey);
+std::int16_t GetAsyncKeyState(int virtualKey);
 // Records a key or button change (the window code calls it as input arrives; tests too).
-VXQ_EXPORT void SetAsyncKeyState(int virtualKey, bool down);
+void SetAsyncKeyState(int virtualKey, bool down);
 
 // 0x8000 while the key or button was down as of the input message read last from the
 // queue (the state accelerators and key handlers see), else 0.
-VXQ_EXPORT std::int16_t GetKeyState(int virtualKey);
+std::int16_t GetKeyState(int virtualKey);
 // The loop calls this for every message it takes out of the queue.
-VXQ_EXPORT void NoteMessageTaken(const MSG& msg);
+void NoteMessageTaken(const MSG& msg);
 
 // The window that receives all mouse input, null when none.
-VXQ_EXPORT HWND SetCapture(HWND hwnd);  // returns the previous capture
-VXQ_EXPORT bool ReleaseCapture();
-VXQ_EXPORT HWND GetCapture();
+HWND SetCapture(HWND hwnd);  // returns the previous capture
+bool ReleaseCapture();
+HWND GetCapture();
 
 // Cursor position in screen coordinates.
-VXQ_EXPORT bool GetCursorPos(POINT& point);
-VXQ_EXPORT bool SetCursorPos(int x, int y);
+bool GetCursorPos(POINT& point);
+bool SetCursorPos(int x, int y);
 // The display counter: +1 to show, -1 to hide; the cursor shows while it is 0 or more.
 // Returns the new count.
-VXQ_EXPORT int ShowCursor(bool show);
+int ShowCursor(bool show);
 
 // The hourglass while long work runs; calls nest.
-VXQ_EXPORT void BeginWaitCursor();
-VXQ_EXPORT void EndWaitCursor();
+void BeginWaitCursor();
+void EndWaitCursor();

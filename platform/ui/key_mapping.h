@@ -6,22 +6,21 @@
 #include <cstdint>
 
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 // The virtual key of an X keysym (the one the key produced, shifted or not), 0 for keys
 // without one. Keypad digits (NumLock on) give VK_NUMPAD0..9; the keypad's navigation
 // keys (NumLock off) give the navigation codes, as on a keyboard without NumLock.
-VXQ_EXPORT std::uint32_t VirtualKeyFromKeysym(std::uint32_t keysym);
+std::uint32_t VirtualKeyFromKeysym(std::uint32_t keysym);
 
 // True for the keys whose messages carry the extended-key flag (bit 24): the navigation
 // block beside the letters, the keypad's Enter and '/', the right Ctrl and Alt.
-VXQ_EXPORT bool IsExtendedKeysym(std::uint32_t keysym);
+bool IsExtendedKeysym(std::uint32_t keysym);
 
 // lParam of WM_KEYDOWN / WM_KEYUP / WM_SYSKEY*: repeat count 1, the scan code (the X
 // keycode less 8, the kernel's code, which is the PC scan code for the main keys),
 // the extended flag, bit 29 while Alt is held, bit 30 set when the key was down before (auto-repeat and every
 // key-up), bit 31 set on key-up.
-VXQ_EXPORT LPARAM KeyMessageLParam(std::uint32_t xKeycode, std::uint32_t keysym, bool keyUp,
+LPARAM KeyMessageLParam(std::uint32_t xKeycode, std::uint32_t keysym, bool keyUp,
                                    bool wasDown, bool altDown = false);
 
 struct MouseState {
@@ -33,13 +32,13 @@ struct MouseState {
 };
 
 // wParam of the mouse messages.
-VXQ_EXPORT std::uint32_t MouseKeyFlags(const MouseState& state);
+std::uint32_t MouseKeyFlags(const MouseState& state);
 // x in the low 16 bits and y in the high 16 bits, each as a signed 16-bit value.
-VXQ_EXPORT LPARAM PointLParam(int x, int y);
-VXQ_EXPORT POINT PointFromLParam(LPARAM lParam);
+LPARAM PointLParam(int x, int y);
+POINT PointFromLParam(LPARAM lParam);
 // wParam of WM_MOUSEWHEEL: MK_ flags low, signed distance high (120 per notch, positive
 // away from the user).
-VXQ_EXPORT WPARAM WheelWParam(std::uint32_t keyFlags, int delta);
+WPARAM WheelWParam(std::uint32_t keyFlags, int delta);
 
 // Standard Windows helpers for the packed words.
 constexpr std::uint16_t LOWORD(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "vxq/export.h"
 
 class wxMenu;
 class wxMenuBar;
@@ -24,15 +23,15 @@ constexpr unsigned MF_SEPARATOR = 0x0800;
 constexpr unsigned MF_POPUP = 0x0010;
 
 // The toolkit id of a command (or control) id and back.
-VXQ_EXPORT int WxIdFromCommand(unsigned commandId);
-VXQ_EXPORT unsigned CommandFromWxId(int wxId);
+int WxIdFromCommand(unsigned commandId);
+unsigned CommandFromWxId(int wxId);
 
 // The menu bar `id` of `file`, null when missing or without a display.
-VXQ_EXPORT wxMenuBar* LoadMenuBar(CResourceFile* file, unsigned id);
+wxMenuBar* LoadMenuBar(CResourceFile* file, unsigned id);
 
 // A menu handled by position or by command, as the Windows menu calls do. Does not own
 // the toolkit menu.
-class VXQ_EXPORT CMenu {
+class CMenu {
  public:
   explicit CMenu(wxMenu* menu = nullptr) : menu_(menu) {}
   wxMenu* GetWxMenu() const { return menu_; }

@@ -8,22 +8,21 @@
 
 #include "platform/message_queue.h"
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 // Peek (PM_NOREMOVE) or take (PM_REMOVE) the next message; false when none waits.
-VXQ_EXPORT bool PeekUiMessage(MSG& msg, unsigned removeFlags);
+bool PeekUiMessage(MSG& msg, unsigned removeFlags);
 // Takes the next message, waiting for one; false for WM_QUIT.
-VXQ_EXPORT bool GetUiMessage(MSG& msg);
+bool GetUiMessage(MSG& msg);
 // Characters are posted by the toolkit's own translation; kept for the loop's shape.
-VXQ_EXPORT bool TranslateMessage(const MSG& msg);
+bool TranslateMessage(const MSG& msg);
 // Hands a message to its window's WindowProc; thread messages (no window) are dropped
 // here, as the loop's caller sees them before dispatch.
-VXQ_EXPORT LRESULT DispatchMessage(const MSG& msg);
+LRESULT DispatchMessage(const MSG& msg);
 
 // Timers: WM_TIMER (wParam = id) posted to `hwnd` every `elapseMs` while the queue is
 // otherwise empty, never more than one waiting per timer. A second SetTimer with the
 // same window and id restarts it. Returns the id (0 for a zero id without a window).
-VXQ_EXPORT std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, std::uint32_t elapseMs);
-VXQ_EXPORT bool KillTimer(HWND hwnd, std::uintptr_t id);
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, std::uint32_t elapseMs);
+bool KillTimer(HWND hwnd, std::uintptr_t id);
 // Drops the timers of a window being destroyed.
-VXQ_EXPORT void KillWindowTimers(HWND hwnd);
+void KillWindowTimers(HWND hwnd);

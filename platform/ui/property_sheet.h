@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
-#include "vxq/export.h"
 
 class wxNotebook;
 
 constexpr int ID_APPLY_NOW = 0x3021;
 constexpr int IDHELP = 9;
 
-class VXQ_EXPORT CPropertyPage : public CDialog {
+class CPropertyPage : public CDialog {
  public:
   explicit CPropertyPage(unsigned templateId, const std::string& caption = {});
 
@@ -43,7 +42,7 @@ class VXQ_EXPORT CPropertyPage : public CDialog {
   wxWindow* panel_ = nullptr;
 };
 
-class VXQ_EXPORT CPropertySheet : public CDialog {
+class CPropertySheet : public CDialog {
  public:
   explicit CPropertySheet(const std::string& caption, CWnd* parent = nullptr, unsigned selectPage = 0);
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vxq/export.h"
 
-class VXQ_EXPORT CRecentFileList {
+class CRecentFileList {
  public:
   CRecentFileList(std::string section, std::string entryFormat, int size);
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "vxq/export.h"
 
 class wxXmlDocument;
 class wxXmlNode;
@@ -31,7 +30,7 @@ struct ACCEL {
   std::uint32_t cmd;
 };
 
-class VXQ_EXPORT CResourceFile {
+class CResourceFile {
  public:
   CResourceFile();
   ~CResourceFile();
@@ -61,10 +60,10 @@ class VXQ_EXPORT CResourceFile {
 
 // The resource file dialogs and frames of the running code use: the program sets its
 // own at start-up; a plug-in sets its file around the windows it makes (ResourceScope).
-VXQ_EXPORT CResourceFile* AfxGetResourceFile();
-VXQ_EXPORT CResourceFile* AfxSetResourceFile(CResourceFile* file);  // returns the previous
+CResourceFile* AfxGetResourceFile();
+CResourceFile* AfxSetResourceFile(CResourceFile* file);  // returns the previous
 
-class VXQ_EXPORT ResourceScope {
+class ResourceScope {
  public:
   explicit ResourceScope(CResourceFile* file) : previous_(AfxSetResourceFile(file)) {}
   ~ResourceScope() { AfxSetResourceFile(previous_); }
@@ -76,4 +75,4 @@ class VXQ_EXPORT ResourceScope {
 };
 
 // A string of the current resource file (empty when missing).
-VXQ_EXPORT std::string AfxLoadString(unsigned id);
+std::string AfxLoadString(unsigned id);

@@ -5,13 +5,12 @@
 #include <functional>
 
 #include "platform/ui/wnd.h"
-#include "vxq/export.h"
 
 class CView;
 class CDocument;
 struct CCreateContext;
 
-class VXQ_EXPORT CSplitterWnd : public CWnd {
+class CSplitterWnd : public CWnd {
  public:
   // Only one row of two columns is supported; false otherwise or without a display.
   bool CreateStatic(CWnd* parent, int rows, int columns, unsigned id = 0xE900);

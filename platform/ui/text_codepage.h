@@ -8,24 +8,23 @@
 
 #include <wx/string.h>
 
-#include "vxq/export.h"
 
-VXQ_EXPORT wxString WxFromAnsi(const std::string& text);
-VXQ_EXPORT std::string AnsiFromWx(const wxString& text);
+wxString WxFromAnsi(const std::string& text);
+std::string AnsiFromWx(const wxString& text);
 
 // The ANSI code page texts are read in: the system locale's at first.
-VXQ_EXPORT int GetACP();
+int GetACP();
 // Chooses the code page (a Windows ANSI code page: 874, 932, 936, 949, 950, 1250..1258).
-VXQ_EXPORT bool SetACP(int codePage);
+bool SetACP(int codePage);
 
 // Locales with their Windows identifiers and ANSI code pages.
 struct LocaleInfo {
   std::uint32_t lcid;
   int ansiCodePage;
 };
-VXQ_EXPORT const std::vector<LocaleInfo>& SupportedLocales();
+const std::vector<LocaleInfo>& SupportedLocales();
 // The ANSI code page of a locale identifier (its primary language decides), 0 if unknown.
-VXQ_EXPORT int LocaleAnsiCodePage(std::uint32_t lcid);
+int LocaleAnsiCodePage(std::uint32_t lcid);
 // The language of the process locale (LC_ALL, LC_MESSAGES, LANG) as a Windows language
 // identifier; US English for the C locale or an unknown language.
-VXQ_EXPORT std::uint32_t GetSystemDefaultLangID();
+std::uint32_t GetSystemDefaultLangID();

@@ -5,13 +5,12 @@
 
 #include <string>
 
-#include "vxq/export.h"
 
 using UiTraceHook = void (*)(const std::string& line);
 
 // The first registration holds; a module withdraws only its own hook.
-VXQ_EXPORT void SetUiTraceHook(UiTraceHook hook);
-VXQ_EXPORT void ClearUiTraceHook(UiTraceHook hook);
+void SetUiTraceHook(UiTraceHook hook);
+void ClearUiTraceHook(UiTraceHook hook);
 
 // Writes one line (a '\n' is added when missing).
-VXQ_EXPORT void UiTrace(const std::string& line);
+void UiTrace(const std::string& line);

@@ -11,13 +11,12 @@
 #include "platform/ui/command_line_info.h"
 #include "platform/ui/recent_file_list.h"
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 class CDocTemplate;
 class CDocument;
 class CWnd;
 
-class VXQ_EXPORT CWinApp : public CCmdTarget {
+class CWinApp : public CCmdTarget {
  public:
   explicit CWinApp(const std::string& appName = {});
   ~CWinApp() override;
@@ -74,8 +73,8 @@ class VXQ_EXPORT CWinApp : public CCmdTarget {
   std::uint32_t m_lastMouseMessage = 0;
 };
 
-VXQ_EXPORT CWinApp* AfxGetApp();
-VXQ_EXPORT CWnd* AfxGetMainWnd();
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
 
 // The process's entry into the application object: runs it and ends the toolkit.
-VXQ_EXPORT int AfxWinMain(int argc, char** argv);
+int AfxWinMain(int argc, char** argv);

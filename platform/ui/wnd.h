@@ -12,7 +12,6 @@
 
 #include "platform/ui/cmd_target.h"
 #include "platform/win_types.h"
-#include "vxq/export.h"
 
 class wxWindow;
 class wxEvent;
@@ -55,8 +54,8 @@ struct MINMAXINFO {
 
 // The files of a WM_DROPFILES (wParam), valid while the message is handled.
 using HDROP = const std::vector<std::string>*;
-VXQ_EXPORT unsigned DragQueryFileCount(HDROP drop);
-VXQ_EXPORT std::string DragQueryFile(HDROP drop, unsigned index);
+unsigned DragQueryFileCount(HDROP drop);
+std::string DragQueryFile(HDROP drop, unsigned index);
 
 // GetWindow relations and SetWindowPos flags.
 constexpr unsigned GW_HWNDFIRST = 0;
@@ -73,7 +72,7 @@ constexpr unsigned SWP_NOACTIVATE = 0x0010;
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 
-class VXQ_EXPORT CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget {
  public:
   CWnd();
   ~CWnd() override;
@@ -196,10 +195,10 @@ class VXQ_EXPORT CWnd : public CCmdTarget {
 };
 
 // The window of a toolkit window, null when the layer does not know it.
-VXQ_EXPORT CWnd* WndFromWx(wxWindow* window);
+CWnd* WndFromWx(wxWindow* window);
 // The window of a toolkit window, made for it when the layer did not know it yet (a
 // control of a dialog); it lives as long as the toolkit window.
-VXQ_EXPORT CWnd* WrapWx(wxWindow* window);
+CWnd* WrapWx(wxWindow* window);
 
 // Window styles the layer can read and change.
 constexpr std::uint32_t SS_CENTER = 0x0001;  // a static text centred
