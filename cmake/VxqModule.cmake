@@ -36,16 +36,22 @@ function(vxq_add_subfolders)
   endforeach()
 endfunction()
 
-# vxq_test(name SOURCES ... [LIBS ...] [LABELS ...]): one GoogleTest executable
-# registered with CTest, test by test.
+# vxq_test(name SOURCES ... [LIBS ...] [LABELS label]): one GoogleTest executable
+# registered with CTest, test by test, labelled "unit" unless a label is given (window
+# tests: "gui").
 function(vxq_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # One label per test: the discovery script splits a list of labels apart.
+  set(label unit)
+  if(T_LABELS)
+    set(label ${T_LABELS})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "unit;${T_LABELS}"
+    PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES)
 endfunction()

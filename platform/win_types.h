@@ -19,6 +19,21 @@ struct POINT {
   std::int32_t y;
 };
 
+struct SIZE {
+  std::int32_t cx;
+  std::int32_t cy;
+};
+
+// Right and bottom are one past the last pixel.
+struct RECT {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
+using LRESULT = std::intptr_t;
+
 // One window message as the main loop hands it to the bus streams.
 struct MSG {
   HWND hwnd;

@@ -1,0 +1,113 @@
+#include "platform/ui/resources.h"
+
+#include <cstdlib>
+
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
+
+#include "platform/ui/display.h"
+#include "platform/ui/text_codepage.h"
+
+namespace {
+
+unsigned Number(const wxString& text) {
+  unsigned long value = 0;
+  if (text.ToULong(&value, 0)) return static_cast<unsigned>(value);
+  return 0;
+}
+
+std::uint8_t AccelFlags(const wxString& text) {
+  std::uint8_t flags = 0;
+  const wxString upper = text.Upper();
+  if (upper.Contains("CONTROL")) flags |= FCONTROL;
+  if (upper.Contains("ALT")) flags |= FALT;
+  if (upper.Contains("SHIFT")) flags |= FSHIFT;
+  return flags;
+}
+
+std::uint32_t AccelKey(const wxString& text) {
+  if (text.length() == 1) return static_cast<std::uint32_t>(wxToupper(text[0]));
+  return Number(text);
+}
+
+}  // namespace
+
+CResourceFile::CResourceFile() = default;
+CResourceFile::~CResourceFile() = default;
+
+bool CResourceFile::Load(const std::string& path) {
+  auto document = std::make_unique<wxXmlDocument>();
+  if (!document->Load(wxString::FromUTF8(path)) || !document->GetRoot()) return false;
+  path_ = path;
+  document_ = std::move(document);
+  strings_.clear();
+  accelerators_.clear();
+  xrc_.reset();
+  for (wxXmlNode* object = document_->GetRoot()->GetChildren(); object; object = object->GetNext()) {
+    if (object->GetType() != wxXML_ELEMENT_NODE) continue;
+    const wxString kind = object->GetAttribute("class");
+    if (kind == "stringtable") {
+      for (wxXmlNode* entry = object->GetChildren(); entry; entry = entry->GetNext()) {
+        if (entry->GetName() != "string") continue;
+        strings_[Number(entry->GetAttribute("id"))] = AnsiFromWx(entry->GetNodeContent());
+      }
+    } else if (kind == "accelerators") {
+      std::vector<ACCEL>& table = accelerators_[Number(object->GetAttribute("name"))];
+      for (wxXmlNode* entry = object->GetChildren(); entry; entry = entry->GetNext()) {
+        if (entry->GetName() != "accel") continue;
+        table.push_back({AccelFlags(entry->GetAttribute("flags")), AccelKey(entry->GetAttribute("key")),
+                         Number(entry->GetAttribute("id"))});
+      }
+    }
+  }
+  return true;
+}
+
+std::string CResourceFile::String(unsigned id, bool* found) const {
+  const auto entry = strings_.find(id);
+  if (found) *found = entry != strings_.end();
+  return entry == strings_.end() ? std::string() : entry->second;
+}
+
+std::vector<ACCEL> CResourceFile::Accelerators(unsigned id) const {
+  const auto entry = accelerators_.find(id);
+  return entry == accelerators_.end() ? std::vector<ACCEL>() : entry->second;
+}
+
+const wxXmlNode* CResourceFile::FindObject(const char* className, unsigned id) const {
+  if (!document_) return nullptr;
+  for (wxXmlNode* object = document_->GetRoot()->GetChildren(); object; object = object->GetNext()) {
+    if (object->GetType() == wxXML_ELEMENT_NODE && object->GetAttribute("class") == className &&
+        Number(object->GetAttribute("name")) == id) {
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+wxXmlResource* CResourceFile::Xrc() {
+  if (!xrc_ && !path_.empty() && GuiStarted()) {
+    xrc_ = std::make_unique<wxXmlResource>(wxXRC_USE_LOCALE);
+    xrc_->InitAllHandlers();
+    if (!xrc_->Load(wxString::FromUTF8(path_))) xrc_.reset();
+  }
+  return xrc_.get();
+}
+
+namespace {
+
+CResourceFile*& Current() {
+  static CResourceFile* current = nullptr;
+  return current;
+}
+
+}  // namespace
+
+CResourceFile* AfxGetResourceFile() { return Current(); }
+
+CResourceFile* AfxSetResourceFile(CResourceFile* file) { return std::exchange(Current(), file); }
+
+std::string AfxLoadString(unsigned id) {
+  CResourceFile* file = AfxGetResourceFile();
+  return file ? file->String(id) : std::string();
+}

@@ -1,0 +1,155 @@
+// A small application for the window tests: a resource file with menu, accelerators and
+// strings, a single-document template, and a view that records the messages it gets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_folder.h"
+#include "platform/clock.h"
+#include "platform/ui/command_ids.h"
+#include "platform/ui/display.h"
+#include "platform/ui/doc_template.h"
+#include "platform/ui/document.h"
+#include "platform/ui/frame_wnd.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/win_app.h"
+
+namespace gui_test {
+
+constexpr const char* kResources = R"(<?xml version="1.0"?>
+<resource>
+  <object class="stringtable">
+    <string id="128">Test Frame
+Test
+</string>
+  </object>
+  <object class="wxMenuBar" name="128">
+    <object class="wxMenu"><label>&amp;File</label>
+      <object class="wxMenuItem" name="57600"><label>&amp;New	Ctrl+N</label></object>
+      <object class="wxMenuItem" name="40020"><label>Scene Options</label></object>
+      <object class="wxMenuItem" name="4000"><label>Status Bar</label><checkable>1</checkable></object>
+      <object class="separator"/>
+      <object class="wxMenuItem" name="57616"><label>Recent File</label></object>
+    </object>
+  </object>
+  <object class="wxDialog" name="200">
+    <title>Values</title>
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1001"/></object>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1002"/></object>
+      <object class="sizeritem"><object class="wxStaticText"><label>Scale of the scene</label></object></object>
+      <object class="sizeritem"><object class="wxCheckBox" name="1003"><label>Check</label>
+        <style>wxCHK_3STATE|wxCHK_ALLOW_3RD_STATE_FOR_USER</style></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1004"><label>A</label><style>wxRB_GROUP</style></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1005"><label>B</label></object></object>
+      <object class="sizeritem"><object class="wxRadioButton" name="1006"><label>C</label></object></object>
+      <object class="sizeritem"><object class="wxChoice" name="1007"><content><item>x</item><item>y</item></content></object></object>
+      <object class="sizeritem"><object class="wxButton" name="1"><label>OK</label><default>1</default></object></object>
+      <object class="sizeritem"><object class="wxButton" name="2"><label>Cancel</label></object></object>
+    </object>
+  </object>
+  <object class="wxPanel" name="300">
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1101"/></object>
+    </object>
+  </object>
+  <object class="wxPanel" name="301">
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1201"/></object>
+    </object>
+  </object>
+  <object class="accelerators" name="128">
+    <accel id="32825" key="0x77"/>
+    <accel id="4008" key="0x0D" flags="ALT"/>
+  </object>
+</resource>
+)";
+
+struct Received {
+  std::uint32_t message;
+  WPARAM wParam;
+};
+
+class RecordingView : public CView {
+ public:
+  LRESULT WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) override {
+    if ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+        (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL && message != WM_MOUSEMOVE)) {
+      received.push_back({message, wParam});
+    }
+    return CView::WindowProc(message, wParam, lParam);
+  }
+  void OnDraw(CDC* dc) override {
+    if (draw) draw(dc);
+  }
+  std::vector<Received> received;
+  std::function<void(CDC*)> draw;
+};
+
+class TestFrame : public CFrameWnd {
+ public:
+  TestFrame() {
+    AddCommand(40020, [this] { commands.push_back(40020); });
+    AddCommand(32825, [this] { commands.push_back(32825); });
+    AddCommand(4008, [this] { commands.push_back(4008); });
+  }
+  std::vector<unsigned> commands;
+};
+
+class GuiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!DisplayAvailable()) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
+    folder_ = std::make_unique<TempFolder>("vxq-ui-");
+    const std::string path = folder_->Path() + "/test.xrc";
+    std::ofstream(path) << kResources;
+    ASSERT_TRUE(resources_.Load(path));
+    AfxSetResourceFile(&resources_);
+    app_ = std::make_unique<CWinApp>("Test");
+    app_->AddDocTemplate(new CSingleDocTemplate(
+        128, [] { return new CDocument; }, [] { return new TestFrame; },
+        [] { return new RecordingView; }));
+    app_->OnFileNew();
+    ASSERT_NE(app_->m_pMainWnd, nullptr);
+    frame_ = static_cast<TestFrame*>(app_->m_pMainWnd);
+    view_ = static_cast<RecordingView*>(frame_->GetActiveView());
+    ASSERT_NE(view_, nullptr);
+    frame_->MoveWindow(40, 40, 400, 300);
+    PumpFor(300);
+  }
+  void TearDown() override {
+    if (app_ && CWnd::FromHandle(app_->m_pMainWnd)) {
+      app_->m_pMainWnd->SendMessage(WM_CLOSE);
+      PumpFor(100);
+    }
+    MSG drain;
+    while (PeekUiMessage(drain, PM_REMOVE)) {
+    }
+    app_.reset();
+    AfxSetResourceFile(nullptr);
+  }
+
+  // Runs the application's pump for `ms` milliseconds.
+  void PumpFor(std::uint32_t ms) {
+    const std::uint32_t end = TimeMs() + ms;
+    while (static_cast<std::int32_t>(TimeMs() - end) < 0) {
+      while (PeekUiMessage(app_->m_msgCur, PM_NOREMOVE)) {
+        if (!app_->PumpMessage()) return;
+      }
+      DispatchGuiEvents(5);
+    }
+  }
+
+  std::unique_ptr<TempFolder> folder_;
+  CResourceFile resources_;
+  std::unique_ptr<CWinApp> app_;
+  TestFrame* frame_ = nullptr;
+  RecordingView* view_ = nullptr;
+};
+
+}  // namespace gui_test

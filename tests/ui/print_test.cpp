@@ -1,0 +1,96 @@
+// Printing to a PostScript file, judged by ghostscript.
+#include <filesystem>
+
+#include "imaging/scratch_folder.h"
+#include "platform/message_box.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dc.h"
+#include "ui/gui_fixture.h"
+
+using gui_test::GuiTest;
+
+namespace {
+
+struct Tools : ScratchFolder {
+  using ScratchFolder::Run;
+};
+
+// Two pages; a 64 x 64 picture over the top third of each: red over green, then blue.
+class PrintingView : public gui_test::RecordingView {
+ public:
+  bool OnPreparePrinting(CPrintInfo* info) override {
+    info->SetMaxPage(2);
+    return DoPreparePrinting(info);
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    dib::InfoHeader header;
+    header.width = 64;
+    header.height = 64;
+    header.bitCount = 24;
+    std::vector<std::uint8_t> bits(dib::RowStride(64, 24) * 64);
+    for (int stored = 0; stored < 64; ++stored) {
+      const bool upper = stored >= 32;  // bottom-up rows
+      for (int x = 0; x < 64; ++x) {
+        std::uint8_t* p = &bits[stored * dib::RowStride(64, 24) + x * 3];
+        if (info->m_nCurPage == 2) {
+          p[0] = 255;
+        } else {
+          (upper ? p[2] : p[1]) = 255;
+        }
+      }
+    }
+    const RECT& page = info->m_rectDraw;
+    dc->StretchDIBits(0, 0, page.right, page.bottom / 3, 0, 0, 64, 64, bits.data(), header);
+  }
+};
+
+std::string PixelAt(const std::string& picture, int x, int y) {
+  std::string output;
+  Tools::Run("convert " + Quote(picture) + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                 " +repage txt:-",
+             &output);
+  const std::size_t hash = output.find(" #");
+  return hash == std::string::npos ? output : output.substr(hash + 1, 7);
+}
+
+}  // namespace
+
+TEST_F(GuiTest, PagesPrintToAPostScriptFile) {
+  const std::string file = folder_->Path() + "/print.ps";
+  const CommonDialogAnswerer saved = SetCommonDialogAnswerer([&](const CommonDialogRequest& request) {
+    EXPECT_EQ(request.kind, CommonDialogKind::Print);
+    EXPECT_EQ(request.toPage, 2);
+    CommonDialogAnswer answer;
+    answer.result = IDOK;
+    answer.printToFile = file;
+    return answer;
+  });
+  PrintingView* view = new PrintingView;
+  ASSERT_TRUE(view->Create(frame_, 1234));
+  EXPECT_TRUE(view->OnFilePrint());
+  SetCommonDialogAnswerer(saved);
+  view->DestroyWindow();
+
+  std::string output;
+  ASSERT_EQ(Tools::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r36 -o " +
+                           Quote(folder_->Path() + "/page%d.png") + " " + Quote(file),
+                       &output),
+            0)
+      << output;
+  if (const char* keep = std::getenv("VXQ_TEST_KEEP")) {
+    std::filesystem::copy_file(file, std::string(keep) + "/print.ps",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  const std::string page1 = folder_->Path() + "/page1.png";
+  const std::string page2 = folder_->Path() + "/page2.png";
+  ASSERT_TRUE(std::filesystem::exists(page2));
+  EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "/page3.png"));
+  Tools::Run("identify -format '%w %h' " + Quote(page1), &output);
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(output.c_str(), "%d %d", &width, &height), 2) << output;
+  EXPECT_EQ(PixelAt(page1, width / 2, height / 12), "#FF0000");
+  EXPECT_EQ(PixelAt(page1, width / 2, height / 4), "#00FF00");
+  EXPECT_EQ(PixelAt(page1, width / 2, height * 2 / 3), "#FFFFFF");
+  EXPECT_EQ(PixelAt(page2, width / 2, height / 12), "#0000FF");
+  EXPECT_EQ(PixelAt(page2, width / 2, height / 4), "#0000FF");
+}
