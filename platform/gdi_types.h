@@ -21,10 +21,10 @@ static_assert(sizeof(CPoint) == 8);
 
 // One colour of a palette; `flags` tells how the display may use the entry.
 struct PALETTEENTRY {
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
-  std::uint8_t flags;
+  std::uint8_t peRed;
+  std::uint8_t peGreen;
+  std::uint8_t peBlue;
+  std::uint8_t peFlags;
 };
 static_assert(sizeof(PALETTEENTRY) == 4);
 #pragma pack(pop)

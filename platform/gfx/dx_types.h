@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/gdi_types.h"
 #include "platform/win_types.h"
 
 using BYTE = std::uint8_t;
@@ -14,16 +15,9 @@ using LONG = std::int32_t;
 using ULONG = std::uint32_t;
 using BOOL = std::int32_t;
 using HRESULT = std::int32_t;
-using HDC = void*;
 using D3DVALUE = float;
 using D3DCOLOR = std::uint32_t;  // 0xAARRGGBB
 
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
 static_assert(sizeof(RECT) == 16);
 
 struct GUID {
@@ -41,13 +35,6 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
   return true;
 }
 
-struct PALETTEENTRY {
-  BYTE peRed;
-  BYTE peGreen;
-  BYTE peBlue;
-  BYTE peFlags;
-};
-static_assert(sizeof(PALETTEENTRY) == 4);
 
 constexpr BYTE PC_RESERVED = 0x01;
 
