@@ -14,7 +14,6 @@
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
-#include "authoring/web_page.h"
 #include "authoring/plugin_state.h"
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"

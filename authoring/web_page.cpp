@@ -239,17 +239,16 @@ std::string PageTitle(const std::string& file) {
   return PathBaseName(file.substr(0, cut));
 }
 
-int saveHTML(const char* path, int preview) {
+int CVXQmain::saveHTML(const char* path, int preview) {
   const std::string folder = PathFolder(path), name = PathBaseName(path);
   const std::string pageFile = folder + (preview ? std::string("preview") : name) + ".html";
-  const CVXQmain& stream = VorlexStream();
-  const std::string title = PageTitle(stream.currentFile);
+  const std::string title = PageTitle(currentFile);
   TraceMessage("saveHTML %s\n", pageFile.c_str());
   std::string page;
   switch (g_settings.saveFormat) {
     case 1: page = QuickTimePage(folder, name, title); break;
     case 2: {
-      const int frames = g_settings.alterFormat == 2 ? 1 : static_cast<int>(stream.images.size());
+      const int frames = g_settings.alterFormat == 2 ? 1 : static_cast<int>(images.size());
       page = StripPage(folder, name, title, frames);
       break;
     }

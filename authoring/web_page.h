@@ -1,14 +1,12 @@
 // The web page of a saved object and the viewer files beside it: a Java viewer page for
 // the object archive, a JavaScript viewer page over the JPEG strip, an embedded QuickTime
 // page or an embedded media player page, each with the fallback the alternate format
-// chooses. Names and titles are escaped for the context they land in.
+// chooses (CVXQmain::saveHTML writes it). Names and titles are escaped for the context
+// they land in.
 #pragma once
 
 #include <string>
 
-// Writes the page of the object saved at `path`: "<name>.html" beside it, or
-// "preview.html" for the preview. 0, or the box result of a failure.
-int saveHTML(const char* path, int preview);
 // Copies the Java viewer (and the panel pictures while the panel is on) from the program
 // folder into `folder`; only for output format 0. Returns 0.
 int saveJAR(const std::string& folder);

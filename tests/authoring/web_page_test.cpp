@@ -218,12 +218,36 @@ TEST_F(WebPageTest, PreviewOpensItsPageThroughXdgOpenOnlyWithADisplay) {
   EXPECT_NE(g_vorlex.savedPath, first);  // a new name within the same second
   const std::string page = PathFolder(g_vorlex.savedPath) + "preview.html";
   EXPECT_EQ(page.rfind(temp, 0), 0u) << page;
+  // The strip page of the series, its strip named by a '$' name, percent-encoded.
+  const std::string html = ReadBytes(page);
+  EXPECT_NE(html.find("<h1>photos</h1>"), std::string::npos) << html;
+  EXPECT_NE(html.find("createVorlex(380,210,'%24"), std::string::npos) << html;
   for (int i = 0; i < 500 && ReadBytes(log).empty(); ++i) SleepMs(10);
   SleepMs(100);
   EXPECT_EQ(ReadBytes(log), "1\n" + page + "\n");
   EXPECT_FALSE(std::filesystem::exists("hacked"));
   EXPECT_FALSE(std::filesystem::exists(temp + "/hacked"));
   EXPECT_EQ(stream.exportState, CVXQmain::kExportReady);
+}
+
+TEST_F(WebPageTest, ABackgroundPlacedBesideThePageNeverReplacesTheStrip) {
+  PutViewerFiles();
+  const std::string source = MakeSeries(At("photos"), 2);
+  ASSERT_EQ(RunCommand("convert -size 64x32 xc:navy " + Quote(At("photos/spin.bmp"))), 0);
+  ProfileWriteInt("Settings", "AlterFormat", 3);  // the archive and the JPEG strip
+  CVXQmain& stream = LinkStream();
+  Post(":MAIN.FILE.LOAD", Bytes8().str(source).text);
+  ASSERT_TRUE(RunUntil([&] { return stream.images.size() == 2 && g_vorlex.attachedTable; }));
+  LoadSettings();
+  g_vorlex.backgroundFile = At("photos/spin.bmp");
+  stream.currentFile = At("out/spin.vxq");
+  ASSERT_EQ(stream.SaveAll(At("out/spin.vxq").c_str(), 0), 0);
+  std::string out;
+  ASSERT_EQ(RunCommand("identify -format '%w %h' " + Quote(At("out/spin.jpg")) + " " +
+                       Quote(At("out/background-spin.jpg")), &out), 0) << out;
+  EXPECT_EQ(out, "760 210" "64 32");  // the strip of two 380-wide cells, then the background
+  EXPECT_NE(ReadBytes(At("out/spin.html")).find("<param name=background value='background-spin.jpg' >"),
+            std::string::npos);
 }
 
 TEST(PageText, EachContextEscapesWhatWouldEndIt) {
