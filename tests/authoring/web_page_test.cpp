@@ -93,12 +93,18 @@ class WebPageTest : public AuthoringTest {
 
   // A batch run that writes the page; returns its exit status.
   int Publish(const std::string& source, const std::string& output, int panel) {
-    program->received.clear();
+    // Earlier messages stay: the fixture takes over the tables they announced.
+    const std::size_t start = program->received.size();
     Post(":MAIN.FILE.HTML", Bytes8().i32(1).text);
     Post(":MAIN.FILE.PANEL", Bytes8().i32(panel).text);
     Post(":MAIN.FILE.OUTPUT", Bytes8().str(output).text);
     Post(":MAIN.FILE.LOAD", Bytes8().str(source).text);
-    EXPECT_TRUE(RunUntil([&] { return Exited(); }));
+    EXPECT_TRUE(RunUntil([&] {
+      for (std::size_t i = start; i < program->received.size(); ++i) {
+        if (program->received[i].path == "MAIN.EXIT") return true;
+      }
+      return false;
+    }));
     return ExitStatus();
   }
 
