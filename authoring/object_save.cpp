@@ -10,10 +10,10 @@
 #include <system_error>
 
 #include "base/trace.h"
+#include "authoring/file_copy.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
-#include "authoring/pending_exports.h"
 #include "authoring/plugin_state.h"
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
@@ -42,19 +42,6 @@ std::string BuildingName(const std::string& target) {
     const std::string name = target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".part";
     if (!std::filesystem::exists(name)) return name;
   }
-}
-
-// Copies one file (either side may be an archive member); false when the source cannot
-// be read or the destination cannot be written.
-bool CopyDataFile(const std::string& from, const std::string& to) {
-  CDataFile source;
-  if (!source.Open(from.c_str(), CDataFile::kModeRead)) return false;
-  std::string bytes(source.GetSize(), '\0');
-  if (source.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) return false;
-  CDataFile destination;
-  if (!destination.Open(to.c_str(), CDataFile::kModeWrite)) return false;
-  if (destination.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) return false;
-  return destination.Close() == 0;
 }
 
 }  // namespace
@@ -184,8 +171,8 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
       archive = BuildingName(archiveTarget);
       if (!g_vorlex.panoramaFile.empty() && !g_vorlex.panoramaMapName.empty()) {
         const std::string member = g_vorlex.panoramaMapName + ".jpg";
-        if (!CopyDataFile(g_vorlex.panoramaFile + "/" + member, archive + "/" + member) &&
-            !CopyDataFile(PathFolder(g_vorlex.panoramaFile) + member, archive + "/" + member)) {
+        if (CopyDataFile(g_vorlex.panoramaFile + "/" + member, archive + "/" + member) != CopyResult::kCopied &&
+            CopyDataFile(PathFolder(g_vorlex.panoramaFile) + member, archive + "/" + member) != CopyResult::kCopied) {
           std::remove(archive.c_str());
           return MyMessageBox(BUS_E_READ, "WARNING", "Can't find file %s", g_vorlex.panoramaFile.c_str());
         }

@@ -8,8 +8,8 @@
 
 #include "base/trace.h"
 #include "authoring/output_settings.h"
+#include "authoring/object_movie.h"
 #include "authoring/path_functions.h"
-#include "authoring/pending_exports.h"
 #include "authoring/plugin_state.h"
 #include "authoring/tone.h"
 #include "authoring/vxq_main.h"

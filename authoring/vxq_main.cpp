@@ -222,6 +222,11 @@ void CVXQmain::OnFileClosed(const std::string& path) {
     const PendingArchive archive = pendingArchive_;
     pendingArchive_ = {};
     const bool complete = CompleteArchive(archive);
+    if (exportState == kExportPreview) {
+      if (complete) OpenPreview();
+      else exportState = kExportReady;
+      return;
+    }
     if (batchSavePending_) {
       batchSavePending_ = false;
       char status[1100];

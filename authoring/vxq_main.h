@@ -71,8 +71,13 @@ class CVXQmain final : public BusStream {
   int ExportImages(const char* target, int alpha, int width, int height, int pageWidth, int pageHeight);
 
   int OnOptions();
-  // Made by the exports: the preview page (see pending_exports.h).
+  // Writes the page of the object saved at `path`: "<name>.html" beside it, or
+  // "preview.html" for the preview. 0, or the box result of a failure.
+  int saveHTML(const char* path, int preview);
+  // "Preview": the object exported into the work folder, its page opened in the browser.
   int OnPreview();
+  // Opens "preview.html" beside the saved path with xdg-open, when a display exists.
+  void OpenPreview();
 
   // Fields.
   HWND ownerWindow = nullptr;

@@ -148,6 +148,36 @@ TEST_F(BatchPublishTest, AnAviOutputIsAClipOfTheFramesThatFfprobeReads) {
   EXPECT_EQ(out, "280,210,4\n");
 }
 
+TEST_F(BatchPublishTest, AMovOutputIsAnObjectMovieOfTheFramesFittedToThePage) {
+  constexpr int kPhotos = 3;
+  for (int i = 0; i < kPhotos; ++i) MakePhoto(At("mug" + std::to_string(i + 1) + ".jpg"), 1700, 1200, i);
+  PostBatch(At("mug1#3.jpg"), At("turntable.mov"));
+  ASSERT_TRUE(RunUntil([&] { return Exited(); }));
+  EXPECT_EQ(ExitStatus(), 0) << LastStatusText();
+  const std::string movie = At("turntable.mov");
+  std::string out;
+  ASSERT_EQ(RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_tag_string,width,height,nb_read_frames "
+                       "-of csv=p=0 " + Quote(movie), &out),
+            0)
+      << out;
+  // Frames of 446 x 315 less 16 rows, in tracks that fit them into the 380 x 210 page.
+  EXPECT_EQ(out, "jpeg,423,299,3\nqtvr,N/A\nobje,N/A\n");
+  const std::string file = ReadBytes(movie);
+  for (std::size_t at = file.find("tkhd"); at != std::string::npos; at = file.find("tkhd", at + 4)) {
+    EXPECT_EQ(file.substr(at + 80, 8), std::string("\x01\x29\0\0\0\xC2\0\0", 8));  // 297 x 194
+  }
+  ASSERT_EQ(RunCommand("ffmpeg -v error -i " + Quote(movie) + " -map 0:v:0 " + Quote(At("frame%d.png")), &out), 0) << out;
+  for (int k = 1; k <= kPhotos; ++k) {
+    RunCommand("convert " + Quote(At("mug" + std::to_string(k) + ".jpg")) + " -filter box -resize '423x299!' " +
+                   Quote(At("photo.png")) + " && compare -metric RMSE " + Quote(At("frame" + std::to_string(k) + ".png")) +
+                   " " + Quote(At("photo.png")) + " null: 2>&1",
+               &out);
+    const std::size_t open = out.find('(');
+    ASSERT_NE(open, std::string::npos) << out;
+    EXPECT_LT(std::stod(out.substr(open + 1)), 0.03) << "frame " << k;
+  }
+}
+
 // Each failure of a batch run ends it with its status text and a non-zero exit status,
 // without asking anything.
 TEST_F(BatchPublishTest, FailuresEndTheRunWithTheirTextAndAFailureStatus) {

@@ -59,8 +59,12 @@ class ScratchFolder : public ::testing::Test {
 
 inline int ScratchFolder::Run(const std::string& command, std::string* output) { return RunCommand(command, output); }
 
-// `path` as one word of a shell command line (paths made by the tests hold no "'").
-inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
+// `path` as one word of a shell command line, whatever characters it holds.
+inline std::string Quote(const std::string& path) {
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 // Seeded bytes that deflate only a little, the same on every platform.
 inline std::string NoisyBytes(size_t n, uint32_t seed) {
