@@ -61,20 +61,16 @@ class BridgeTest : public ::testing::Test {
     if (!materials.empty()) t.materialEntry = builder.AddEntry(materials, kEntryMaterials);
     if (!terrains.empty()) t.terrainEntry = builder.AddEntry(terrains, kEntryTerrains);
     if (withTimeline) builder.SetTimeline(0.0f, 100);
-    if (withNodes) builder.Build();
-  }
-
-  // Puts the node bases back after Init, which resets them to their first keys.
-  void PlaceNodes() {
-    SceneRuntime runtime(&builder.table);
-    for (std::size_t i = 0; i < builder.bases.size() && i < runtime.NodeStates().size(); ++i)
-      runtime.NodeStates()[i].base = builder.bases[i];
+    if (!withNodes) return;
+    // Each node is placed by a single key matrix, which holds on every frame.
+    for (std::size_t i = 0; i < builder.nodes.size(); ++i)
+      builder.nodes[i].keyEntry = builder.AddEntry(std::vector<matrix>{builder.bases[i]}, kEntryKeyMatrices);
+    builder.Build();
   }
 
   CResult InitScene() {
     scene = new IScene(*bus);
     CResult result = scene->Init(2, &render, withShadows ? &render2 : nullptr, &builder.table);
-    PlaceNodes();
     render.calls.clear();
     return result;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,7 +71,10 @@ class RecordingRender : public IRender {
   }
   long BeginRender() override { return Call("BeginRender"); }
   long EndRender() override { return Call("EndRender"); }
-  long RenderMesh(int g, std::uint16_t mesh) override { return Call("RenderMesh(" + Num(g) + "," + Num(mesh) + ")"); }
+  long RenderMesh(int g, std::uint16_t mesh) override {
+    if (onRenderMesh) onRenderMesh(mesh);
+    return Call("RenderMesh(" + Num(g) + "," + Num(mesh) + ")");
+  }
   long SetPalette(color*) override { return Call("SetPalette"); }
   long GetZValue(CPoint* p, std::uint32_t* value) override {
     if (!zValues.empty()) {
@@ -96,6 +100,7 @@ class RecordingRender : public IRender {
   std::deque<std::uint32_t> zValues;
   std::vector<matrix> worlds;
   std::vector<light> updatedLights;
+  std::function<void(std::uint16_t)> onRenderMesh;
   CRect viewport{0, 0, 640, 480};
   int boxVisible = 1;
   int order = 1;
