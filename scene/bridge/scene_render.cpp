@@ -9,7 +9,6 @@
 #include "scene/bridge/scene_bridge.h"
 #include "scene/runtime/scene_runtime.h"
 #include "scene/table/view_layouts.h"
-#include "scene/terrain/terrain_strips.h"
 #include "scene/track/track.h"
 
 namespace {
