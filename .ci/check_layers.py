@@ -26,6 +26,7 @@ LAYERS = [
     ("scene/importer", 6),
     ("scene/record_file", 6),
     ("scene/track", 6),
+    ("scene/bridge", 7),          # the program side of the renderer: a table drawn per frame
     ("authoring", 7),             # plug-ins
     ("Render", 7),
     ("app", 8),                   # the program

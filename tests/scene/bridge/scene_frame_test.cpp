@@ -1,0 +1,240 @@
+// Frames: viewports of the view layouts, the two object passes in depth order, the box
+// test, shadows, terrain, picking, and the way every failure ends the scene on the device.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge_fixture.h"
+#include "scene/terrain/terrain_strips.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class SceneFrameTest : public BridgeTest {
+ protected:
+  // An opaque mesh "Near" (object 0) at depth 10 and a transparent "Glass" (object 1) and an
+  // opaque "Far" (object 2) at depth 20.
+  void ThreeMeshes(std::uint32_t farFlags = 0) {
+    AddObject(4);
+    AddObject(6, objectflag::transparent);
+    AddObject(8);
+    AddMesh("Near", 0, 0, 10, 0);
+    AddMesh("Glass", 1, 0, 20, 0);
+    AddMesh("Far", 2, 0.5f, 20, 0, farFlags);
+    BuildTable();
+    ASSERT_EQ(InitScene().code, 0);
+  }
+};
+
+class SceneEmptyFrameTest : public BridgeTest, public ::testing::WithParamInterface<bool> {};
+
+// A table without nodes, or without a timeline: the viewport is cleared (depth only with
+// nodes) and nothing else happens.
+TEST_P(SceneEmptyFrameTest, OnlyTheViewportIsCleared) {
+  const bool nodes = GetParam();
+  BuildTable(nodes, !nodes);
+  ASSERT_EQ(InitScene().code, 0);
+  table().view.currentCamera = 0;
+  const CResult result = scene->Render(nullptr, nullptr);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(render.calls,
+            (Calls{"SetCurrentViewport(2,0)", nodes ? "ClearCurrentViewport(1,1)" : "ClearCurrentViewport(1,0)"}));
+  EXPECT_EQ(table().view.currentCamera, 0);
+}
+INSTANTIATE_TEST_SUITE_P(NodesOrTimeline, SceneEmptyFrameTest, ::testing::Bool());
+
+TEST_F(SceneFrameTest, OpaqueObjectsDrawFirstInTheRenderersOrder) {
+  ThreeMeshes();
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("RenderMesh"), (Calls{"RenderMesh(2,0)", "RenderMesh(2,2)", "RenderMesh(2,1)"}));
+  EXPECT_EQ(scene->facesDrawn, 18u);
+  const Calls frame(render.calls.begin(), render.calls.begin() + 3);
+  EXPECT_EQ(frame, (Calls{"SetCurrentViewport(2,0)", "ClearCurrentViewport(1,1)", "GetCurrentViewport"}));
+  EXPECT_EQ(render.calls.back(), "EndRender");
+
+  render.calls.clear();
+  render.order = 0;  // back to front
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("RenderMesh"), (Calls{"RenderMesh(2,2)", "RenderMesh(2,0)", "RenderMesh(2,1)"}));
+}
+
+TEST_F(SceneFrameTest, NodeFlagsSteerTheDraw) {
+  ThreeMeshes(nodeflag::boxTest | nodeflag::noClip | nodeflag::fixedPriority);
+  std::vector<int> fixedDuringDraw;
+  render.onRenderMesh = [&](std::uint16_t mesh) {
+    fixedDuringDraw.push_back(table().Records<object>(table().objectEntry)[mesh].flags & objectflag::noDepthTest);
+  };
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(fixedDuringDraw, (std::vector<int>{0, objectflag::noDepthTest, 0}));
+  EXPECT_EQ(table().Records<object>(table().objectEntry)[2].flags & objectflag::noDepthTest, 0);
+  // The no-clip node draws with no far plane, then the frame's projection comes back.
+  const Calls proj = render.Named("SetProjTransform");
+  ASSERT_EQ(proj.size(), 3u);
+  EXPECT_EQ(proj[1], "SetProjTransform(2,0.7854,1,0)");
+  EXPECT_EQ(proj[2], proj[0]);
+
+  render.calls.clear();
+  render.boxVisible = 0;  // the box test skips the node
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("RenderMesh"), (Calls{"RenderMesh(2,0)", "RenderMesh(2,1)"}));
+  EXPECT_EQ(scene->facesDrawn, 10u);
+}
+
+// After a successful BeginRender every way out ends the scene on the device, and the
+// first failure stays the result.
+TEST_F(SceneFrameTest, EveryFailureAfterBeginRenderStillEndsTheScene) {
+  withShadows = true;
+  ThreeMeshes(nodeflag::boxTest);
+  const long code = RenderStatus(0x88760046u);
+  const struct {
+    const char* operation;
+    const char* line;  // empty: the cause text alone
+  } cases[] = {
+      {"IsBoxInView", ""},
+      {"RenderMesh", "RenderMesh failed\ndevice says no"},
+      {"DoShadow", "DoShadow failed\n"},
+      {"EndRender", "EndRender failed\ndevice says no"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    render.calls.clear();
+    render.results.clear();
+    render2.doShadow = 0;
+    if (std::string(c.operation) == "DoShadow")
+      render2.doShadow = code;
+    else
+      render.results[c.operation] = code;
+    const CResult result = scene->Render(nullptr, nullptr);
+    EXPECT_EQ(result.code, code);
+    EXPECT_EQ(result.text.rfind(c.line, 0), 0u) << result.text;
+    EXPECT_EQ(render.Named("EndRender"), Calls{"EndRender"});
+  }
+  render.calls.clear();
+  render.results.clear();
+  render.results["BeginRender"] = code;
+  const CResult begin = scene->Render(nullptr, nullptr);
+  EXPECT_EQ(begin.text.rfind("BeginRender failed\ndevice says no", 0), 0u);
+  EXPECT_TRUE(render.Named("EndRender").empty());
+}
+
+TEST_F(SceneFrameTest, ShadowCastersAreHandedToTheShadowInterface) {
+  withShadows = true;
+  ThreeMeshes(nodeflag::shadow);
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render2.casters, std::vector<std::uint16_t>{2});
+}
+
+// The node that changed the pixel is picked; the background depth read before the
+// objects is the reference, so a non-zero background never picks the first node drawn.
+TEST_F(SceneFrameTest, PickingFindsTheNodeThatChangedThePixel) {
+  ThreeMeshes();
+  render.viewport = CRect{10, 20, 650, 500};
+  std::int32_t picked = 99;
+  const CPoint point{5, 6};
+  render.zValues = {0xFFFF, 0xFFFF, 0x8000, 0x8000};  // background, Near, Far, Glass
+  ASSERT_EQ(scene->Render(&picked, &point).code, 0);
+  EXPECT_EQ(picked, 3);
+  EXPECT_EQ(render.Named("GetZValue").front(), "GetZValue(15,26)");
+
+  render.zValues = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // nothing covers the point
+  ASSERT_EQ(scene->Render(&picked, &point).code, 0);
+  EXPECT_EQ(picked, -1);
+}
+
+TEST_F(SceneFrameTest, TerrainDrawsThroughTheStripFunctionWithItsMaterial) {
+  static int strips = 0;
+  strips = 0;
+  AllocStripVertices(1024);
+  SetStripCallbacks([](const TERRAIN_Strip*) { return ++strips, 1; }, nullptr, nullptr);
+  terrain t{};
+  t.columns = 3;
+  t.rows = 4;
+  t.material = 1;
+  t.width = t.depth = 10.0f;
+  t.heightEntry = builder.AddEntry(std::vector<std::int16_t>(12, 0), kEntryHideFlags);
+  terrains.push_back(t);
+  const std::uint16_t n = builder.AddNode("Ground", nodekind::terrain, kNoIndex, Translation(0, 10, 0));
+  builder.nodes[n].link = 0;
+  builder.nodes[n].radius = 1.0f;
+  BuildTable();
+  ASSERT_EQ(InitScene().code, 0);
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("SetCurrentMaterial"), Calls{"SetCurrentMaterial(2,1)"});
+  EXPECT_EQ(strips, 3);
+  EXPECT_EQ(scene->facesDrawn, 12u);  // (2 x 3 - 2) x (4 - 1)
+  SetStripCallbacks(nullptr, nullptr, nullptr);
+}
+
+// Layout 0 stands for the whole port; layouts 1 and 2 draw in their own viewports with
+// their own cameras and hidden nodes, all put back afterwards.
+TEST_F(SceneFrameTest, ViewLayoutsDrawInTheirOwnViewports) {
+  cameras.push_back(MakeCamera("Side"));
+  AddObject(4);
+  AddMesh("Box", 0, 0, 10, 0);
+  BuildTable();
+  g_viewItems.resize(3);
+  g_viewItems[1].cameraIndex = 1;
+  std::strcpy(g_viewItems[2].hides.emplace_back().node, "Box");
+  std::strcpy(g_viewItems[2].hides.emplace_back().node, "Nobody");
+  ASSERT_EQ(InitScene().code, 0);
+  table().view.currentCamera = 0;
+
+  std::vector<std::uint16_t> camerasUsed;
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("SetCurrentViewport"), (Calls{"SetCurrentViewport(2,0)", "SetCurrentViewport(2,1)",
+                                                       "SetCurrentViewport(2,2)"}));
+  EXPECT_EQ(render.Named("ClearCurrentViewport").size(), 3u);
+  EXPECT_EQ(render.Named("RenderMesh").size(), 1u);  // Box is hidden in layout 2
+  EXPECT_EQ(g_viewItems[2].hides.size(), 1u);        // the unknown name is gone
+  EXPECT_EQ(Node(1).flags & nodeflag::hidden, 0u);
+  EXPECT_EQ(table().view.currentCamera, 0);
+
+  // A failing frame restores the same state.
+  render.calls.clear();
+  render.results["BeginRender"] = RenderStatus(0x88760046u);
+  EXPECT_NE(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(table().view.currentCamera, 0);
+  EXPECT_EQ(Node(1).flags & nodeflag::hidden, 0u);
+  render.results.clear();
+
+  // A layout added after the port was set up has no viewport: it is skipped, the frame
+  // goes on.
+  g_viewItems.resize(4);
+  render.calls.clear();
+  EXPECT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("SetCurrentViewport").size(), 3u);
+}
+
+// Indices read from the table are checked: a current camera past the cameras uses camera
+// 0, a light on a missing node is off, a node linked past the objects is skipped.
+TEST_F(SceneFrameTest, IndicesFromTheTableAreChecked) {
+  AddObject(4);
+  AddMesh("Good", 0, 0, 10, 0);
+  AddMesh("Broken", 7, 0, 12, 0);
+  light lamp = MakeLight("Lamp");
+  lamp.node = 1;
+  lamp.flags = 0;
+  lights.push_back(lamp);
+  light lost = MakeLight("Lost");
+  lost.node = 500;
+  lost.target = 600;
+  lost.flags = lightflag::on;
+  lights.push_back(lost);
+  BuildTable();
+  ASSERT_EQ(InitScene().code, 0);
+  table().view.currentCamera = 40;
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  EXPECT_EQ(render.Named("RenderMesh"), Calls{"RenderMesh(2,0)"});
+  ASSERT_EQ(render.updatedLights.size(), 2u);
+  EXPECT_EQ(render.updatedLights[0].flags & lightflag::on, lightflag::on);
+  EXPECT_EQ(render.updatedLights[1].flags & lightflag::on, 0);
+  // The lamp sits where its node is: the node's world mapped through the camera basis.
+  const vector3 position = render.updatedLights[0].position;
+  const vector3 expected =
+      matrix::Mul(scene->cameraBasis, SceneRuntime(&table()).NodeStates()[1].world).GetColumn(3);
+  EXPECT_NEAR(position.y, expected.y, 1e-3);
+  EXPECT_NEAR(position.y, 10.0f, 1e-3);
+}
+
+}  // namespace
