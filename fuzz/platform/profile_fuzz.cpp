@@ -39,6 +39,12 @@ struct FuzzFolder {
 
 }  // namespace
 
+// Every input rewrites the store; durability is not what this target checks, and a sync
+// per input would bound the run by the disk. These definitions take the place of the C
+// library's for the whole process, the platform library's saves included.
+extern "C" int fsync(int) { return 0; }
+extern "C" int fdatasync(int) { return 0; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static FuzzFolder folder;
   return 0;
