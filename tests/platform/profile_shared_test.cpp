@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -126,17 +127,32 @@ TEST(ProfileShared, TwoProcessesWritingAtOnceKeepEveryKeyAndNeverTearTheFile) {
   EXPECT_TRUE(WholeStore(ReadBytes(ProfileFilePath())));
 }
 
-TEST(ProfileShared, AStoreOfFiftyThousandSectionsIsWrittenInOnePass) {
-  ScopedTestHome home;
+namespace {
+
+// The best of two times to change one key of a store of `sections` sections.
+double SecondsToWriteIntoStoreOf(int sections) {
   std::string text;
-  for (int i = 0; i < 50000; ++i) text += "[Section " + std::to_string(i) + "]\nkey=value\n\n";
-  WriteBytes(ProfileFilePath(), text);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ProfileWriteString("Section 49999", "key", "changed"));
-  ASSERT_TRUE(ProfileWriteString("Section 50000", "key", "new"));
-  EXPECT_EQ(ProfileGetString("section 25000", "KEY"), "value");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // A lookup per section header would take minutes; one pass takes a few milliseconds.
-  EXPECT_LT(seconds, 1.0);
+  for (int i = 0; i < sections; ++i) text += "[Section " + std::to_string(i) + "]\nkey=value\n\n";
+  double best = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    WriteBytes(ProfileFilePath(), text);
+    ProfileReload();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ProfileWriteString("Section " + std::to_string(sections - 1), "key", "changed"));
+    EXPECT_TRUE(ProfileWriteString("Section " + std::to_string(sections), "key", "new"));
+    EXPECT_EQ(ProfileGetString("section 0", "KEY"), "value");
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST(ProfileShared, AStoreOfFiftyThousandSectionsIsWrittenInLinearTime) {
+  ScopedTestHome home;
+  // Twice the sections, twice the time; a lookup per section header would make it four.
+  const double half = SecondsToWriteIntoStoreOf(25000);
+  const double full = SecondsToWriteIntoStoreOf(50000);
+  EXPECT_LT(full, 3 * half + 0.01) << full << " s against " << half << " s for half the sections";
   EXPECT_EQ(ProfileSectionKeys("Section 50000"), std::vector<std::string>{"key"});
 }
