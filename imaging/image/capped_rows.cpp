@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "imaging/image/image_size_cap.h"
 #include "imaging/image/img_codec.h"
@@ -52,35 +51,37 @@ bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, boo
   pixels_ = CImgCodec::AllocatePixels(keptWidth_, keptHeight_, bpp_);
   if (pixels_ == nullptr) return false;
   if (!shrinks_) return true;
-  try {
-    scratch_.assign(size_t(width) * size_t(bpp_), 0);
-    const int64_t rowStep = Step(height, keptHeight_), colStep = Step(width, keptWidth_);
-    if (!average_) {
-      keptRowOf_.assign(size_t(height), -1);
+  // Sizes come from the file: a failed allocation fails the load (TryResize).
+  const int64_t rowStep = Step(height, keptHeight_), colStep = Step(width, keptWidth_);
+  const size_t keptChannels = size_t(keptWidth_) * size_t(bpp_);
+  bool allocated = TryResize(scratch_, size_t(width) * size_t(bpp_));
+  if (allocated && !average_) {
+    allocated = TryResize(keptRowOf_, size_t(height)) && TryResize(columnOffset_, size_t(keptWidth_));
+    if (allocated) {
+      std::fill(keptRowOf_.begin(), keptRowOf_.end(), -1);
       for (int32_t y = 0; y < keptHeight_; ++y) keptRowOf_[size_t((y * rowStep) >> 16)] = y;
-      columnOffset_.resize(size_t(keptWidth_));
       for (int32_t x = 0; x < keptWidth_; ++x) columnOffset_[x] = uint32_t(((x * colStep) >> 16) * bpp_);
-      return true;
     }
-    firstColumn_.resize(size_t(keptWidth_));
-    lastColumn_.resize(size_t(keptWidth_));
-    for (int32_t x = 0; x < keptWidth_; ++x) {
-      firstColumn_[x] = int32_t((x * colStep) >> 16);
-      lastColumn_[x] = int32_t(std::min<int64_t>(((x + 1) * colStep) >> 16, width - 1));
+  } else if (allocated) {
+    allocated = TryResize(firstColumn_, size_t(keptWidth_)) && TryResize(lastColumn_, size_t(keptWidth_)) &&
+                TryResize(firstRow_, size_t(keptHeight_)) && TryResize(lastRow_, size_t(keptHeight_)) &&
+                TryResize(sums_[0], keptChannels) && TryResize(sums_[1], keptChannels) &&
+                TryResize(rowSums_, keptChannels);
+    if (allocated) {
+      for (int32_t x = 0; x < keptWidth_; ++x) {
+        firstColumn_[x] = int32_t((x * colStep) >> 16);
+        lastColumn_[x] = int32_t(std::min<int64_t>(((x + 1) * colStep) >> 16, width - 1));
+      }
+      for (int32_t y = 0; y < keptHeight_; ++y) {
+        firstRow_[y] = int32_t((y * rowStep) >> 16);
+        lastRow_[y] = int32_t(std::min<int64_t>(((y + 1) * rowStep) >> 16, height - 1));
+      }
+      std::fill(sums_[0].begin(), sums_[0].end(), 0u);
+      std::fill(sums_[1].begin(), sums_[1].end(), 0u);
     }
-    firstRow_.resize(size_t(keptHeight_));
-    lastRow_.resize(size_t(keptHeight_));
-    for (int32_t y = 0; y < keptHeight_; ++y) {
-      firstRow_[y] = int32_t((y * rowStep) >> 16);
-      lastRow_[y] = int32_t(std::min<int64_t>(((y + 1) * rowStep) >> 16, height - 1));
-    }
-    for (auto& sums : sums_) sums.assign(size_t(keptWidth_) * size_t(bpp_), 0);
-    rowSums_.assign(size_t(keptWidth_) * size_t(bpp_), 0);
-  } catch (const std::bad_alloc&) {
-    Release();
-    return false;
   }
-  return true;
+  if (!allocated) Release();
+  return allocated;
 }
 
 uint8_t* CappedRows::Row(int32_t row) {

@@ -150,9 +150,10 @@ double SecondsToWriteIntoStoreOf(int sections) {
 
 TEST(ProfileShared, AStoreOfFiftyThousandSectionsIsWrittenInLinearTime) {
   ScopedTestHome home;
-  // Twice the sections, twice the time; a lookup per section header would make it four.
-  const double half = SecondsToWriteIntoStoreOf(25000);
+  // Four times the sections, four times the time; a lookup per section header would
+  // make it sixteen.
+  const double quarter = SecondsToWriteIntoStoreOf(12500);
   const double full = SecondsToWriteIntoStoreOf(50000);
-  EXPECT_LT(full, 3 * half + 0.01) << full << " s against " << half << " s for half the sections";
+  EXPECT_LT(full, 8 * quarter + 0.01) << full << " s against " << quarter << " s for a quarter of the sections";
   EXPECT_EQ(ProfileSectionKeys("Section 50000"), std::vector<std::string>{"key"});
 }
