@@ -1,7 +1,7 @@
 #include "bus/message_ring.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "platform/le_bytes.h"
@@ -9,12 +9,15 @@
 
 namespace {
 
-std::unique_ptr<std::uint8_t[]> AllocateRing(std::int32_t capacity) {
+std::unique_ptr<std::uint8_t[], MessageRing::FreeBuffer> AllocateRing(std::int32_t capacity) {
   if (capacity <= 0) return nullptr;
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[capacity]());
+  return std::unique_ptr<std::uint8_t[], MessageRing::FreeBuffer>(
+      static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(capacity), 1)));
 }
 
 }  // namespace
+
+void MessageRing::FreeBuffer::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 MessageRing::MessageRing(std::string nameIn, std::int32_t capacity)
     : name(std::move(nameIn)), buffer(AllocateRing(capacity)), size(buffer ? capacity : 0) {}
@@ -41,6 +44,11 @@ void MessageRing::copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_
 }
 
 std::int32_t MessageRing::put(const void* bytes, std::uint32_t n) {
+  if (lengthWordMissing_) return BUS_E_NOROOM;
+  return append(bytes, n);
+}
+
+std::int32_t MessageRing::append(const void* bytes, std::uint32_t n) {
   if (size == 0 || n > static_cast<std::uint32_t>(size)) return BUS_E_NOROOM;
   const auto count = static_cast<std::int32_t>(n);
   if (count > freeSpace()) return BUS_E_NOROOM;
@@ -73,8 +81,9 @@ std::int32_t MessageRing::get(void* dest, std::uint32_t n) {
 std::int32_t MessageRing::reserveLengthWord() {
   if (lengthWordReserved()) return BUS_OK;
   const std::uint32_t zero = 0;
-  const std::int32_t status = put(&zero, sizeof zero);
+  const std::int32_t status = append(&zero, sizeof zero);
   openLength = 0;
+  lengthWordMissing_ = status != BUS_OK;
   return status;
 }
 

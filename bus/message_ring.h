@@ -22,7 +22,9 @@ class MessageRing {
   MessageRing& operator=(const MessageRing&) = delete;
 
   // Appends n bytes (or only advances when bytes is null) to the open record. Returns 0,
-  // or BUS_E_NOROOM with nothing written when n does not stay below the free space.
+  // or BUS_E_NOROOM with nothing written when n does not stay below the free space, or
+  // when the open record's length word could not be reserved (its bytes would lie where
+  // the word belongs): puts are refused until a close or reserveLengthWord reserves it.
   std::int32_t put(const void* bytes, std::uint32_t n);
   // Takes n bytes below readLimit (or only skips them when dest is null). Returns 0,
   // BUS_E_EMPTY when nothing is left, or BUS_E_NOROOM when fewer than n are left (those
@@ -64,8 +66,13 @@ class MessageRing {
   // length word reserved.
   std::int32_t largestMessage() const { return size > 5 ? size - 1 - 4 : 0; }
 
+  // Zero-filled as the memory system hands it out: pages are touched only when written.
+  struct FreeBuffer {
+    void operator()(std::uint8_t* bytes) const;
+  };
+
   std::string name;
-  std::unique_ptr<std::uint8_t[]> buffer;
+  std::unique_ptr<std::uint8_t[], FreeBuffer> buffer;
   std::int32_t size;
   std::int32_t writeIndex = 0;
   std::int32_t readIndex = 0;
@@ -80,4 +87,7 @@ class MessageRing {
   std::int32_t distance(std::int32_t from, std::int32_t to) const;
   std::int32_t advance(std::int32_t position, std::int64_t n) const;
   void copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_t n);
+  std::int32_t append(const void* bytes, std::uint32_t n);
+
+  bool lengthWordMissing_ = false;  // the last reservation of the length word failed
 };

@@ -61,6 +61,8 @@ function(vxq_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  # Targets share the tests' helpers (common/temp_folder.h ...).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY VXQ_FUZZ_TARGETS "${name}|${F_CORPUS}")
 endfunction()

@@ -1,46 +1,80 @@
-// The file holds "[Section]" headers and "key=value" lines; ';' starts a comment line.
-// Values are the bytes after the first unescaped '=' up to the line break, kept exactly
-// (no trimming, no escapes), so a value cannot hold a line break: writing one is refused.
-// Keys may hold any character but a line break. In the file a backslash escapes the
-// next character: a key writes '\\', '=', '[', ']' and ';' as "\\\\", "\\=", "\\[",
-// "\\]" and "\\;", so a key such as "/home/a/[x]=y;z" reads back unchanged and can never
-// look like a section header or a comment; a section name escapes '\\' and ']'.
+// The store is shared by every process of the program (the interactive program beside
+// batch runs): reads come from a cached copy that is read again whenever the file on disk
+// changed; every change takes the lock file beside the store, reads the file afresh,
+// applies only its own change to those lines and renames the new text over the old file,
+// so concurrent writers never undo each other's keys and readers never see a torn file.
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include "platform/ascii_case.h"
+#include "platform/lock_file.h"
+#include "platform/profile_document.h"
 #include "platform/program_paths.h"
 #include "platform/replacing_file.h"
 
 namespace {
 
-struct Entry {
-  std::string key;
-  std::string value;
+// What tells one version of the file from another.
+struct FileVersion {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  static FileVersion Of(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  }
+  bool operator==(const FileVersion& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
 };
 
-struct Section {
-  std::string name;
-  std::vector<Entry> entries;
-};
+FileVersion VersionOnDisk(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? FileVersion::Of(st) : FileVersion{};
+}
 
-using Sections = std::vector<Section>;
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// Reads the whole store file; a missing file (or folder) is an empty store.
+ReadResult ReadStoreFile(const std::string& path, std::string& text, FileVersion& version) {
+  text.clear();
+  version = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st{};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (ssize_t n; ok && got < text.size(); got += static_cast<std::size_t>(n)) {
+      n = read(fd, text.data() + got, text.size() - got);
+      if (n == 0) break;
+      ok = n > 0 || errno == EINTR;
+      if (n < 0) n = 0;
+    }
+    text.resize(got);
+    version = FileVersion::Of(st);
+  }
+  close(fd);
+  return ok ? ReadResult::kRead : ReadResult::kFailed;
+}
 
 struct Store {
   bool loaded = false;
-  std::string path;  // the file the cached sections were read from
-  Sections sections;
+  std::string path;     // the file the cached document was read from
+  FileVersion version;  // the version of that file the document reflects
+  ProfileDocument document;
 };
 
 Store& TheStore() {
@@ -49,44 +83,6 @@ Store& TheStore() {
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
-Section* FindSection(Sections& sections, const std::string& name) {
-  for (auto& section : sections)
-    if (AsciiEqualNoCase(section.name, name)) return &section;
-  return nullptr;
-}
-
-Entry* FindEntry(Section& section, const std::string& key) {
-  for (auto& entry : section.entries)
-    if (AsciiEqualNoCase(entry.key, key)) return &entry;
-  return nullptr;
-}
-
-std::string Escape(const std::string& text, const char* special) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\' || std::char_traits<char>::find(special, std::char_traits<char>::length(special), c))
-      out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// Reads an escaped text up to the first unescaped `stop` (or the end). Returns the
-// position of the stop character, or npos.
-std::size_t Unescape(const std::string& line, std::size_t from, char stop, std::string& out) {
-  for (std::size_t i = from; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) {
-      out += line[++i];
-    } else if (line[i] == stop) {
-      return i;
-    } else {
-      out += line[i];
-    }
-  }
-  return std::string::npos;
-}
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -100,43 +96,6 @@ std::string ProfileFolder() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
     return std::string(config) + "/CORVANE";
   return HomeFolder() + "/.config/CORVANE";
-}
-
-Sections Parse(std::istream& in) {
-  Sections sections;
-  Section* current = nullptr;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  // A carriage return ends a line as a line feed does, so no key or value read from a
-  // file holds one (they could not be written back).
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      std::string name;
-      Unescape(line, 1, ']', name);
-      current = FindSection(sections, name);
-      if (!current) current = &sections.emplace_back(Section{name, {}});
-      continue;
-    }
-    std::string key;
-    const std::size_t equals = Unescape(line, 0, '=', key);
-    if (!current || equals == std::string::npos) continue;
-    if (!FindEntry(*current, key)) current->entries.push_back({key, line.substr(equals + 1)});
-  }
-  return sections;
-}
-
-std::string Serialize(const Sections& sections) {
-  std::string out;
-  for (const auto& section : sections) {
-    if (!out.empty()) out += '\n';
-    out += '[' + Escape(section.name, "]") + "]\n";
-    for (const auto& entry : section.entries) out += Escape(entry.key, "=[];") + '=' + entry.value + '\n';
-  }
-  return out;
 }
 
 // Creates the folder and its missing parents, private to the user.
@@ -153,37 +112,56 @@ bool MakeFolders(const std::string& folder) {
 // Writes the file beside itself and renames it over the old one, so a failed or
 // interrupted save leaves the previous settings intact.
 bool SaveAtomically(const std::string& path, const std::string& text) {
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (!folder.empty() && !MakeFolders(folder)) return false;
   ReplacingFile file(path);
   if (!file.Open()) return false;
   if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size()) return false;
   return file.Commit();
 }
 
-// The cached store of the current profile file, read on first use and again whenever
-// the file's location changes.
-Store& LoadedStore() {
+// The cached document of the current profile file, read again when the file's location
+// or the file itself changed. A file that exists but cannot be read keeps what was read
+// before.
+const ProfileDocument& CurrentDocument() {
   Store& store = TheStore();
   const std::string path = ProfileFilePath();
-  if (!store.loaded || store.path != path) {
-    std::ifstream in(path, std::ios::binary);
-    store.sections = in ? Parse(in) : Sections{};
+  const bool moved = !store.loaded || store.path != path;
+  if (moved || VersionOnDisk(path) != store.version) {
+    std::string text;
+    FileVersion version;
+    const ReadResult result = ReadStoreFile(path, text, version);
+    if (result != ReadResult::kFailed || moved) {
+      store.document = ProfileDocument::Parse(text);
+      store.version = version;
+    }
     store.path = path;
     store.loaded = true;
   }
-  return store;
+  return store.document;
 }
 
-// Applies a change to a copy and keeps it only when the file was written, so memory
-// never holds settings the disk lacks.
+// Applies one change to the file as it is now on disk, under the store's lock, and
+// caches the result. A store that exists but cannot be read is never overwritten.
 template <typename Change>
 bool Modify(Change change) {
-  Store& store = LoadedStore();
-  Sections updated = store.sections;
-  if (!change(updated)) return true;  // nothing changed, nothing to write
-  if (!SaveAtomically(store.path, Serialize(updated))) return false;
-  store.sections = std::move(updated);
+  const std::string path = ProfileFilePath();
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!folder.empty() && !MakeFolders(folder)) return false;
+  const LockFile lock(path + ".lock");
+  if (!lock.Held()) return false;
+  std::string text;
+  FileVersion version;
+  if (ReadStoreFile(path, text, version) == ReadResult::kFailed) return false;
+  ProfileDocument document = ProfileDocument::Parse(text);
+  Store& store = TheStore();
+  const bool changed = change(document);
+  if (changed) {
+    if (!SaveAtomically(path, document.Text())) return false;
+    version = VersionOnDisk(path);
+  }
+  store.document = std::move(document);
+  store.version = version;
+  store.path = path;
+  store.loaded = true;
   return true;
 }
 
@@ -194,9 +172,7 @@ std::string ProfileFilePath() { return ProfileFolder() + '/' + ProgramBaseName()
 void ProfileReload() { TheStore().loaded = false; }
 
 std::string ProfileGetString(const std::string& section, const std::string& key, const std::string& fallback) {
-  Section* found = FindSection(LoadedStore().sections, section);
-  Entry* entry = found ? FindEntry(*found, key) : nullptr;
-  return entry ? entry->value : fallback;
+  return CurrentDocument().Value(section, key).value_or(fallback);
 }
 
 int ProfileGetInt(const std::string& section, const std::string& key, int fallback) {
@@ -209,17 +185,7 @@ int ProfileGetInt(const std::string& section, const std::string& key, int fallba
 
 bool ProfileWriteString(const std::string& section, const std::string& key, const std::string& value) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  return Modify([&](Sections& sections) {
-    Section* target = FindSection(sections, section);
-    if (!target) target = &sections.emplace_back(Section{section, {}});
-    if (Entry* entry = FindEntry(*target, key)) {
-      if (entry->value == value) return false;
-      entry->value = value;
-    } else {
-      target->entries.push_back({key, value});
-    }
-    return true;
-  });
+  return Modify([&](ProfileDocument& document) { return document.Set(section, key, value); });
 }
 
 bool ProfileWriteInt(const std::string& section, const std::string& key, int value) {
@@ -227,31 +193,13 @@ bool ProfileWriteInt(const std::string& section, const std::string& key, int val
 }
 
 bool ProfileDeleteKey(const std::string& section, const std::string& key) {
-  return Modify([&](Sections& sections) {
-    Section* target = FindSection(sections, section);
-    if (!target) return false;
-    auto& entries = target->entries;
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& entry) { return AsciiEqualNoCase(entry.key, key); });
-    if (it == entries.end()) return false;
-    entries.erase(it);
-    return true;
-  });
+  return Modify([&](ProfileDocument& document) { return document.EraseKey(section, key); });
 }
 
 bool ProfileDeleteSection(const std::string& section) {
-  return Modify([&](Sections& sections) {
-    const auto it = std::find_if(sections.begin(), sections.end(),
-                                 [&](const Section& s) { return AsciiEqualNoCase(s.name, section); });
-    if (it == sections.end()) return false;
-    sections.erase(it);
-    return true;
-  });
+  return Modify([&](ProfileDocument& document) { return document.EraseSection(section); });
 }
 
 std::vector<std::string> ProfileSectionKeys(const std::string& section) {
-  std::vector<std::string> keys;
-  if (Section* found = FindSection(LoadedStore().sections, section))
-    for (const auto& entry : found->entries) keys.push_back(entry.key);
-  return keys;
+  return CurrentDocument().Keys(section);
 }

@@ -3,7 +3,10 @@
 // compare without case (the first spelling is kept); keys may hold any character but a
 // line break (paths are common keys); values are kept as the bytes written, without line
 // breaks; every change is written atomically. One store per program base name,
-// shared by the program and its plug-ins. VXQ_PROFILE_DIR points it elsewhere (tests).
+// shared by the program and its plug-ins, and by every process of the program at once:
+// a change rewrites only its own key in the file as it is on disk (under a lock file
+// beside it), and keeps comments and lines it does not understand. VXQ_PROFILE_DIR
+// points it elsewhere (tests).
 #pragma once
 
 #include <string>
@@ -28,6 +31,6 @@ std::vector<std::string> ProfileSectionKeys(const std::string& section);
 
 // The file backing the store of the current program.
 std::string ProfileFilePath();
-// Forgets the cached store, so the next call reads the file again (tests, plug-ins
-// after the program wrote).
+// Forgets the cached store, so the next call reads the file again (the cache is also
+// read again by itself whenever the file changed on disk).
 void ProfileReload();

@@ -1,6 +1,8 @@
 #include "xnode/ixnode.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "xnode/xnode_tokenizer.h"
@@ -12,7 +14,35 @@ bool nameLess(const IXNode* child, std::string_view name) {
   return std::string_view(child->name()).compare(name) < 0;
 }
 
+// From this many children on, a node keeps an index of their names.
+constexpr std::size_t kIndexedChildren = 32;
+
 }  // namespace
+
+struct IXNode::ChildIndex {
+  std::unordered_map<std::string_view, IXNode*> byName;  // views of the children's own names
+  // How many children's names have each length and each first byte: pieces of a wanted
+  // name that no child can match are never looked up.
+  std::vector<std::uint32_t> withLength;
+  std::array<std::uint32_t, 256> withFirstByte{};
+
+  void add(IXNode* child) {
+    const std::string& name = child->name();
+    byName.emplace(name, child);
+    if (withLength.size() <= name.size()) withLength.resize(name.size() + 1);
+    ++withLength[name.size()];
+    if (!name.empty()) ++withFirstByte[static_cast<unsigned char>(name.front())];
+  }
+  void remove(const IXNode* child) {
+    const std::string& name = child->name();
+    byName.erase(name);
+    --withLength[name.size()];
+    if (!name.empty()) --withFirstByte[static_cast<unsigned char>(name.front())];
+  }
+  std::size_t longest() const { return withLength.empty() ? 0 : withLength.size() - 1; }
+};
+
+void IXNode::ChildIndexDeleter::operator()(ChildIndex* index) const { delete index; }
 
 IXNode::IXNode(std::string name) : name_(std::move(name)) {}
 
@@ -35,10 +65,33 @@ void IXNode::release() {
   }
 }
 
-IXNode* IXNode::findChild(std::string_view name) const {
-  for (IXNode* child : children_) {
-    if (name.find(child->name_) != std::string_view::npos) return child;
+// The first child in sorted order whose whole name occurs inside `name`. With the index,
+// every piece of `name` no longer than the longest child name is looked up, when that
+// costs fewer lookups than the children are; the first in sorted order is the smallest
+// name found (children's names differ).
+IXNode* IXNode::findContainedChild(std::string_view name) const {
+  const std::size_t longest = index_ ? std::min(index_->longest(), name.size()) : 0;
+  if (!index_ || longest * name.size() >= children_.size()) {
+    for (IXNode* child : children_) {
+      if (name.find(child->name_) != std::string_view::npos) return child;
+    }
+    return nullptr;
   }
+  if (!children_.empty() && children_.front()->name_.empty()) return children_.front();
+  IXNode* first = nullptr;
+  for (std::size_t start = 0; start < name.size(); ++start) {
+    if (index_->withFirstByte[static_cast<unsigned char>(name[start])] == 0) continue;
+    for (std::size_t length = 1; length <= longest && start + length <= name.size(); ++length) {
+      if (index_->withLength[length] == 0) continue;
+      const auto found = index_->byName.find(name.substr(start, length));
+      if (found != index_->byName.end() && (!first || nameLess(found->second, first->name_))) first = found->second;
+    }
+  }
+  return first;
+}
+
+IXNode* IXNode::findChild(std::string_view name) const {
+  if (IXNode* contained = findContainedChild(name)) return contained;
   const auto at = std::lower_bound(children_.begin(), children_.end(), name, nameLess);
   return at != children_.end() && (*at)->name_ == name ? *at : nullptr;
 }
@@ -46,7 +99,14 @@ IXNode* IXNode::findChild(std::string_view name) const {
 IXNode* IXNode::findOrCreateChild(std::string_view name) {
   if (IXNode* found = findChild(name)) return found;
   const auto at = std::lower_bound(children_.begin(), children_.end(), name, nameLess);
-  return *children_.insert(at, new IXNode(std::string(name)));
+  IXNode* child = *children_.insert(at, new IXNode(std::string(name)));
+  if (index_) {
+    index_->add(child);
+  } else if (children_.size() >= kIndexedChildren) {
+    index_.reset(new ChildIndex);
+    for (IXNode* each : children_) index_->add(each);
+  }
+  return child;
 }
 
 IXNode* IXNode::resolve(std::string_view path) {
@@ -110,6 +170,7 @@ std::vector<std::string_view> IXNode::components() const {
 void IXNode::releaseChildren() {
   std::vector<IXNode*> children;
   children.swap(children_);
+  index_.reset();
   for (IXNode* child : children) {
     child->parent_ = nullptr;
     child->release();
@@ -117,6 +178,9 @@ void IXNode::releaseChildren() {
 }
 
 void IXNode::removeChild(const IXNode* child) {
-  const auto at = std::find(children_.begin(), children_.end(), child);
-  if (at != children_.end()) children_.erase(at);
+  auto at = std::lower_bound(children_.begin(), children_.end(), child->name_, nameLess);
+  if (at == children_.end() || *at != child) at = std::find(children_.begin(), children_.end(), child);
+  if (at == children_.end()) return;
+  children_.erase(at);
+  if (index_) index_->remove(child);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,8 @@ class IXNode {
 
   // Child lookup by one name: first the children, in sorted order, whose whole name
   // occurs inside `name` (so "Save" answers "Save As..."), then an exact match.
-  // Null when neither pass finds one.
+  // Null when neither pass finds one. A node of many children answers through an index
+  // of their names (the same first match), so filling a node stays linear.
   IXNode* findChild(std::string_view name) const;
   // The child that findChild answers, or a new child of that name inserted in order.
   IXNode* findOrCreateChild(std::string_view name);
@@ -51,10 +53,18 @@ class IXNode {
   ~IXNode() = default;
   void releaseChildren();
   void removeChild(const IXNode* child);
+  IXNode* findContainedChild(std::string_view name) const;
+
+  // The children by name, made once a node has many of them.
+  struct ChildIndex;
+  struct ChildIndexDeleter {
+    void operator()(ChildIndex* index) const;
+  };
 
   std::string name_;
   std::string value_;
   IXNode* parent_ = nullptr;
   std::vector<IXNode*> children_;
+  std::unique_ptr<ChildIndex, ChildIndexDeleter> index_;
   std::int32_t references_ = 1;
 };

@@ -1,5 +1,7 @@
 #include "xnode/xnode_dump.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "xnode/ixnode.h"
@@ -67,18 +69,38 @@ bool continuesChain(const IXNode& node, const std::string& header) {
   return !startsWithQuote(header) && writtenName(child) == child;
 }
 
-struct Frame {
-  const IXNode* node;  // the last node of the line's chain
-  int level;
-  std::size_t start;       // where the node's text starts
-  std::size_t valueStart;  // where its value (if any) starts
-  std::size_t bodyStart;   // where its children's text starts
-  std::size_t nextChild;
-};
+// Levels deeper than this are indented as this level: readers skip leading blanks, so
+// the text means the same, and a deep tree's text grows with its nodes, not their square.
+constexpr int kMaxIndent = 64;
+
+// The nodes of the subtree whose own subtree holds a value: only they write text. Found
+// before writing, so the text can go out as it is made and never needs taking back.
+std::unordered_set<const IXNode*> nodesWithText(const IXNode& root) {
+  std::unordered_set<const IXNode*> written;
+  struct Visit {
+    const IXNode* node;
+    bool childrenDone;
+  };
+  std::vector<Visit> stack{{&root, false}};
+  while (!stack.empty()) {
+    const Visit visit = stack.back();
+    stack.pop_back();
+    if (!visit.childrenDone) {
+      stack.push_back({visit.node, true});
+      for (const IXNode* child : visit.node->children()) stack.push_back({child, false});
+      continue;
+    }
+    bool text = !visit.node->value().empty();
+    for (const IXNode* child : visit.node->children()) text = text || written.count(child);
+    if (text) written.insert(visit.node);
+  }
+  return written;
+}
 
 class TreeWriter {
  public:
-  std::string write(const IXNode& root) {
+  TreeWriter(const IXNode& root, const std::function<void(std::string_view)>& sink)
+      : sink_(sink), written_(nodesWithText(root)) {
     enter(root, 0);
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
@@ -86,15 +108,26 @@ class TreeWriter {
         const IXNode* child = frame.node->children()[frame.nextChild++];
         enter(*child, frame.level + 1);  // may grow the stack: frame is not used after
       } else {
-        finish(frame);
+        line_.assign(indent(frame.level), ' ').append("}").append(kLineEnd);
+        sink_(line_);
         stack_.pop_back();
       }
     }
-    return std::move(out_);
   }
 
  private:
+  struct Frame {
+    const IXNode* node;  // the last node of the line's chain
+    int level;
+    std::size_t nextChild;
+  };
+
+  static std::size_t indent(int level) { return static_cast<std::size_t>(std::min(level, kMaxIndent)); }
+
+  bool hasText(const IXNode* node) const { return written_.count(node) != 0; }
+
   void enter(const IXNode& first, int level) {
+    if (!hasText(&first)) return;
     std::string header;
     if (level == 0) {
       for (const std::string_view component : first.components()) {
@@ -111,38 +144,24 @@ class TreeWriter {
       header += writtenName(node->name());
     }
     const std::string& value = node->value();
-    if (node->children().empty()) {
-      if (value.empty()) return;
-      out_.append(level, ' ').append(header).append(" = ");
-      out_.append(writtenValue(value, kLineEnd)).append(kLineEnd);
+    bool body = false;
+    for (const IXNode* child : node->children()) body = body || hasText(child);
+    line_.assign(indent(level), ' ').append(header).append(" =");
+    if (!body) {
+      line_.append(" ").append(writtenValue(value, kLineEnd)).append(kLineEnd);
+      sink_(line_);
       return;
     }
-    Frame frame{node, level, out_.size(), 0, 0, 0};
-    out_.append(level, ' ').append(header).append(" =");
-    frame.valueStart = out_.size();
-    if (!value.empty()) out_.append(" ").append(writtenValue(value, kScopeOpen));
-    out_.append(kScopeOpen);
-    frame.bodyStart = out_.size();
-    stack_.push_back(frame);
+    if (!value.empty()) line_.append(" ").append(writtenValue(value, kScopeOpen));
+    line_.append(kScopeOpen);
+    sink_(line_);
+    stack_.push_back(Frame{node, level, 0});
   }
 
-  // Closes the scope, or takes it back when no child wrote anything.
-  void finish(const Frame& frame) {
-    if (out_.size() > frame.bodyStart) {
-      out_.append(frame.level, ' ').append("}").append(kLineEnd);
-      return;
-    }
-    const std::string& value = frame.node->value();
-    if (value.empty()) {
-      out_.resize(frame.start);
-      return;
-    }
-    out_.resize(frame.valueStart);
-    out_.append(" ").append(writtenValue(value, kLineEnd)).append(kLineEnd);
-  }
-
-  std::string out_;
+  const std::function<void(std::string_view)>& sink_;
+  const std::unordered_set<const IXNode*> written_;
   std::vector<Frame> stack_;
+  std::string line_;
 };
 
 }  // namespace
@@ -171,4 +190,10 @@ std::string writtenValue(std::string_view value, std::string_view lineEnd) {
   return withoutEarlyCloses("\"" + plain + "\"");
 }
 
-std::string dumpTree(const IXNode& node) { return TreeWriter().write(node); }
+void writeTree(const IXNode& node, const std::function<void(std::string_view)>& sink) { TreeWriter(node, sink); }
+
+std::string dumpTree(const IXNode& node) {
+  std::string text;
+  writeTree(node, [&](std::string_view piece) { text.append(piece); });
+  return text;
+}

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/replacing_file.h"
+#include "xnode/ixnode.h"
 #include "xnode/xnode.h"
+#include "xnode/xnode_dump.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ bool XNode::save(const char* file) const {
   if (!file) return false;
   ReplacingFile out(file);
   if (!out.Open()) return false;
-  const std::string text = dump();
-  return std::fwrite(text.data(), 1, text.size(), out.Stream()) == text.size() && out.Commit();
+  // Written as it is made: a big tree's text never exists whole in memory. A failed
+  // write leaves the stream's error set, and Commit then refuses.
+  writeTree(*node_, [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out.Stream()); });
+  return out.Commit();
 }

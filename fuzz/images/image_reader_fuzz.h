@@ -8,12 +8,15 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
+#include "imaging/image/image_size_cap.h"
 #include "imaging/image/img_codec.h"
 
 inline int FuzzImageReader(ImageFormat format, const uint8_t* data, size_t size) {
   // Forged sizes beyond this are refused before anything is allocated; kept small so
-  // every run stays fast.
+  // every run stays fast. The side cap of a 256 MiB machine (1024) lets pictures within
+  // that size be shrunk while they are decoded.
   SetMaxImageBytes(size_t{16} << 20);
+  OverridePhysicalMemory(uint64_t{256} << 20);
   if (size > UINT32_MAX) return 0;
   for (int pass = 0; pass < 2; ++pass) {
     CDataFile file(const_cast<uint8_t*>(data), uint32_t(size));

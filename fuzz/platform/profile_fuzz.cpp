@@ -2,11 +2,11 @@
 // must read back with the same value after the rewrite.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "platform/profile.h"
 
 namespace {
@@ -24,23 +24,19 @@ Snapshot Take(const std::string& section) {
   return snapshot;
 }
 
-// The private folder of the run's settings file, removed at exit.
-struct FuzzFolder {
-  std::string path = (std::filesystem::temp_directory_path() / "vxq-profile-fuzz-XXXXXX").string();
-  FuzzFolder() {
-    if (!mkdtemp(path.data())) std::abort();
-    setenv("VXQ_PROFILE_DIR", path.c_str(), 1);
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
 
 }  // namespace
 
+// Every input rewrites the store; durability is not what this target checks, and a sync
+// per input would bound the run by the disk. These definitions take the place of the C
+// library's for the whole process, the platform library's saves included.
+extern "C" int fsync(int) { return 0; }
+extern "C" int fdatasync(int) { return 0; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static FuzzFolder folder;
+  // The private folder of the run's settings file, removed at exit.
+  static const TempFolder folder("vxq-profile-fuzz-");
+  setenv("VXQ_PROFILE_DIR", folder.Path().c_str(), 1);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Parses arbitrary tree text into a fresh node, then writes it back and reads the text
-// again. Inputs are capped so that a run stays within memory and time.
+// again. Inputs up to the run's largest (1 MiB) are read: the text of a tree grows with its
+// nodes, so a deep one stays within memory and time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +8,7 @@
 #include "xnode/xnode.h"
 
 namespace {
-constexpr std::size_t kMaxInput = 64 * 1024;
+constexpr std::size_t kMaxInput = 1024 * 1024;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,6 +5,7 @@
 
 #include "imaging/data_file.h"
 #include "imaging/gif/gif_reader.h"
+#include "imaging/image/capped_rows.h"
 #include "imaging/gif/gif_writer.h"
 #include "imaging/image/image_buf.h"
 #include "platform/heap.h"
@@ -39,13 +40,15 @@ int CGifCodec::ReadHeader() {
 int CGifCodec::Load() {
   const std::unique_ptr<GifReader> reader = OpenReader(file_, image_, flags_);
   if (reader == nullptr) return 0;
-  uint8_t* pixels = AllocatePixels(image_->width, image_->height, 1);
-  if (pixels != nullptr) {
-    reader->Decode(pixels);
-    if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
-    image_->pixels = pixels;
-  }
-  return pixels != nullptr ? 1 : 0;
+  // A picture beyond the side cap is shrunk while it is decoded, never held at full size.
+  CappedRows rows;
+  if (!rows.Begin(image_->width, image_->height, 1, true)) return 0;
+  reader->Decode(rows);
+  if (flags_ & kOwnsPixels) HeapFree(image_->pixels);
+  image_->pixels = rows.Finish();
+  image_->width = rows.Width();
+  image_->height = rows.Height();
+  return 1;
 }
 
 int CGifCodec::Save() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/data_file.h"
+#include "imaging/image/capped_rows.h"
 #include "platform/le_bytes.h"
 
 using namespace giffmt;
@@ -93,7 +94,7 @@ int32_t GifReader::ReadCode() {
   return code;
 }
 
-void GifReader::Decode(uint8_t* pixels) {
+void GifReader::Decode(CappedRows& rows) {
   const uint32_t width = width_, height = height_;
   if (width == 0 || height == 0) return;
   // Image row of each stored row: interlaced rows come in passes starting at rows 0, 4,
@@ -111,15 +112,25 @@ void GifReader::Decode(uint8_t* pixels) {
   }
 
   uint32_t storedRow = 0, x = 0;
-  uint8_t* out = pixels;
+  uint8_t* out = rows.Row(int32_t(rowOf[0]));
   auto put = [&](uint8_t value) {
     out[x++] = value;
     if (x == width) {
       x = 0;
-      if (++storedRow < height) out = pixels + size_t(rowOf[storedRow]) * width;
+      rows.RowDone(int32_t(rowOf[storedRow]));
+      if (++storedRow < height) out = rows.Row(int32_t(rowOf[storedRow]));
     }
   };
-  out = pixels + size_t(rowOf[0]) * width;
+  // A row cut short by the end of the data keeps the pixels it got.
+  struct PartialRow {
+    CappedRows& rows;
+    const uint32_t& x;
+    const uint32_t& storedRow;
+    const std::vector<uint32_t>& rowOf;
+    ~PartialRow() {
+      if (x > 0) rows.RowDone(int32_t(rowOf[storedRow]));
+    }
+  } partial{rows, x, storedRow, rowOf};
 
   while (storedRow < height) {
     const int32_t read = ReadCode();

@@ -8,6 +8,7 @@
 
 #include "imaging/gif/gif_format.h"
 
+class CappedRows;
 class CDataFile;
 
 class GifReader {
@@ -20,10 +21,9 @@ class GifReader {
   bool Open();
   uint16_t Width() const { return width_; }
   uint16_t Height() const { return height_; }
-  // Decodes width x height index bytes into `pixels` (rows top to bottom). Data that
-  // ends early or turns invalid stops the decoding; rows not reached keep what `pixels`
-  // held (the codec hands in a zeroed block).
-  void Decode(uint8_t* pixels);
+  // Decodes width x height index bytes row by row into `rows` (begun on this size).
+  // Data that ends early or turns invalid stops the decoding; rows not reached stay zero.
+  void Decode(CappedRows& rows);
 
  private:
   bool ReadColorTable(uint8_t packed);

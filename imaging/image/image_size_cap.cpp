@@ -42,16 +42,24 @@ int32_t MaxImageSide() {
   return g_maxSide;
 }
 
-int CapImageSize(CImageBuf* image, int loadResult) {
-  if (!loadResult) return 0;
+bool CappedImageSize(int32_t width, int32_t height, int32_t* cappedWidth, int32_t* cappedHeight) {
+  *cappedWidth = width;
+  *cappedHeight = height;
   const int64_t limit = MaxImageSide();
-  const int64_t shorter = std::min(image->width, image->height);
-  if (shorter <= limit) return 1;
-  const int64_t longer = std::max(image->width, image->height);
+  const int64_t shorter = std::min(width, height);
+  if (shorter <= limit) return false;
+  const int64_t longer = std::max(width, height);
   // 64-bit product: limit x longer can exceed 32 bits; the quotient never exceeds longer.
   const int32_t newLonger = int32_t(limit * longer / shorter);
-  const int32_t newWidth = image->width < image->height ? int32_t(limit) : newLonger;
-  const int32_t newHeight = image->width < image->height ? newLonger : int32_t(limit);
+  *cappedWidth = width < height ? int32_t(limit) : newLonger;
+  *cappedHeight = width < height ? newLonger : int32_t(limit);
+  return true;
+}
+
+int CapImageSize(CImageBuf* image, int loadResult) {
+  if (!loadResult) return 0;
+  int32_t newWidth = 0, newHeight = 0;
+  if (!CappedImageSize(image->width, image->height, &newWidth, &newHeight)) return 1;
   if (image->pixels != nullptr) {
     CImageBuf shrunk;
     shrunk.width = newWidth;

@@ -57,12 +57,16 @@ int CImgCodec::Save() { return 0; }
 int CImgCodec::ReadHeader() { return 0; }
 int CImgCodec::SelectFrame(int32_t) { return 0; }
 
-uint8_t* CImgCodec::AllocatePixels(int64_t width, int64_t height, int64_t bytesPerPixel) {
-  if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return nullptr;
+bool CImgCodec::PixelsFit(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return false;
   // Each factor is below 2^31, so the first product cannot overflow 64 bits; the
   // second is checked by division before it is formed.
   const uint64_t row = static_cast<uint64_t>(width) * static_cast<uint64_t>(bytesPerPixel);
   const uint64_t limit = MaxImageBytes();
-  if (row > limit || static_cast<uint64_t>(height) > limit / row) return nullptr;
-  return static_cast<uint8_t*>(HeapAllocZeroed(static_cast<std::size_t>(row * height)));
+  return row <= limit && static_cast<uint64_t>(height) <= limit / row;
+}
+
+uint8_t* CImgCodec::AllocatePixels(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  if (!PixelsFit(width, height, bytesPerPixel)) return nullptr;
+  return static_cast<uint8_t*>(HeapAllocZeroed(static_cast<std::size_t>(width * height * bytesPerPixel)));
 }

@@ -34,6 +34,21 @@ bool IsExifSegment(const uint8_t* segment) {
   return segment != nullptr && HeapBlockSize(segment) >= 8 && std::memcmp(segment + 2, "Exif\0\0", 6) == 0;
 }
 
+// The whole-picture coefficient buffers the library allocates when the file's scans
+// cannot be decoded one at a time (progressive files, or components in separate scans):
+// one 64-coefficient block of 2 bytes each per 8 x 8 samples of every component.
+uint64_t CoefficientBytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info) && !info->buffered_image) return 0;
+  uint64_t bytes = 0;
+  for (int c = 0; c < info->num_components; ++c) {
+    const jpeg_component_info& comp = info->comp_info[c];
+    const uint64_t across = (uint64_t(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor;
+    const uint64_t down = (uint64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor;
+    bytes += across * comp.h_samp_factor * down * comp.v_samp_factor * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 CJpegCodec::CJpegCodec(CImageBuf* image) : CImgCodec(image) {}
@@ -124,14 +139,14 @@ int CJpegCodec::ReadHeader() {
 
 void CJpegCodec::ReadRows() {
   const JDIMENSION width = decompress_.output_width;
-  uint8_t* out = image_->pixels;
   switch (decompress_.out_color_space) {
     case JCS_GRAYSCALE:
     case JCS_RGB: {
-      const size_t stride = size_t(width) * size_t(image_->bytesPerPixel);
       while (decompress_.output_scanline < decompress_.output_height) {
-        JSAMPROW row = out + size_t(decompress_.output_scanline) * stride;
+        const int32_t y = int32_t(decompress_.output_scanline);
+        JSAMPROW row = rows_.Row(y);
         jpeg_read_scanlines(&decompress_, &row, 1);
+        rows_.RowDone(y);
       }
       break;
     }
@@ -139,7 +154,8 @@ void CJpegCodec::ReadRows() {
       JSAMPARRAY cmyk = (*decompress_.mem->alloc_sarray)(
           reinterpret_cast<j_common_ptr>(&decompress_), JPOOL_IMAGE, width * 4, 1);
       while (decompress_.output_scanline < decompress_.output_height) {
-        uint8_t* rgb = out + size_t(decompress_.output_scanline) * width * 3;
+        const int32_t y = int32_t(decompress_.output_scanline);
+        uint8_t* rgb = rows_.Row(y);
         jpeg_read_scanlines(&decompress_, cmyk, 1);
         const uint8_t* p = cmyk[0];
         for (JDIMENSION x = 0; x < width; ++x, p += 4, rgb += 3) {
@@ -148,6 +164,7 @@ void CJpegCodec::ReadRows() {
           rgb[1] = uint8_t(std::max(p[1] - k, 0));
           rgb[2] = uint8_t(std::max(p[2] - k, 0));
         }
+        rows_.RowDone(y);
       }
       break;
     }
@@ -163,17 +180,19 @@ int CJpegCodec::Load() {
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }
-  // The header has fixed the output colour space. The pixels are allocated before the
-  // decompression starts: a progressive file makes the library allocate buffers for the
-  // whole picture there, so a size beyond the limit must be refused first.
+  // The header has fixed the output colour space. The pixels are allocated and the
+  // library's memory is checked before the decompression starts: a progressive file
+  // makes the library allocate buffers for the whole picture there, so a picture beyond
+  // the limits must be refused first.
   if (decompress_.out_color_space == JCS_GRAYSCALE) {
     image_->palette = static_cast<uint8_t*>(HeapAllocZeroed(CImageBuf::kPaletteBytes));
     if (image_->palette == nullptr) ERREXIT1(&decompress_, JERR_OUT_OF_MEMORY, 0);
     for (int i = 0; i < 256; ++i) std::memset(image_->palette + 3 * i, i, 3);
     image_->bytesPerPixel = 1;
   }
-  image_->pixels = AllocatePixels(image_->width, image_->height, image_->bytesPerPixel);
-  if (image_->pixels == nullptr) {
+  decompress_.mem->max_memory_to_use = kWorkingMemory;
+  if (CoefficientBytes(&decompress_) > uint64_t(kWorkingMemory) ||
+      !rows_.Begin(image_->width, image_->height, image_->bytesPerPixel, image_->palette != nullptr)) {
     std::strcpy(message_, kNoMemoryText);
     jpeg_destroy_decompress(&decompress_);
     return 0;
@@ -182,6 +201,9 @@ int CJpegCodec::Load() {
   ReadRows();
   jpeg_finish_decompress(&decompress_);
   jpeg_destroy_decompress(&decompress_);
+  image_->pixels = rows_.Finish();
+  image_->width = rows_.Width();
+  image_->height = rows_.Height();
   return message_[0] == '\0' ? 1 : 0;
 }
 

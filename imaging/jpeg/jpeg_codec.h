@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "imaging/image/capped_rows.h"
 #include "imaging/image/img_codec.h"
 #include "platform/jpeg_error_jump.h"
 
@@ -13,7 +14,10 @@ class CJpegCodec : public CImgCodec {
   ~CJpegCodec() override;  // destroys a decompressor left open by ReadHeader
 
   // Header and pixels: RGB files load as 3 bytes per pixel, grey files as 1 byte with a
-  // grey-ramp palette, CMYK files as RGB. 1, or 0 with MessageText() set.
+  // grey-ramp palette, CMYK files as RGB. A picture beyond the side cap is shrunk while
+  // it is decoded; one whose decoding would need more than kWorkingMemory of the
+  // library's own (the whole-picture coefficients of a progressive file) is refused
+  // before that memory is taken. 1, or 0 with MessageText() set.
   int Load() override;
   // Writes the image as a baseline JPEG of its quality (any layout is converted to RGB).
   // Sides above the format's limit are refused. 1, or 0 with MessageText() set.
@@ -21,6 +25,10 @@ class CJpegCodec : public CImgCodec {
   // Width, height, dpi and the EXIF block; bytes per pixel is reported as 3 even for grey
   // files. Leaves the decompressor open for Load. 1, or 0.
   int ReadHeader() override;
+
+  // The most memory libjpeg may use for one picture besides our pixels: enough for the
+  // coefficients of a progressive 4096 x 4096 colour picture with chroma halved both ways.
+  static constexpr long kWorkingMemory = 56L << 20;
 
   // The last libjpeg error or refusal; empty after success.
   const char* MessageText() const { return message_; }
@@ -50,5 +58,6 @@ class CJpegCodec : public CImgCodec {
   uint8_t* segment_ = nullptr; // an APP1 segment being read
   uint8_t* rgb_ = nullptr;     // Save's RGB rows: the image's own, or a converted copy
   bool rgbIsCopy_ = false;
+  CappedRows rows_;            // Load's pixels, kept at the capped size
   int state_ = kIdle;
 };

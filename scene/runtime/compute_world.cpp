@@ -6,6 +6,7 @@
 
 #include "scene/runtime/scene_runtime.h"
 #include "scene/runtime/transform_filter.h"
+#include "scene/table/node_walk.h"
 #include "scene/table/small_stack.h"
 
 namespace {
@@ -62,19 +63,17 @@ bool ViewerBelow(const matrix& w) {
 
 // One sibling chain in progress.
 struct Chain {
-  matrix parent;         // the chain's parent matrix
-  std::uint16_t start;   // first node of the chain
-  std::uint16_t node;    // node being worked on
-  bool finishing;        // its children are done; its drawing step is next
-  bool singleMarks;      // names held '<' or '>'
-  bool doubleMarks;      // names held "<<" or ">>"
+  std::uint16_t start;    // first node of the chain
+  std::uint16_t members;  // nodes of the chain met so far
+  bool singleMarks;       // names held '<' or '>'
+  bool doubleMarks;       // names held "<<" or ">>"
 };
 
 class WorldPass {
  public:
   WorldPass(SceneRuntime& runtime, IndexArray& list, std::uint16_t& count, const vector3& scale)
       : rt_(runtime), nodes_(runtime.Nodes()), states_(runtime.NodeStates()), walkable_(runtime.WalkableNodes()),
-        list_(list), count_(count), s_(scale), budget_(runtime.WalkableNodes()), nearFarOpen_(count == 0) {
+        list_(list), count_(count), s_(scale), nearFarOpen_(count == 0) {
     const CDskTbl& table = *runtime.Table();
     const std::span<const viewdef> views = table.Records<viewdef>(table.viewDefEntry);
     cullMode_ = table.view.viewDef < views.size() ? views[table.view.viewDef].cullMode : 0;
@@ -83,35 +82,29 @@ class WorldPass {
     FindShadowLight();
   }
 
+  // Links come from files: the shared walk stops at links outside the nodes and visits
+  // each node once, so neither a cycle nor a node listed twice can repeat a node or use
+  // up the walk before the correctly linked nodes after it.
   void Run(std::uint16_t first, const matrix& parent) {
-    SmallStack<Chain, 64> chains;
-    chains.push({parent, first, first, false, false, false});
-    while (!chains.empty()) {
-      Chain& chain = chains.top();
-      if (chain.finishing) {
-        FinishNode(chain.node);
-        chain.finishing = false;
-        chain.node = nodes_[chain.node].nextSibling;
-        continue;
-      }
-      // Links come from files: each is checked against the node count, and the pass
-      // visits at most as many nodes as there are, so a cycle ends it.
-      if (!Valid(chain.node) || budget_ == 0) {
-        FinishChain(chain);
-        chains.pop();
-        continue;
-      }
-      --budget_;
-      const std::uint16_t n = chain.node;
-      matrix childParent;
-      if (!BeginNode(chain, n, childParent)) {
-        chain.node = nodes_[n].nextSibling;
-        continue;
-      }
-      chain.finishing = true;
-      const std::uint16_t child = nodes_[n].firstChild;
-      if (Valid(child)) chains.push({childParent, child, child, false, false, false});
-    }
+    WalkNodeChains(nodes_.first(walkable_), first, parent, false, *this);
+  }
+
+  // The steps of the walk: a node's world matrix and prefixes on the way down (the matrix
+  // handed down becomes its children's parent), its drawing step after its subtree, and
+  // the overlay keys of a sibling chain once the whole chain is done.
+  void ChainBegin(std::uint16_t start) { chains_.push({start, 0, false, false}); }
+  bool Enter(std::uint16_t n, node&, matrix& parent) {
+    Chain& chain = chains_.top();
+    ++chain.members;
+    matrix childParent = parent;
+    if (!BeginNode(chain, parent, n, childParent)) return false;
+    parent = childParent;
+    return true;
+  }
+  void Leave(std::uint16_t n) { FinishNode(n); }
+  void ChainEnd(std::uint16_t) {
+    FinishChain(chains_.top());
+    chains_.pop();
   }
 
  private:
@@ -128,12 +121,12 @@ class WorldPass {
 
   // World matrix, local motion, shadow and name prefixes of node n; false when the node
   // and its subtree are left out. Sets the parent matrix of its children.
-  bool BeginNode(Chain& chain, std::uint16_t n, matrix& childParent) {
+  bool BeginNode(Chain& chain, const matrix& parent, std::uint16_t n, matrix& childParent) {
     node& nd = nodes_[n];
     nodestate& st = states_[n];
     if (SceneRuntime::IsHidden(nd, st)) return false;
     matrix& w = st.world;
-    w = matrix::Mul(chain.parent, st.base);
+    w = matrix::Mul(parent, st.base);
     if (st.state & nodestatebit::localInUse) {
       matrix local = st.local;
       const unsigned locks = nd.flags >> kLockShift;
@@ -157,7 +150,7 @@ class WorldPass {
       matrix r = st.base;
       if (st.state & nodestatebit::localInUse) r = matrix::Mul(r, st.local);
       FilterTransform(r, 0, (inherit >> 3) & 7, inherit & 7);
-      childParent = matrix::Mul(chain.parent, r);
+      childParent = matrix::Mul(parent, r);
     }
     return true;
   }
@@ -330,14 +323,14 @@ class WorldPass {
       return;
     SceneRuntime::KeyRange rest;
     if (chain.singleMarks) {
-      ForChain(chain.start, [&](std::uint16_t m) {
+      ForChain(chain, [&](std::uint16_t m) {
         if (!SceneRuntime::IsOverlayNode(nodes_[m])) rt_.CollectKeyRange(m, rest);
       });
       if (rest.lo == 0) rest.lo = rest.hi * 0.5f;
       if (rest.hi == 0) rest.hi = 1.0f;
     }
     SceneRuntime::KeyRange overlay;
-    ForChain(chain.start, [&](std::uint16_t m) {
+    ForChain(chain, [&](std::uint16_t m) {
       const node& o = nodes_[m];
       if (!SceneRuntime::IsOverlayNode(o) || SceneRuntime::IsHidden(o, states_[m])) return;
       rt_.CollectKeyRange(m, overlay);
@@ -355,9 +348,10 @@ class WorldPass {
   }
 
   template <typename Visit>
-  void ForChain(std::uint16_t start, Visit visit) const {
-    std::uint32_t steps = walkable_;
-    for (std::uint16_t m = start; Valid(m) && steps > 0; m = nodes_[m].nextSibling, --steps) visit(m);
+  // The nodes of the chain as the walk met them: its first `members` links.
+  void ForChain(const Chain& chain, Visit visit) const {
+    std::uint16_t m = chain.start;
+    for (std::uint16_t i = 0; i < chain.members; ++i, m = nodes_[m].nextSibling) visit(m);
   }
 
   SceneRuntime& rt_;
@@ -367,7 +361,7 @@ class WorldPass {
   IndexArray& list_;
   std::uint16_t& count_;
   vector3 s_;
-  std::uint32_t budget_;
+  SmallStack<Chain, 64> chains_;
   bool nearFarOpen_;
   int cullMode_ = 0;
   matrix inverseRoot_;

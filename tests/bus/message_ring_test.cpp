@@ -74,6 +74,33 @@ TEST(MessageRing, ShortReadSkipsWhatIsLeft) {
   EXPECT_EQ(ring.get(nullptr, 65), BUS_E_NOROOM);
 }
 
+TEST(MessageRing, NoPutLandsWhereALengthWordCouldNotBeReserved) {
+  MessageRing ring("", 64);
+  ASSERT_EQ(ring.closeMessage(), BUS_OK);
+  ASSERT_EQ(ring.put(nullptr, 56), BUS_OK);
+  // The record ends at 60; the next length word does not fit before the mark at 0.
+  EXPECT_EQ(ring.closeMessage(), BUS_E_NOROOM);
+  ASSERT_TRUE(ring.beginBatch());
+  ASSERT_EQ(ring.get(nullptr, 60), BUS_OK);
+  EXPECT_FALSE(ring.beginBatch());  // everything read: the whole ring is free again
+
+  // Bytes put now would lie where the length word belongs, and the next close would
+  // write the word over them: the put is refused until the word is reserved.
+  const std::vector<std::uint8_t> payload = Sequence(3, 7);
+  EXPECT_EQ(ring.put(payload.data(), 3), BUS_E_NOROOM);
+  EXPECT_EQ(ring.writeIndex, 60);
+  ASSERT_EQ(ring.reserveLengthWord(), BUS_OK);
+  ASSERT_EQ(ring.put(payload.data(), 3), BUS_OK);
+  ASSERT_EQ(ring.closeMessage(), BUS_OK);
+  ASSERT_TRUE(ring.beginBatch());
+  std::uint8_t word[4];
+  ASSERT_EQ(ring.get(word, 4), BUS_OK);
+  EXPECT_EQ(word[0], 3);
+  std::vector<std::uint8_t> back(3);
+  ASSERT_EQ(ring.get(back.data(), 3), BUS_OK);
+  EXPECT_EQ(back, payload);
+}
+
 TEST(MessageRing, CloseWithNothingWrittenChangesNothing) {
   MessageRing ring("", 64);
   ASSERT_EQ(ring.closeMessage(), BUS_OK);

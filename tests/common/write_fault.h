@@ -4,7 +4,8 @@
 // files, and reports how the child ended. Every other file, pipe and terminal is written
 // normally. Writes are caught in the kernel (a seccomp filter traps write, writev,
 // pwrite64 and pwritev; x86-64), so stdio buffers, libraries and our own code all meet
-// the fault at the same system call a real full disk would fail.
+// the fault at the same system call a real full disk would fail. Data that reaches a file
+// through mmap, copy_file_range or sendfile is not seen.
 //
 //   WriteFaultOutcome out = RunWithWriteFault(folder, WriteFault::FailWrite(2, ENOSPC),
 //                                             [&] { return image.SaveToFile(path) != 0; });
@@ -13,7 +14,9 @@
 // ExpectSaveSurvivesWriteFaults runs a save under every write failing in turn (both
 // errors) and killed at a spread of byte positions, and checks after each run: the target
 // holds the old bytes or the complete new file, never neither; a failure is reported
-// (never success); no file other than the target was left in the folder.
+// (never success); no file other than the target was left in the folder. After a kill
+// the target is checked the same way; a named temporary file the killed save may have
+// left is removed before the next run, not reported.
 #pragma once
 
 #include <errno.h>

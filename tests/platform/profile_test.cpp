@@ -75,12 +75,13 @@ TEST(Profile, DeletingKeepsTheOtherSectionsAndKeysOnDisk) {
   ASSERT_TRUE(ProfileDeleteKey("Recent", "gone already"));
   ASSERT_TRUE(ProfileWriteInt("Settings", "Trace", 2));
 
-  EXPECT_EQ(ReadBytes(ProfileFilePath()), "[Fullscreen]\nHeight=480\n\n[Settings]\nTrace=2\n");
+  EXPECT_EQ(ReadBytes(ProfileFilePath()),
+            "; written by hand\r\n[Fullscreen]\r\nHeight=480\r\n\r\n[Settings]\r\nTrace=2\r\n");
   ProfileReload();
   EXPECT_EQ(ProfileGetInt("Fullscreen", "Height", 0), 480);
   EXPECT_EQ(ProfileGetInt("Fullscreen", "Width", -1), -1);
   EXPECT_TRUE(ProfileSectionKeys("Recent").empty());
-  // The rewrite went through a temporary file that is gone again.
+  // The rewrite went through a temporary file and a lock file that are gone again.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.ProfileFolder())) ++files;
   EXPECT_EQ(files, 1);

@@ -43,7 +43,9 @@ void PostString(VXQManager& bus, const char* path, const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_viewItems.clear();
-  VXQManager bus;
+  // A ring of 128 KiB holds any record of the input (payloads below 64 KiB) and costs
+  // little to set up per input, unlike the program's 1 MiB.
+  VXQManager bus(1 << 17);
   CImpVXQ* importer = CreateImpVXQ();
   bus.addStream("ImpVXQ", importer);
   bus.addStream("MAIN", new TableOwner(*importer));

@@ -1,15 +1,13 @@
 // Record files of any content loaded through FILE and the importer: every load must end
 // with its end messages, and nothing may post outside the load's context.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "base/trace.h"
+#include "common/temp_folder.h"
 #include "bus/vxq_manager.h"
 #include "platform/message_box.h"
 #include "scene/importer/imp_vxq.h"
@@ -33,12 +31,10 @@ class Watcher : public BusStream {
   AnnouncedTable table;
 };
 
+// The file every input is written to, in a private folder removed when the run ends.
 const std::string& ScratchFile() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxq-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern + "/scene.xql";
-  }();
+  static const TempFolder folder("vxq-fuzz-");
+  static const std::string path = folder.Path() + "/scene.xql";
   return path;
 }
 

@@ -298,6 +298,33 @@ TEST(WorldPass, ListStopsAtItsCapacity) {
   EXPECT_EQ(list.data[0], a);
 }
 
+// Loops in the links: today's scenes from files may hold them. Every node is drawn once,
+// and the correctly linked siblings after a loop are still drawn.
+TEST(WorldPass, EachNodeIsDrawnOnceAndLoopsHideNoSiblings) {
+  struct Case {
+    const char* what;
+    void (*damage)(std::span<node> nodes, std::uint16_t a, std::uint16_t b, std::uint16_t c);
+  };
+  const Case cases[] = {
+      {"a sibling loop lists A again after C", [](std::span<node> n, auto a, auto, auto c) { n[c].nextSibling = a; }},
+      {"A is its own first child", [](std::span<node> n, auto a, auto, auto) { n[a].firstChild = a; }},
+      {"B's child is the root", [](std::span<node> n, auto, auto b, auto) { n[b].firstChild = 0; }},
+  };
+  for (const Case& c : cases) {
+    SceneBuilder builder;
+    builder.AddNode("<World>", nodekind::root);
+    const auto a = builder.AddNode("A", nodekind::object, 0);
+    const auto b = builder.AddNode("B", nodekind::object, 0);
+    const auto d = builder.AddNode("C", nodekind::object, 0);
+    const auto after = builder.AddNode("S", nodekind::object);  // the root's next sibling
+    SceneRuntime rt = builder.Build();
+    c.damage(rt.Nodes(), a, b, d);
+    std::vector<std::uint16_t> list = RunPass(rt);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::uint16_t>{a, b, d, after})) << c.what;
+  }
+}
+
 TEST(WorldPass, DamagedLinksEndTheWalk) {
   SceneBuilder b;
   b.AddNode("<World>", nodekind::root);
