@@ -175,13 +175,15 @@ TEST_F(ReplayTest, PathWithoutExtensionOpensTheSceneArchiveAndItsRecordFile) {
 }
 
 TEST_F(ReplayTest, AnArchiveWithAnotherExtensionIsReadAsARecordFile) {
-  // A zip file named .zip is not a scene archive: its bytes are taken as records, and
-  // its first byte (the 'P' of the zip signature) is far longer a tag than it holds.
+  // A zip file named .zip is not a scene archive: its bytes are taken as records. The
+  // zip is made without extra fields and with a fixed mode, so its bytes do not depend on
+  // the clock or the user: the signature's 'P' opens an 80-byte tag with no data, and the
+  // next tag length is the low byte of the mode (0644 -> 0xA4), longer than what is left.
   const std::string folder = scratch("zipped");
   std::filesystem::create_directories(folder);
   WriteFile(folder + "/main.xql", RecordBytes().record("A", {1}).bytes);
   const std::string zip = scratch("other.zip");
-  ASSERT_EQ(std::system(("cd '" + folder + "' && zip -q '" + zip + "' main.xql").c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + folder + "' && chmod 0644 main.xql && zip -q -X -0 '" + zip + "' main.xql").c_str()), 0);
   command(":FILE.LOAD", {zip});
   deliver();
   ASSERT_EQ(cycleToEnd(), 1);
