@@ -102,6 +102,7 @@ void CDriverInfo::Destroy() {
   name.shrink_to_fit();
   description.clear();
   description.shrink_to_fit();
-  flags &= ~kDriverValid;
+  // The lists are gone, so they no longer count as loaded.
+  flags &= ~(kDriverValid | kDriverModesLoaded | kDriverDevicesLoaded);
   prev = next = nullptr;
 }
