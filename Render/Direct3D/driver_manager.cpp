@@ -14,7 +14,6 @@ constexpr HRESULT kGenericError = static_cast<HRESULT>(0x88762711u);
 constexpr HRESULT kInvalidParameters = static_cast<HRESULT>(0x88762712u);
 
 struct DriverEnumContext {
-  int ok = 1;
   std::uint32_t added = 0;
 };
 
@@ -109,7 +108,9 @@ HRESULT ChooseFullscreenDefaults(CDriverInfo* driver, DWORD width, DWORD height,
     height = 600;
     bitsPerPixel = 16;
   }
-  CModeInfo* chosenMode = GetMode(driver, width, height, bitsPerPixel, chosenDevice);
+  CModeInfo* fallback = nullptr;
+  CModeInfo* chosenMode = FindModeForDevice(driver, width, height, bitsPerPixel, chosenDevice, &fallback);
+  if (!chosenMode) chosenMode = fallback;
   if (!chosenMode) return kGenericError;
   if (mode) *mode = chosenMode;
   if (device) *device = chosenDevice;

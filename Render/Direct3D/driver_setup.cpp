@@ -15,7 +15,6 @@ constexpr HRESULT kInvalidParameters = static_cast<HRESULT>(0x88762712u);
 constexpr HRESULT kOldDirectX = static_cast<HRESULT>(0x88762717u);
 
 struct EnumContext {
-  int ok = 1;
   std::uint32_t added = 0;
   CDriverInfo* driver = nullptr;
 };
