@@ -60,7 +60,7 @@ void CRenderSettings::SetDefaults() {
   textures = 1;
   dither = 1;
   specular = 1;
-  sendToExternal = 0;
+  sendToExternalTarget = 0;
   order = 0;
   renderOff = 0;
 }
@@ -86,7 +86,7 @@ void CTextureSettings::SetDefaults() {
   colorKey = 1;
   alphaBlend = 1;
   force256 = 0;
-  autoManage = 1;
+  autoManagement = 1;
   pixelFormatIndex = g_requestedTextureFormat;
   changed = 0;
 }
@@ -101,12 +101,6 @@ CD3DResult CTextureSettings::Apply(IDirect3DDevice3* device) const {
   g_requestedTextureFormat = g_currentTextureFormat;
   g_force256 = static_cast<std::int32_t>(force256);
   return set.Result();
-}
-
-void LimitTexturesForSoftware() {
-  g_textureSettings.reduceFilter = 2;
-  g_textureSettings.mipMapping = 0;
-  g_textureSettings.alphaBlend = 0;
 }
 
 void CEnvironmentSettings::SetDefaults() {

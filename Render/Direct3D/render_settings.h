@@ -24,7 +24,7 @@ class CRenderSettings {
   std::uint32_t textures;    // materials use their textures only when set
   std::uint32_t dither;
   std::uint32_t specular;
-  std::uint32_t sendToExternal;  // finished frames go to the outside frame receiver
+  std::uint32_t sendToExternalTarget;  // finished frames go to the outside frame receiver
   std::uint32_t order;       // 0 back to front, 1 front to back
   std::uint32_t renderOff;   // meshes are not drawn
 };
@@ -48,7 +48,7 @@ class CTextureSettings {
   std::uint32_t colorKey;       // shown and edited by the options; nothing draws with it
   std::uint32_t alphaBlend;
   std::uint32_t force256;       // every texture 256 x 256
-  std::uint32_t autoManage;
+  std::uint32_t autoManagement;
   std::int32_t pixelFormatIndex;  // into the texture formats; -1 none
   std::uint32_t changed;        // textures must be reloaded at the next settings step
 };
@@ -76,7 +76,3 @@ class CEnvironmentSettings {
 extern CRenderSettings g_renderSettings;
 extern CTextureSettings g_textureSettings;
 extern CEnvironmentSettings g_environmentSettings;
-
-// A device that is not hardware draws with linear reduction, no mip-maps and no alpha
-// blending.
-void LimitTexturesForSoftware();

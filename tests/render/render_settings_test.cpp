@@ -35,7 +35,7 @@ TEST(RenderSettings, DefaultsAndSetDefaults) {
   const std::vector<std::uint32_t> renderDefaults = {2, 3, 0, 1, 1, 1, 1, 0, 0, 0};
   auto renderFields = [](const CRenderSettings& r) {
     return std::vector<std::uint32_t>{r.shadeMode, r.fillMode, r.antialias,           r.zBuffer, r.textures,
-                                      r.dither,    r.specular, r.sendToExternal, r.order,   r.renderOff};
+                                      r.dither,    r.specular, r.sendToExternalTarget, r.order,   r.renderOff};
   };
   EXPECT_EQ(renderFields(render), renderDefaults);
   render = {};
@@ -68,7 +68,7 @@ TEST(RenderSettings, DefaultsAndSetDefaults) {
 TEST_F(TextureFormatState, TextureDefaultsTakeTheRequestedFormat) {
   auto fields = [](const CTextureSettings& t) {
     return std::vector<std::int64_t>{t.magnifyFilter, t.reduceFilter, t.mipMapping,     t.perspectiveCorrect,
-                                     t.colorKey,      t.alphaBlend,   t.force256,       t.autoManage,
+                                     t.colorKey,      t.alphaBlend,   t.force256,       t.autoManagement,
                                      t.pixelFormatIndex, t.changed};
   };
   // At load no format is known.
