@@ -21,6 +21,12 @@ class ID3DRender final : public RenderGroups<CSceneStuff> {
   // Ends every group.
   void Destroy() override;
   const char* GetLastErrorText() override;
+  // The options sheet: the Devices page alone, or all four pages.
+  long CallSetup() override;
+  long CallProperties() override;
+  // Shows the sheet with page 1 Devices, 2 Render, 3 Texture, 4 Environment, any other
+  // value all four. Until the GUI brings the sheet: "Action not supported".
+  long ShowRenderOptions(int pages);
 
   // Empty until the bus registers the stream.
   std::string streamName;
