@@ -189,6 +189,7 @@ constexpr DWORD DDSCAPS_ZBUFFER = 0x20000;
 constexpr DWORD DDSCAPS_MIPMAP = 0x400000;
 constexpr DWORD DDSCAPS_ALLOCONLOAD = 0x4000000;
 constexpr DWORD DDSCAPS_LOCALVIDMEM = 0x10000000;
+constexpr DWORD DDSCAPS_NONLOCALVIDMEM = 0x20000000;
 constexpr DWORD DDSCAPS2_TEXTUREMANAGE = 0x10;
 
 // Pixel format flags (DDPF_*).
@@ -298,6 +299,7 @@ class IDirectDraw : public IUnknown {};
 
 class IDirectDraw4 : public IUnknown {
  public:
+  // Shared access (DDSCL_NORMAL) also brings the desktop mode back.
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
   // DDERR_INVALIDMODE for a mode the driver does not list or refuses; DDERR_NOEXCLUSIVEMODE
   // without the full-screen cooperative level.
@@ -311,7 +313,8 @@ class IDirectDraw4 : public IUnknown {
   virtual HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** out, IUnknown* outer) = 0;
   virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) = 0;
   virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown* outer) = 0;
-  // Video memory in bytes of the driver (caps with DDSCAPS_VIDEOMEMORY), else DDERR_INVALIDPARAMS.
+  // Video memory in bytes of the driver: its local memory, or for DDSCAPS_NONLOCALVIDMEM
+  // the system memory it reaches.
   virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
   virtual HRESULT FlipToGDISurface() = 0;
 };

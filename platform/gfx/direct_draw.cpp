@@ -83,6 +83,8 @@ HRESULT DirectDrawImpl::SetCooperativeLevel(HWND window, DWORD flags) {
   if (exclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
   if (exclusive && !IsWindow(window)) return DDERR_INVALIDPARAMS;
   if (!exclusive && !(flags & DDSCL_NORMAL)) return DDERR_INVALIDPARAMS;
+  // Giving up exclusive access gives the desktop its own mode back.
+  if (!exclusive) modeSet_ = false;
   cooperation_ = flags;
   return DD_OK;
 }
@@ -255,6 +257,11 @@ HRESULT DirectDrawImpl::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirec
 
 HRESULT DirectDrawImpl::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) {
   if (!caps) return DDERR_INVALIDPARAMS;
+  if (caps->dwCaps & DDSCAPS_NONLOCALVIDMEM) {
+    if (total) *total = Driver().nonLocalVideoMemory;
+    if (free) *free = Driver().nonLocalVideoMemory;
+    return DD_OK;
+  }
   const size_t memory = Driver().videoMemory;
   if (total) *total = static_cast<DWORD>(memory);
   if (free) *free = static_cast<DWORD>(memory - std::min(memory, VideoMemoryInUse(driverIndex_)));

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/gfx_world.h"
@@ -8,8 +8,10 @@
 namespace gfx {
 namespace {
 
-std::unordered_set<SurfaceDc*>& LiveDcs() {
-  static std::unordered_set<SurfaceDc*> dcs;
+// The contexts handed out and not yet released: a few at a time, kept in a vector whose
+// room stays, so handing one out per frame allocates nothing.
+std::vector<SurfaceDc*>& LiveDcs() {
+  static std::vector<SurfaceDc*> dcs;
   return dcs;
 }
 
@@ -39,11 +41,15 @@ PALETTEENTRY SystemPaletteEntry(std::uint32_t i) {
 
 SurfaceDc* DcOfHandle(HDC dc) {
   auto* candidate = static_cast<SurfaceDc*>(dc);
-  return LiveDcs().count(candidate) ? candidate : nullptr;
+  const std::vector<SurfaceDc*>& live = LiveDcs();
+  return candidate && std::find(live.begin(), live.end(), candidate) != live.end() ? candidate : nullptr;
 }
 
-void RegisterDc(SurfaceDc* dc) { LiveDcs().insert(dc); }
-void UnregisterDc(SurfaceDc* dc) { LiveDcs().erase(dc); }
+void RegisterDc(SurfaceDc* dc) { LiveDcs().push_back(dc); }
+void UnregisterDc(SurfaceDc* dc) {
+  std::vector<SurfaceDc*>& live = LiveDcs();
+  live.erase(std::remove(live.begin(), live.end(), dc), live.end());
+}
 
 }  // namespace gfx
 

@@ -42,6 +42,7 @@ struct DriverConfig {
   DisplayModeConfig desktop;  // the mode in use in a window; also one of modes
   std::vector<DeviceConfig> devices;
   DWORD videoMemory = 64u << 20;  // bytes; surfaces with DDSCAPS_VIDEOMEMORY use it up
+  DWORD nonLocalVideoMemory = 0;  // bytes of system memory the card reaches (never used up)
   bool paletteTextures = false;   // offer P8 among the texture formats
 };
 

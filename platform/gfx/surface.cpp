@@ -161,7 +161,7 @@ SurfaceImpl::SurfaceImpl(DirectDrawImpl& owner, const Shape& shape)
 }
 
 SurfaceImpl::~SurfaceImpl() {
-  if (dc_) UnregisterDc(dc_.get());
+  if (dc_) UnregisterDc(dc_);
   for (SurfaceImpl* member : chain_) {
     member->chainFront_ = nullptr;
     member->Release();
@@ -392,17 +392,19 @@ HRESULT SurfaceImpl::GetDC(HDC* out) {
   if (dc_) return DDERR_DCALREADYCREATED;
   if (layout_.bytesPerPixel == 0 || (shape_.caps.dwCaps & DDSCAPS_ZBUFFER)) return DDERR_CANTCREATEDC;
   FinishRendering();
-  dc_ = std::make_unique<SurfaceDc>();
-  dc_->surface = this;
-  RegisterDc(dc_.get());
-  *out = dc_.get();
+  if (!dcStorage_) dcStorage_ = std::make_unique<SurfaceDc>();
+  *dcStorage_ = SurfaceDc{};
+  dcStorage_->surface = this;
+  dc_ = dcStorage_.get();
+  RegisterDc(dc_);
+  *out = dc_;
   return DD_OK;
 }
 
 HRESULT SurfaceImpl::ReleaseDC(HDC dc) {
-  if (!dc_ || dc != dc_.get()) return DDERR_INVALIDPARAMS;
-  UnregisterDc(dc_.get());
-  dc_.reset();
+  if (!dc_ || dc != dc_) return DDERR_INVALIDPARAMS;
+  UnregisterDc(dc_);
+  dc_ = nullptr;
   Touch();
   return DD_OK;
 }

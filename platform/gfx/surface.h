@@ -117,7 +117,10 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   size_t videoBytes_ = 0;
   bool lost_ = false;
   int locks_ = 0;
-  std::unique_ptr<SurfaceDc> dc_;
+  // The open device context (null when none); it lives in dcStorage_, made once, so a
+  // frame's GetDC and ReleaseDC allocate nothing.
+  SurfaceDc* dc_ = nullptr;
+  std::unique_ptr<SurfaceDc> dcStorage_;
   std::vector<SurfaceImpl*> chain_;  // back buffers of a front buffer, or the next mip level
   SurfaceImpl* chainFront_ = nullptr;  // the front buffer of a back buffer (not referenced)
   SurfaceImpl* zBuffer_ = nullptr;

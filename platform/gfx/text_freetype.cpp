@@ -3,8 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/surface.h"
@@ -52,6 +54,43 @@ FT_Face DefaultFace() {
   return face;
 }
 
+// One character of the default font rendered without antialiasing, kept after its first
+// use so that drawing the same text every frame allocates nothing.
+struct Glyph {
+  bool loaded = false;
+  bool present = false;
+  int left = 0;
+  int top = 0;
+  int advance = 0;
+  unsigned width = 0;
+  unsigned rows = 0;
+  int pitch = 0;
+  std::vector<unsigned char> bits;
+};
+
+const Glyph& GlyphOf(FT_Face face, unsigned char character) {
+  static std::array<Glyph, 256> glyphs;
+  Glyph& glyph = glyphs[character];
+  if (glyph.loaded) return glyph;
+  glyph.loaded = true;
+  if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return glyph;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  glyph.present = true;
+  glyph.left = slot->bitmap_left;
+  glyph.top = slot->bitmap_top;
+  glyph.advance = static_cast<int>(slot->advance.x >> 6);
+  glyph.width = bitmap.width;
+  glyph.rows = bitmap.rows;
+  glyph.pitch = bitmap.pitch;
+  // FreeType's monochrome bitmaps run top-down (positive pitch).
+  if (bitmap.buffer && bitmap.pitch > 0)
+    glyph.bits.assign(bitmap.buffer, bitmap.buffer + static_cast<std::size_t>(bitmap.pitch) * bitmap.rows);
+  else
+    glyph.rows = 0;
+  return glyph;
+}
+
 std::uint32_t ArgbOf(COLORREF color) {
   return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
@@ -93,13 +132,10 @@ bool DrawText(SurfaceDc& dc, int x, int y, const char* text, int count) {
   SurfaceImpl& surface = *dc.surface;
   const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
   const int cellHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
-  const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
 
   if (dc.backMode == OPAQUE) {
     int width = 0;
-    for (int i = 0; i < count; ++i)
-      if (FT_Load_Char(face, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT) == 0)
-        width += static_cast<int>(face->glyph->advance.x >> 6);
+    for (int i = 0; i < count; ++i) width += GlyphOf(face, static_cast<unsigned char>(text[i])).advance;
     const std::uint32_t back = RawOf(surface, dc.backColor);
     for (int py = y; py < y + cellHeight; ++py)
       for (int px = x; px < x + width; ++px) PutPixel(surface, px, py, back);
@@ -107,17 +143,16 @@ bool DrawText(SurfaceDc& dc, int x, int y, const char* text, int count) {
   const std::uint32_t ink = RawOf(surface, dc.textColor);
   int penX = x;
   for (int i = 0; i < count; ++i) {
-    if (FT_Load_Char(face, static_cast<unsigned char>(text[i]), flags) != 0) continue;
-    const FT_GlyphSlot glyph = face->glyph;
-    const FT_Bitmap& bitmap = glyph->bitmap;
-    const int left = penX + glyph->bitmap_left;
-    const int top = y + ascent - glyph->bitmap_top;
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-      const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-      for (unsigned col = 0; col < bitmap.width; ++col)
+    const Glyph& glyph = GlyphOf(face, static_cast<unsigned char>(text[i]));
+    if (!glyph.present) continue;
+    const int left = penX + glyph.left;
+    const int top = y + ascent - glyph.top;
+    for (unsigned row = 0; row < glyph.rows; ++row) {
+      const unsigned char* bits = glyph.bits.data() + static_cast<std::ptrdiff_t>(row) * glyph.pitch;
+      for (unsigned col = 0; col < glyph.width; ++col)
         if (bits[col >> 3] & (0x80 >> (col & 7))) PutPixel(surface, left + int(col), top + int(row), ink);
     }
-    penX += static_cast<int>(glyph->advance.x >> 6);
+    penX += glyph.advance;
   }
   surface.Touch();
   return true;
