@@ -120,6 +120,7 @@ class RenderGroups : public IRender {
   void FiniAllGroups() {
     for (std::size_t group = 0; group < groups_.size(); ++group) FiniGroup(static_cast<int>(group));
   }
+  void ClearGroups() { groups_.clear(); }
 
  private:
   // Sets the last error to a code of the system with its cause text; returns the code.

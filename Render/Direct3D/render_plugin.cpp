@@ -5,15 +5,13 @@
 
 namespace {
 
-ID3DRender g_render;
-
 class ID3DRenderDesc final : public IRenderDesc {
  public:
   const char* GetRenderName() override { return "Direct3D"; }
   const char* GetRenderDescription() override { return "Direct3D Immediate Mode Render Engine"; }
   // 5.0: the host lists engines from version 5.0 on.
   std::uint16_t GetRenderVersion() override { return 0x500; }
-  IRender* GetRender() override { return &g_render; }
+  IRender* GetRender() override { return &PluginRender(); }
 };
 
 ID3DRenderDesc g_desc;

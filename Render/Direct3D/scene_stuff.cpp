@@ -24,3 +24,4 @@ CD3DResult CSceneStuff::UpdateViewport(CFRect*, std::uint16_t) { return NotSuppo
 CD3DResult CSceneStuff::SetBackground(std::uint16_t) { return NotSupported(); }
 CD3DResult CSceneStuff::SetCurrentViewport(std::uint16_t) { return NotSupported(); }
 CD3DResult CSceneStuff::RenderMesh(std::uint16_t) { return NotSupported(); }
+CD3DResult CSceneStuff::Morph(const char*, const char*, float) { return NotSupported(); }

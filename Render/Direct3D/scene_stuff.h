@@ -41,6 +41,10 @@ class CSceneStuff {
   // The steps the engine runs for every group after making or resizing its surfaces.
   CD3DResult ReloadViewports() { return CD3DResult(0); }
   CD3DResult ReloadMaterials() { return CD3DResult(0); }
+  // Brings back the textures of the group's materials after their surfaces were lost.
+  CD3DResult RestoreTextures() { return CD3DResult(0); }
+  // Starts the morph of the mesh named dst towards src over the given seconds.
+  CD3DResult Morph(const char* dst, const char* src, float seconds);
 
   // The group's scene table (not owned).
   CDskTbl* table = nullptr;

@@ -1,0 +1,100 @@
+// render_offscreen [-size WxH] [-bits 16|32] [-frames N] OUT.png
+// Draws frames with the render plug-in beside this program on an offscreen view window of
+// the given client size, on a desktop of the given depth, and saves the window's image as
+// an 8-bit RGB PNG. A failure exits 1 with the plug-in's last-error text on standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/gfx/gfx_image.h"
+#include "platform/gfx/gfx_world.h"
+#include "platform/gfx/offscreen_windows.h"
+#include "platform/shared_library.h"
+#include "vxq/render.h"
+
+namespace {
+
+struct Options {
+  int width = 160;
+  int height = 120;
+  int bits = 32;
+  int frames = 1;
+  std::string output;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] OUT.png\n");
+  return 2;
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
+    } else if (arg == "-bits" && hasValue) {
+      options.bits = std::atoi(argv[++i]);
+    } else if (arg == "-frames" && hasValue) {
+      options.frames = std::atoi(argv[++i]);
+    } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
+      options.output = arg;
+    } else {
+      return false;
+    }
+  }
+  return !options.output.empty() && (options.bits == 16 || options.bits == 32) && options.width > 0 &&
+         options.height > 0 && options.width <= 4096 && options.height <= 4096 && options.frames >= 0;
+}
+
+int Fail(IRender* render, const char* step) {
+  std::fprintf(stderr, "render_offscreen: %s failed\n%s\n", step, render ? render->GetLastErrorText() : "");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) return Usage();
+
+  gfx::World world = gfx::DefaultWorld();
+  world.drivers[0].desktop.bits = static_cast<DWORD>(options.bits);
+  gfx::SetWorld(world);
+
+  SharedLibrary plugin;
+  if (!plugin.Load("VXQrend.dlr")) {
+    std::fprintf(stderr, "render_offscreen: %s\n", plugin.LastError().c_str());
+    return 1;
+  }
+  auto describe = reinterpret_cast<GetRenderDescFunction>(plugin.Symbol(kGetRenderDescExport));
+  IRenderDesc* desc = describe ? describe() : nullptr;
+  IRender* render = desc ? desc->GetRender() : nullptr;
+  if (!render) {
+    std::fprintf(stderr, "render_offscreen: VXQrend.dlr hands out no render object\n");
+    return 1;
+  }
+
+  const RECT client{0, 0, options.width, options.height};
+  HWND mainWindow = gfx::CreateOffscreenWindow(client);
+  HWND view = gfx::CreateOffscreenWindow(client);
+  int status = 0;
+  if (render->Create(mainWindow, view, 0, 0, 0, 0) != 0) {
+    status = Fail(render, "Create");
+  } else {
+    for (int frame = 0; frame < options.frames && status == 0; ++frame) {
+      if (render->Restore() != 0) status = Fail(render, "Restore");
+      else if (render->ClearRender() != 0) status = Fail(render, "ClearRender");
+      else if (render->Blit() != 0) status = Fail(render, "Blit");
+    }
+    if (status == 0 && !gfx::SavePng(gfx::ReadWindowImage(view), options.output)) {
+      std::fprintf(stderr, "render_offscreen: cannot write %s\n", options.output.c_str());
+      status = 1;
+    }
+    render->Destroy();
+  }
+  gfx::DestroyOffscreenWindow(view);
+  gfx::DestroyOffscreenWindow(mainWindow);
+  return status;
+}
