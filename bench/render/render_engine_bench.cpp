@@ -1,0 +1,111 @@
+// An empty frame of the render engine on a 1024 x 768 offscreen window (Restore,
+// ClearRender, BeginRender, EndRender, GetDC, one line of text, ReleaseDC, Blit) against
+// raw OSMesa clearing, finishing and copying a frame of the same size. Counters:
+// frame_vs_osmesa (time ratio) and allocations: those of the engine's timed frames beyond
+// the ones OSMesa itself makes for the reference's frames.
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Render/Direct3D/d3d_render.h"
+#include "common/allocation_counter.h"
+#include "common/seconds_for.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/gfx_world.h"
+#include "platform/gfx/offscreen_windows.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Engine {
+  HWND mainWindow = nullptr;
+  HWND view = nullptr;
+  ID3DRender& render = PluginRender();
+
+  bool Build() {
+    gfx::SetWorld(gfx::DefaultWorld());
+    mainWindow = gfx::CreateOffscreenWindow(RECT{0, 0, kWidth, kHeight});
+    view = gfx::CreateOffscreenWindow(RECT{0, 0, kWidth, kHeight});
+    return render.Create(mainWindow, view, 0, 0, 0, 0) == 0;
+  }
+  long Frame() {
+    long failed = render.Restore();
+    failed |= render.ClearRender();
+    failed |= render.BeginRender();
+    failed |= render.EndRender();
+    HDC dc = nullptr;
+    failed |= render.GetDC(dc);
+    TextOutA(dc, 4, 4, "Frame 1234  12.5 fps", 20);
+    render.ReleaseDC();
+    failed |= render.Blit();
+    return failed;
+  }
+  ~Engine() {
+    render.Destroy();
+    gfx::DestroyOffscreenWindow(view);
+    gfx::DestroyOffscreenWindow(mainWindow);
+  }
+};
+
+struct Reference {
+  OSMesaContext context = nullptr;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight);
+  std::vector<std::uint32_t> window = std::vector<std::uint32_t>(kWidth * kHeight);
+
+  bool Build() {
+    context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
+    return context && OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+  }
+  std::uint32_t Frame() {
+    OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+    glClearColor(0x94 / 255.0f, 0x94 / 255.0f, 0x92 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    std::memcpy(window.data(), pixels.data(), pixels.size() * sizeof(std::uint32_t));
+    return window[kWidth * kHeight / 2];
+  }
+  ~Reference() {
+    if (context) OSMesaDestroyContext(context);
+  }
+};
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Engine engine;
+  Reference reference;
+  if (!engine.Build() || !reference.Build()) {
+    state.SkipWithError("cannot create the engine or OSMesa");
+    return;
+  }
+  // One frame each outside the timing: first use of the contexts.
+  engine.Frame();
+  reference.Frame();
+
+  // Engine and reference frames alternate, so a machine busy with other work slows both alike.
+  long allocations = 0, referenceAllocations = 0;
+  double engineSeconds = 0, referenceSeconds = 0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    const long before = AllocationCount();
+    engineSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(engine.Frame()); });
+    allocations += AllocationCount() - before;
+    ++frames;
+    state.PauseTiming();
+    const long referenceBefore = AllocationCount();
+    referenceSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(reference.Frame()); });
+    referenceAllocations += AllocationCount() - referenceBefore;
+    state.ResumeTiming();
+  }
+  state.counters["frame_vs_osmesa"] = engineSeconds / referenceSeconds;
+  state.counters["allocations"] = double(std::max(0L, allocations - referenceAllocations));
+}
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
