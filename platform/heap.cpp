@@ -42,6 +42,14 @@ void* HeapAllocZeroed(std::size_t n) {
   return header + 1;
 }
 
+void* HeapAllocUncleared(std::size_t n) {
+  if (TooLarge(n)) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
+  if (!header) return nullptr;
+  header->size = n;
+  return header + 1;
+}
+
 void* HeapReallocZeroed(void* p, std::size_t n) {
   if (!p) return HeapAllocZeroed(n);
   if (TooLarge(n)) return nullptr;

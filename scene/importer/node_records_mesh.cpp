@@ -27,6 +27,16 @@ std::size_t IndexBytes(std::int32_t n) { return n < 256 ? 1 : 2; }
 
 std::uint16_t ReadIndex(PayloadReader& in, std::size_t bytes) { return bytes == 1 ? in.U8() : in.U16(); }
 
+// A face before its corners are read: zero but for its material, flags and the vertex
+// normals, which are none until built.
+face BlankFace(std::uint8_t material, std::uint8_t faceFlags) {
+  face f{};
+  f.material = material;
+  f.faceFlags = faceFlags;
+  f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
+  return f;
+}
+
 }  // namespace
 
 std::uint32_t SmoothingWord(std::uint8_t group) { return group == 0 ? 0 : 1u << ((32 - group) & 31); }
@@ -79,17 +89,13 @@ bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) 
   return false;
 }
 
-bool CImpVXQ::MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags) {
-  const std::uint16_t entry = ownTable_->Add(n, sizeof(face), kEntryFaces);
-  if (entry == kNoIndex) return false;
-  for (face& f : ownTable_->Records<face>(entry)) {
-    f.material = material;
-    f.faceFlags = faceFlags;
-    f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
-  }
+std::span<face> CImpVXQ::MakeFaces(object& obj, std::uint32_t n) {
+  // Every reader writes each face whole, so the block is not cleared first.
+  const std::uint16_t entry = ownTable_->AddUncleared(n, sizeof(face), kEntryFaces);
+  if (entry == kNoIndex) return {};
   obj.faceEntry = entry;
   obj.faceCount = static_cast<std::uint16_t>(n);
-  return true;
+  return FacesOf(*ownTable_, obj);
 }
 
 bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, PayloadReader& in) {
@@ -127,7 +133,8 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
   const std::int32_t n = in.I32();
   const float scale = scaled ? in.F32() : 1.0f;
   if (n > kMaxVertices || !in.Holds(n, scaled ? 3 * 2 : 3 * 4)) return RefuseCount(n, name, property);
-  const std::uint16_t entry = ownTable_->Add(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
+  // Every vertex is written below, so the block is not cleared first.
+  const std::uint16_t entry = ownTable_->AddUncleared(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
   if (entry == kNoIndex) return;
   for (vector3& v : ownTable_->Records<vector3>(entry)) {
     if (scaled) {
@@ -150,12 +157,14 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   for (std::size_t i = 0; i < records.size(); i += kFaceBytes) {
     if (!MaterialInRange(records[i], name)) return;
   }
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
-  PayloadReader faces(records);
-  for (face& f : FacesOf(*ownTable_, obj)) {
-    f.material = static_cast<std::uint8_t>(faces.U8() + load_.ranges.firstMaterial);
-    f.faceFlags = faces.U8();
-    for (std::uint16_t& v : f.vertex) v = faces.U16();
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
+  if (faces.empty() && n > 0) return;
+  PayloadReader read(records);
+  for (face& f : faces) {
+    const auto material = static_cast<std::uint8_t>(read.U8() + load_.ranges.firstMaterial);
+    face made = BlankFace(material, read.U8());
+    for (std::uint16_t& v : made.vertex) v = read.U16();
+    f = made;
   }
 }
 
@@ -165,12 +174,13 @@ void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader&
   const std::size_t bytes = IndexBytes(n);
   if (n > kMaxFaces || !in.Holds(n, 3 * bytes)) return RefuseCount(n, name, "FLINK");
   if (!MaterialInRange(material, name)) return;
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
-                 kLinkedFaceFlags)) {
-    return;
-  }
-  for (face& f : FacesOf(*ownTable_, obj)) {
-    for (std::uint16_t& v : f.vertex) v = ReadIndex(in, bytes);
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
+  if (faces.empty() && n > 0) return;
+  const face blank = BlankFace(static_cast<std::uint8_t>(material + load_.ranges.firstMaterial), kLinkedFaceFlags);
+  for (face& f : faces) {
+    face made = blank;
+    for (std::uint16_t& v : made.vertex) v = ReadIndex(in, bytes);
+    f = made;
   }
 }
 
@@ -186,11 +196,11 @@ void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
   if (!MaterialInRange(material, name)) return;
   std::vector<std::uint16_t> indices(static_cast<std::size_t>(n));
   for (std::uint16_t& v : indices) v = ReadIndex(in, bytes);
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n - 2), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
-                 kLinkedFaceFlags)) {
-    return;
-  }
-  StripFaces(indices, FacesOf(*ownTable_, obj));
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n - 2));
+  if (faces.empty()) return;
+  std::fill(faces.begin(), faces.end(),
+            BlankFace(static_cast<std::uint8_t>(material + load_.ranges.firstMaterial), kLinkedFaceFlags));
+  StripFaces(indices, faces);
 }
 
 void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property,
