@@ -1,6 +1,7 @@
 // Mesh records of the last object taken: vertices, faces (one material each, one for
 // all, or a triangle strip), texture coordinates, smoothing and the forced fill mode.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -77,9 +78,15 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
   return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
 }
 
-void SortFacesByMaterial(std::span<face> faces) {
+void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
   const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
-  if (!std::is_sorted(faces.begin(), faces.end(), byMaterial)) std::stable_sort(faces.begin(), faces.end(), byMaterial);
+  if (std::is_sorted(faces.begin(), faces.end(), byMaterial)) return;
+  // A counting sort on the material byte: one pass to count, one to place, in order.
+  std::array<std::size_t, 257> start{};
+  for (const face& f : faces) ++start[f.material + 1u];
+  for (std::size_t m = 1; m < start.size(); ++m) start[m] += start[m - 1];
+  scratch.assign(faces.begin(), faces.end());
+  for (const face& f : scratch) faces[start[f.material]++] = f;
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
@@ -154,9 +161,10 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   const std::int32_t n = in.I32();
   if (n > kMaxFaces || !in.Holds(n, kFaceBytes)) return RefuseCount(n, name, "FACE");
   const std::span<const std::uint8_t> records = in.Bytes(static_cast<std::size_t>(n) * kFaceBytes);
-  for (std::size_t i = 0; i < records.size(); i += kFaceBytes) {
-    if (!MaterialInRange(records[i], name)) return;
-  }
+  // The highest material byte decides for all.
+  std::uint8_t highest = 0;
+  for (std::size_t i = 0; i < records.size(); i += kFaceBytes) highest = std::max(highest, records[i]);
+  if (!records.empty() && !MaterialInRange(highest, name)) return;
   const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
   if (faces.empty() && n > 0) return;
   PayloadReader read(records);
