@@ -1,10 +1,14 @@
 // What a benchmark counts of its own process: page faults, this thread's CPU time and the
-// resident memory's peak, which can be reset between the paths a run compares.
+// rise of the resident memory's peak while a piece of work runs.
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,4 +50,30 @@ inline void ResetResidentPeak() {
     std::fputs("5", refs);
     std::fclose(refs);
   }
+}
+
+// How far the resident peak rises while `work` runs, measured in a child process that
+// first hands the heap's free memory back, so memory kept from earlier work is counted
+// when the work uses it again. Returns 0 when no child can be made.
+template <typename Work>
+long PeakGrowthInChild(Work&& work) {
+  int channel[2];
+  if (pipe(channel) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    malloc_trim(0);
+    ResetResidentPeak();
+    const long before = StatusBytes("VmRSS");
+    work();
+    const long growth = std::max(0L, StatusBytes("VmHWM") - before);
+    const bool sent = write(channel[1], &growth, sizeof growth) == sizeof growth;
+    _exit(sent ? 0 : 1);
+  }
+  close(channel[1]);
+  long growth = 0;
+  if (child < 0 || read(channel[0], &growth, sizeof growth) != sizeof growth) growth = 0;
+  close(channel[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return growth;
 }

@@ -2,7 +2,8 @@
 // importer, cycles driven as fast as the bus allows, beside the floor of that work in the
 // same run: inflating every member of the same file and decoding its textures with
 // libjpeg. Counters: load_vs_reference (CPU time of this thread), peak_memory_ratio (the
-// growth of the resident peak of each path), page_faults (of a load). Three sizes, 1,250,
+// rise of the resident peak of each path, each run once more in a child process),
+// page_faults (of a load). Three sizes, 1,250,
 // 5,000 and 20,000 nodes (about 13, 52 and 208 MB), show whether a load grows linearly.
 #include <benchmark/benchmark.h>
 
@@ -186,38 +187,25 @@ std::size_t InflateAndDecode(const SceneArchive& archive) {
   return decoded;
 }
 
-// How far the resident peak rises above the resident size while `work` runs.
-template <typename Work>
-long PeakGrowth(Work&& work) {
-  ResetResidentPeak();
-  const long before = StatusBytes("VmRSS");
-  work();
-  return std::max(0L, StatusBytes("VmHWM") - before);
-}
-
 void BM_LoadSceneArchive(benchmark::State& state) {
   g_traceLevel = 0;
   const SceneArchive archive(static_cast<int>(state.range(0)));
   std::size_t nodes = 0;
   double loadSeconds = 0;
   double referenceSeconds = 0;
-  long loadPeak = 0;
-  long referencePeak = 0;
   long faults = 0;
   for (auto _ : state) {
-    referencePeak = std::max(referencePeak, PeakGrowth([&] {
-      const double start = ThreadCpuSeconds();
-      benchmark::DoNotOptimize(InflateAndDecode(archive));
-      referenceSeconds += ThreadCpuSeconds() - start;
-    }));
-    loadPeak = std::max(loadPeak, PeakGrowth([&] {
-      const long faultsBefore = PageFaults();
-      const double start = ThreadCpuSeconds();
-      nodes = LoadThroughFileAndImporter(archive);
-      loadSeconds += ThreadCpuSeconds() - start;
-      faults += PageFaults() - faultsBefore;
-    }));
+    double start = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(InflateAndDecode(archive));
+    referenceSeconds += ThreadCpuSeconds() - start;
+    const long faultsBefore = PageFaults();
+    start = ThreadCpuSeconds();
+    nodes = LoadThroughFileAndImporter(archive);
+    loadSeconds += ThreadCpuSeconds() - start;
+    faults += PageFaults() - faultsBefore;
   }
+  const long referencePeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(InflateAndDecode(archive)); });
+  const long loadPeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(LoadThroughFileAndImporter(archive)); });
   if (nodes != static_cast<std::size_t>(archive.objects) + 1) state.SkipWithError("the scene did not load whole");
   const double iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
