@@ -39,7 +39,7 @@ TEST(FaceOrder, SortsByMaterialKeepingEachMaterialsOrder) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
       EXPECT_EQ(+faces[i].material, +expected[i].material) << i;
       EXPECT_EQ(+faces[i].vertex[0], +expected[i].vertex[0]) << i;
-      EXPECT_EQ(faces[i].uv[5], expected[i].uv[5]) << i;
+      EXPECT_EQ(+faces[i].uv[5], +expected[i].uv[5]) << i;
     }
   }
 }
