@@ -2,8 +2,8 @@
 // importer, cycles driven as fast as the bus allows, beside the floor of that work in the
 // same run: inflating every member of the same file and decoding its textures with
 // libjpeg. Counters: load_vs_reference (CPU time of this thread), peak_memory_ratio (the
-// rise of the resident peak of each path, each run once more in a child process),
-// page_faults (of a load). Three sizes, 1,250,
+// rise of the resident peak of each path, each run once more in a child process; table_MB
+// is what the built table holds), page_faults (of a load). Three sizes, 1,250,
 // 5,000 and 20,000 nodes (about 13, 52 and 208 MB), show whether a load grows linearly.
 #include <benchmark/benchmark.h>
 
@@ -147,8 +147,14 @@ class TableSink : public BusStream {
   AnnouncedTable table;
 };
 
-// One load through FILE and the importer; the number of nodes of the table it announced.
-std::size_t LoadThroughFileAndImporter(const SceneArchive& archive) {
+// What one load built: the nodes of the announced table and the bytes of its entries.
+struct LoadedTable {
+  std::size_t nodes = 0;
+  std::size_t bytes = 0;
+};
+
+// One load through FILE and the importer.
+LoadedTable LoadThroughFileAndImporter(const SceneArchive& archive) {
   VXQManager bus;
   TableSink sink;
   bus.addStream("FILE", new CFileInp);
@@ -161,9 +167,11 @@ std::size_t LoadThroughFileAndImporter(const SceneArchive& archive) {
     bus.handleCycle();
     bus.handleMessage();
   }
-  const std::size_t nodes = sink.table->Entry(sink.table->nodeEntry)->count;
+  LoadedTable loaded;
+  loaded.nodes = sink.table->Entry(sink.table->nodeEntry)->count;
+  for (std::uint16_t i = 0; i < sink.table->count; ++i) loaded.bytes += sink.table->Entry(i)->bytes;
   bus.deleteStream(&sink);
-  return nodes;
+  return loaded;
 }
 
 // The reference: every member inflated from the same file, the textures decoded by libjpeg.
@@ -190,7 +198,7 @@ std::size_t InflateAndDecode(const SceneArchive& archive) {
 void BM_LoadSceneArchive(benchmark::State& state) {
   g_traceLevel = 0;
   const SceneArchive archive(static_cast<int>(state.range(0)));
-  std::size_t nodes = 0;
+  LoadedTable loaded;
   double loadSeconds = 0;
   double referenceSeconds = 0;
   long faults = 0;
@@ -200,19 +208,21 @@ void BM_LoadSceneArchive(benchmark::State& state) {
     referenceSeconds += ThreadCpuSeconds() - start;
     const long faultsBefore = PageFaults();
     start = ThreadCpuSeconds();
-    nodes = LoadThroughFileAndImporter(archive);
+    loaded = LoadThroughFileAndImporter(archive);
     loadSeconds += ThreadCpuSeconds() - start;
     faults += PageFaults() - faultsBefore;
   }
   const long referencePeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(InflateAndDecode(archive)); });
-  const long loadPeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(LoadThroughFileAndImporter(archive)); });
-  if (nodes != static_cast<std::size_t>(archive.objects) + 1) state.SkipWithError("the scene did not load whole");
+  const long loadPeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(LoadThroughFileAndImporter(archive).nodes); });
+  if (loaded.nodes != static_cast<std::size_t>(archive.objects) + 1) state.SkipWithError("the scene did not load whole");
   const double iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
   state.counters["archive_MB"] = static_cast<double>(archive.memberBytes) / 1e6;
   state.counters["load_ms"] = loadSeconds * 1000 / iterations;
   state.counters["load_vs_reference"] = referenceSeconds > 0 ? loadSeconds / referenceSeconds : 0;
   state.counters["peak_memory_MB"] = static_cast<double>(loadPeak) / 1e6;
+  // The bytes the table itself holds, a floor under the load's peak.
+  state.counters["table_MB"] = static_cast<double>(loaded.bytes) / 1e6;
   state.counters["peak_memory_ratio"] =
       referencePeak > 0 ? static_cast<double>(loadPeak) / static_cast<double>(referencePeak) : 0;
   state.counters["page_faults"] = static_cast<double>(faults) / iterations;
