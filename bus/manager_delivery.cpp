@@ -1,4 +1,6 @@
 // Delivery of queued messages, cycle passes and window messages.
+#include <algorithm>
+
 #include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "platform/le_bytes.h"
@@ -42,28 +44,31 @@ std::int32_t VXQManager::handleMessage() {
 }
 
 std::int32_t VXQManager::deliverBatch() {
+  constexpr std::int32_t kHead = MessageRing::kRecordHeaderBytes;
   for (;;) {
-    std::uint8_t word[4];
-    if (ring.get(word, sizeof word) != BUS_OK) return BUS_OK;  // the batch is exhausted
-    const std::uint32_t length = le::Get32(word);
-    std::uint32_t sender = 0;
-    std::uint8_t pathLength = 0;
-    const bool headerFits = length >= 5 && length <= static_cast<std::uint32_t>(ring.available());
-    if (headerFits) {
-      ring.get(&sender, sizeof sender);
-      ring.get(&pathLength, sizeof pathLength);
+    const std::int32_t left = ring.available();
+    if (left < 4) {  // the batch is exhausted
+      ring.skipToBatchEnd();
+      return BUS_OK;
     }
-    if (!headerFits || pathLength > length - 5) {
+    // Length word, sender id, path length and path, taken in one copy.
+    std::uint8_t head[kHead + 256];
+    const std::uint8_t pathLength = ring.peekByte(kHead - 1);
+    ring.get(head, static_cast<std::uint32_t>(std::min(left, kHead + pathLength)));
+    const std::uint32_t length = le::Get32(head);
+    const bool recordFits = left >= kHead + pathLength && length >= 5 &&
+                            length <= static_cast<std::uint32_t>(left - 4) && pathLength <= length - 5;
+    if (!recordFits) {
       // Record boundaries are lost from here on: the rest of the batch is dropped, so the
       // next batch starts at a record.
       TraceMessage("VXQManager::ERROR handleMessage bad record (length %u)\n", length);
       ring.skipToBatchEnd();
       return BUS_E_READ;
     }
-    char pathText[256];
-    if (pathLength > 0) ring.get(pathText, pathLength);
+    char* pathText = reinterpret_cast<char*>(head + kHead);
     pathText[pathLength] = '\0';
-    deliverRecord(static_cast<std::int32_t>(sender), pathText, static_cast<std::int32_t>(length - 5 - pathLength));
+    deliverRecord(static_cast<std::int32_t>(le::Get32(head + 4)), pathText,
+                  static_cast<std::int32_t>(length - 5 - pathLength));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/trace.h"
 #include "bus/vxq_manager.h"
+#include "platform/le_bytes.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -50,9 +51,13 @@ std::int32_t VXQManager::writePath(const char* pathText) {
   refusing_ = false;
   std::int32_t result = ring.closeMessage();
   if (result != BUS_OK) return refuseMessage(result);
-  const auto lengthByte = static_cast<std::uint8_t>(length);
-  result = write(&lengthByte, 1);
-  if (result == BUS_OK) result = write(text, static_cast<std::uint32_t>(length));
+  // The record after its reserved length word: sender id, path length and path, put in one copy.
+  std::uint8_t head[MessageRing::kRecordHeaderBytes - 4 + kMaxBusText];
+  le::Put32(head, static_cast<std::uint32_t>(currentIndex));
+  head[4] = static_cast<std::uint8_t>(length);
+  std::memcpy(head + 5, text, length);
+  result = ring.put(head, static_cast<std::uint32_t>(5 + length));
+  if (result != BUS_OK) return refuseMessage(result);
   status = result;
   return result;
 }

@@ -28,9 +28,31 @@ int MessagePath::parse(char* text) {
     }
   }
   base = depth;
-  if (*p == '\0') return 0;
+  const std::size_t length = std::strlen(p);
+  if (length == 0) return 0;
 
-  for (;;) {
+  // The components the previous path pushed from this same base are still in place (only
+  // parse writes them): skip the whole ones this path repeats.
+  std::size_t from = 0;
+  if (base == lastBase_ && length <= kLastTextBytes) {
+    const std::size_t common = std::min(length, lastLength_);
+    std::size_t i = 0;
+    int repeated = 0;
+    for (; i < common && p[i] == lastText_[i]; ++i) {
+      if (p[i] == '.') from = i + 1, ++repeated;
+    }
+    if (i == length && length == lastLength_) {
+      depth = lastDepth_;
+      return 0;
+    }
+    depth += repeated;
+  }
+  lastLength_ = 0;
+  const std::size_t textLength = from + std::strlen(p + from);
+  char copy[kLastTextBytes];
+  if (textLength <= kLastTextBytes) std::memcpy(copy, p, textLength);
+
+  for (p += from;;) {
     char* dot = std::strchr(p, '.');
     if (dot) *dot = '\0';
     if (depth >= capacity) return BUS_E_NOROOM;
@@ -39,7 +61,14 @@ int MessagePath::parse(char* text) {
     std::memcpy(components[depth], p, n);
     components[depth][n] = '\0';
     ++depth;
-    if (!dot) return 0;
+    if (!dot) break;
     p = dot + 1;
   }
+  if (textLength <= kLastTextBytes) {
+    std::memcpy(lastText_, copy, textLength);
+    lastLength_ = textLength;
+    lastBase_ = base;
+    lastDepth_ = depth;
+  }
+  return 0;
 }

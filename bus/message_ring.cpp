@@ -22,15 +22,6 @@ void MessageRing::FreeBuffer::operator()(std::uint8_t* bytes) const { std::free(
 MessageRing::MessageRing(std::string nameIn, std::int32_t capacity)
     : name(std::move(nameIn)), buffer(AllocateRing(capacity)), size(buffer ? capacity : 0) {}
 
-std::int32_t MessageRing::distance(std::int32_t from, std::int32_t to) const {
-  const std::int32_t d = to - from;
-  return d < 0 ? d + size : d;
-}
-
-std::int32_t MessageRing::advance(std::int32_t position, std::int64_t n) const {
-  return static_cast<std::int32_t>((position + n) % size);
-}
-
 std::int32_t MessageRing::freeSpace() const {
   if (size == 0) return 0;
   const std::int32_t free = distance(writeIndex, mark);
@@ -38,9 +29,23 @@ std::int32_t MessageRing::freeSpace() const {
 }
 
 void MessageRing::copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_t n) {
-  const std::int32_t first = std::min(n, size - at);
+  if (n <= size - at) {
+    std::memcpy(buffer.get() + at, bytes, n);
+    return;
+  }
+  const std::int32_t first = size - at;
   std::memcpy(buffer.get() + at, bytes, first);
   std::memcpy(buffer.get(), bytes + first, n - first);
+}
+
+void MessageRing::copyOut(std::int32_t at, std::uint8_t* out, std::int32_t n) const {
+  if (n <= size - at) {
+    std::memcpy(out, buffer.get() + at, n);
+    return;
+  }
+  const std::int32_t first = size - at;
+  std::memcpy(out, buffer.get() + at, first);
+  std::memcpy(out + first, buffer.get(), n - first);
 }
 
 std::int32_t MessageRing::put(const void* bytes, std::uint32_t n) {
@@ -58,7 +63,7 @@ std::int32_t MessageRing::append(const void* bytes, std::uint32_t n) {
   return BUS_OK;
 }
 
-std::int32_t MessageRing::get(void* dest, std::uint32_t n) {
+std::int32_t MessageRing::getPartial(void* dest, std::uint32_t n) {
   if (size == 0) return BUS_E_EMPTY;
   if (n > static_cast<std::uint32_t>(size)) return BUS_E_NOROOM;
   const std::int32_t left = available();
@@ -68,20 +73,19 @@ std::int32_t MessageRing::get(void* dest, std::uint32_t n) {
     readIndex = readLimit;
     return BUS_E_NOROOM;
   }
-  if (dest) {
-    auto* out = static_cast<std::uint8_t*>(dest);
-    const std::int32_t first = std::min(count, size - readIndex);
-    std::memcpy(out, buffer.get() + readIndex, first);
-    std::memcpy(out + first, buffer.get(), count - first);
-  }
+  if (dest) copyOut(readIndex, static_cast<std::uint8_t*>(dest), count);
   readIndex = advance(readIndex, count);
   return BUS_OK;
 }
 
+std::uint8_t MessageRing::peekByte(std::int32_t offset) const {
+  return offset >= 0 && offset < available() ? buffer[advance(readIndex, offset)] : 0;
+}
+
 std::int32_t MessageRing::reserveLengthWord() {
   if (lengthWordReserved()) return BUS_OK;
-  const std::uint32_t zero = 0;
-  const std::int32_t status = append(&zero, sizeof zero);
+  // The word is written when the record closes; a record never closed is never read.
+  const std::int32_t status = append(nullptr, 4);
   openLength = 0;
   lengthWordMissing_ = status != BUS_OK;
   return status;
@@ -113,5 +117,5 @@ bool MessageRing::beginBatch() {
 }
 
 void MessageRing::setLimit(std::int32_t n) {
-  readLimit = n < 0 || size == 0 ? batchEnd : advance(readIndex, n);
+  readLimit = n < 0 || n > distance(readIndex, batchEnd) ? batchEnd : advance(readIndex, n);
 }

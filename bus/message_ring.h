@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "vxq/bus_status.h"
+
 // A record: u32 length of what follows, u32 sender id, u8 path length, path, payload
 // (little-endian). The length word of the open record is reserved before its bytes are
 // written and filled in when the record is closed. All positions are byte offsets into
@@ -29,7 +31,14 @@ class MessageRing {
   // Takes n bytes below readLimit (or only skips them when dest is null). Returns 0,
   // BUS_E_EMPTY when nothing is left, or BUS_E_NOROOM when fewer than n are left (those
   // are skipped).
-  std::int32_t get(void* dest, std::uint32_t n);
+  std::int32_t get(void* dest, std::uint32_t n) {
+    if (n == 0 || n > static_cast<std::uint32_t>(available())) return getPartial(dest, n);
+    if (dest) copyOut(readIndex, static_cast<std::uint8_t*>(dest), static_cast<std::int32_t>(n));
+    readIndex = advance(readIndex, static_cast<std::int32_t>(n));
+    return BUS_OK;
+  }
+  // The byte `offset` bytes ahead of the reader, or 0 when it lies beyond readLimit.
+  std::uint8_t peekByte(std::int32_t offset) const;
 
   // Finishes the open record and reserves the next one's length word. With nothing
   // written since the last close it only makes sure the word is reserved. Returns 0, or
@@ -47,7 +56,7 @@ class MessageRing {
   // Reader positioning during delivery.
   void setMark() { mark = readIndex; }
   void rewind() { readIndex = mark; }
-  // Reads stop n bytes ahead; n < 0 restores the end of the batch.
+  // Reads stop n bytes ahead, never beyond the end of the batch; n < 0 restores that end.
   void setLimit(std::int32_t n);
   // Leaves the rest of the batch unread, so the next batch starts at a record boundary.
   void skipToBatchEnd() { readIndex = batchEnd; readLimit = batchEnd; }
@@ -84,9 +93,20 @@ class MessageRing {
 
  private:
   // (to - from) mod size.
-  std::int32_t distance(std::int32_t from, std::int32_t to) const;
-  std::int32_t advance(std::int32_t position, std::int64_t n) const;
+  std::int32_t distance(std::int32_t from, std::int32_t to) const {
+    const std::int32_t d = to - from;
+    return d < 0 ? d + size : d;
+  }
+  // position + n, wrapped; 0 <= n <= size (every caller has checked n against the free
+  // or readable bytes).
+  std::int32_t advance(std::int32_t position, std::int32_t n) const {
+    const std::int32_t next = position + n;
+    return next >= size ? next - size : next;
+  }
+  // get when n is 0 or more than is left.
+  std::int32_t getPartial(void* dest, std::uint32_t n);
   void copyIn(std::int32_t at, const std::uint8_t* bytes, std::int32_t n);
+  void copyOut(std::int32_t at, std::uint8_t* out, std::int32_t n) const;
   std::int32_t append(const void* bytes, std::uint32_t n);
 
   bool lengthWordMissing_ = false;  // the last reservation of the length word failed

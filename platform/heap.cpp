@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 namespace {
 
 // Every block starts with a header holding the requested size; the header is as large
@@ -31,11 +33,31 @@ void PreferLargePages(void* block, std::size_t n) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
+// freed memory instead of handing it back at once (and faulting it in again), and serves
+// blocks below 64 MB (faces, pixels, a record file) from that memory rather than from
+// mappings of their own.
+constexpr int kKeepFreedBytes = 512 << 20;
+constexpr int kOwnMappingFrom = 64 << 20;
+
+const bool g_heapTuned = [] {
+  return mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+}();
+
 }  // namespace
 
 void* HeapAllocZeroed(std::size_t n) {
   if (TooLarge(n)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + n));
+  if (!header) return nullptr;
+  header->size = n;
+  if (n >= kLargeBlock) PreferLargePages(header + 1, n);
+  return header + 1;
+}
+
+void* HeapAllocUncleared(std::size_t n) {
+  if (TooLarge(n)) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
   if (!header) return nullptr;
   header->size = n;
   if (n >= kLargeBlock) PreferLargePages(header + 1, n);

@@ -1,4 +1,4 @@
-// The one heap of all modules: zero-filled blocks that know their size, so a block
+// The one heap of all modules: blocks that know their size (zero-filled unless asked), so a block
 // allocated in the program can be grown or freed by a plug-in and the other way round.
 //
 // Allocation failure, one rule for every library: a function that returns a status
@@ -14,6 +14,8 @@
 
 // Returns a zero-filled block of n bytes, or null when memory is short.
 void* HeapAllocZeroed(std::size_t n);
+// The same without the zero fill, for a caller that writes every byte itself.
+void* HeapAllocUncleared(std::size_t n);
 // Grows or shrinks a block; new bytes are zero. Null p allocates. On failure returns
 // null and leaves the old block untouched.
 void* HeapReallocZeroed(void* p, std::size_t n);

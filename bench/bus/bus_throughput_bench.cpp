@@ -1,16 +1,17 @@
 // Post + deliver throughput of the bus with 8 streams and mixed payload sizes (the ring
-// wraps many times), against a plain memcpy of the same bytes in the same run. Also
-// counts the allocations made inside the timed loop, which must be none.
+// wraps many times), against a plain memcpy of the same bytes in the same run, both timed
+// in this thread's CPU time. Also counts the allocations made inside the timed loop, which
+// must be none, and the page faults per iteration.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/process_counters.h"
 
 namespace {
 
@@ -78,11 +79,12 @@ void BM_BusPostAndDeliver(benchmark::State& state) {
   double copySeconds = 0;
 
   const long allocationsBefore = g_allocations.load();
+  const long faultsBefore = PageFaults();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     busBytes += PostCycle(bus, payload.data(), next);
     bus.handleMessage();
-    const auto middle = std::chrono::steady_clock::now();
+    const double middle = ThreadCpuSeconds();
     // The reference: the same payload bytes, copied in and out once per stream.
     int replay = next - kMessagesPerCycle;
     for (int i = 0; i < kMessagesPerCycle; ++i) {
@@ -91,15 +93,17 @@ void BM_BusPostAndDeliver(benchmark::State& state) {
       for (int s = 0; s < kStreams; ++s) std::memcpy(sinks[s]->buffer, copyTarget.data(), n);
       benchmark::ClobberMemory();
     }
-    const auto end = std::chrono::steady_clock::now();
-    busSeconds += std::chrono::duration<double>(middle - start).count();
-    copySeconds += std::chrono::duration<double>(end - middle).count();
+    const double end = ThreadCpuSeconds();
+    busSeconds += middle - start;
+    copySeconds += end - middle;
   }
   const long allocations = g_allocations.load() - allocationsBefore;
+  const long faults = PageFaults() - faultsBefore;
 
   state.SetBytesProcessed(busBytes);
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["bus_vs_memcpy"] = copySeconds > 0 ? busSeconds / copySeconds : 0;
+  state.counters["page_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
   state.counters["delivered_MB"] = static_cast<double>(sinks[0]->bytes) / 1e6;
   if (allocations != 0) state.SkipWithError("the bus allocated inside the timed loop");
   if (sinks[0]->bytes != busBytes) state.SkipWithError("not every payload was delivered");

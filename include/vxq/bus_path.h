@@ -54,7 +54,7 @@ class MessagePath {
   }
 
   // Pushes a path text onto this context: leading ':' pop all, leading '.' pop one, the
-  // rest is split at the dots (which are overwritten with NULs). Returns 0, BUS_E_NOROOM
+  // rest is split at the dots (which may be overwritten with NULs). Returns 0, BUS_E_NOROOM
   // when the stack is full, or BUS_E_PATH for an empty component; components pushed
   // before a failure stay.
   int parse(char* text);
@@ -68,6 +68,14 @@ class MessagePath {
   std::int32_t base = 0;
 
  private:
+  // The last path text parsed whole (after its leading pops), the base it was pushed from
+  // and the depth it left: a path repeating it, or a prefix of it, reuses its components.
+  static constexpr std::size_t kLastTextBytes = 255;
+  char lastText_[kLastTextBytes] = {};
+  std::size_t lastLength_ = 0;
+  std::int32_t lastBase_ = -1;
+  std::int32_t lastDepth_ = 0;
+
   // The components from `first` to the end joined by '.', in the buffer of kJoinedTail.
   const char* joinTail(int first) const {
     // One buffer for all paths; it holds a full stack of 16 longest components with their dots.

@@ -1,5 +1,6 @@
-// The scene table: a growable array of typed, zero-filled data blocks (entries) named by
-// packed descriptors, with the well-known slots, view state and environment of a scene.
+// The scene table: a growable array of typed data blocks (entries, zero-filled unless
+// their maker writes every byte) named by packed descriptors, with the well-known slots,
+// view state and environment of a scene.
 // One binary layout shared by the program and both plug-ins; every data block and the
 // descriptor array come from the platform heap (platform/heap.h).
 #pragma once
@@ -128,6 +129,8 @@ class CDskTbl {
   int Realloc(std::uint16_t index);
   // Appends an entry of `count` zeroed elements; its index, or kNoIndex on failure.
   std::uint16_t Add(std::uint32_t count, std::uint32_t elementSize, std::uint16_t type);
+  // The same with the elements left uncleared, for a caller that writes every byte.
+  std::uint16_t AddUncleared(std::uint32_t count, std::uint32_t elementSize, std::uint16_t type);
   // Frees the data of an entry and zeroes its count, bytes and type; the index stays used.
   void FreeEntry(std::uint16_t index);
   // (Re)makes the entry at `index` with `count` zeroed elements, freeing its old data.
@@ -178,6 +181,9 @@ class CDskTbl {
 
   std::uint16_t GetSlot(DskSlot slot) const;
   void SetSlot(DskSlot slot, std::uint16_t value);
+
+ private:
+  std::uint16_t AddBlock(std::uint32_t count, std::uint32_t elementSize, std::uint16_t type, bool zeroed);
 };
 
 #pragma pack(pop)

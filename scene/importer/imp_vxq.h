@@ -78,9 +78,9 @@ class CImpVXQ final : public BusStream {
   void ReadStrip(object& obj, std::string_view name, PayloadReader& in);
   void ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property, PayloadReader& in);
   void ReadSmoothingGroups(object& obj, std::string_view name, PayloadReader& in);
-  // Gives the object a new entry of n faces, each with `material` and `faceFlags` and no
-  // normals; false when the entry cannot be made.
-  bool MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags);
+  // Gives the object a new entry of n faces, their bytes not yet written, for the caller
+  // to fill whole; empty when the entry cannot be made.
+  std::span<face> MakeFaces(object& obj, std::uint32_t n);
   // Whether a material byte of a face record names an existing material.
   bool MaterialInRange(std::uint8_t materialByte, std::string_view name) const;
 

@@ -126,7 +126,10 @@ void CImpVXQ::BuildNewNormals() {
 }
 
 void CImpVXQ::SortObjectFaces() {
-  for (const object& obj : ownTable_->Records<object>(ownTable_->objectEntry)) SortFacesByMaterial(FacesOf(*ownTable_, obj));
+  std::vector<face> scratch;
+  for (const object& obj : ownTable_->Records<object>(ownTable_->objectEntry)) {
+    SortFacesByMaterial(FacesOf(*ownTable_, obj), scratch);
+  }
 }
 
 void CImpVXQ::ResolveCurrentCamera() {

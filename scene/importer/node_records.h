@@ -66,8 +66,9 @@ std::span<vector3> VerticesOf(CDskTbl& table, const object& obj);
 // returns how many there are.
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount);
 
-// Sorts faces by material, ascending; faces of one material keep their order.
-void SortFacesByMaterial(std::span<face> faces);
+// Sorts faces by material, ascending; faces of one material keep their order. `scratch`
+// holds a copy of unsorted faces meanwhile and keeps its memory for the next call.
+void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch);
 
 // Cuts every first-child, next-sibling or parent link that points outside the records
 // or closes a cycle, so the hierarchy is a forest that any walk finishes. Returns the

@@ -1,6 +1,7 @@
 // Mesh records of the last object taken: vertices, faces (one material each, one for
 // all, or a triangle strip), texture coordinates, smoothing and the forced fill mode.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -26,6 +27,16 @@ void RefuseCount(std::int64_t n, std::string_view name, std::string_view propert
 std::size_t IndexBytes(std::int32_t n) { return n < 256 ? 1 : 2; }
 
 std::uint16_t ReadIndex(PayloadReader& in, std::size_t bytes) { return bytes == 1 ? in.U8() : in.U16(); }
+
+// A face before its corners are read: zero but for its material, flags and the vertex
+// normals, which are none until built.
+face BlankFace(std::uint8_t material, std::uint8_t faceFlags) {
+  face f{};
+  f.material = material;
+  f.faceFlags = faceFlags;
+  f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
+  return f;
+}
 
 }  // namespace
 
@@ -67,9 +78,15 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
   return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
 }
 
-void SortFacesByMaterial(std::span<face> faces) {
+void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
   const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
-  if (!std::is_sorted(faces.begin(), faces.end(), byMaterial)) std::stable_sort(faces.begin(), faces.end(), byMaterial);
+  if (std::is_sorted(faces.begin(), faces.end(), byMaterial)) return;
+  // A counting sort on the material byte: one pass to count, one to place, in order.
+  std::array<std::size_t, 257> start{};
+  for (const face& f : faces) ++start[f.material + 1u];
+  for (std::size_t m = 1; m < start.size(); ++m) start[m] += start[m - 1];
+  scratch.assign(faces.begin(), faces.end());
+  for (const face& f : scratch) faces[start[f.material]++] = f;
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
@@ -79,17 +96,13 @@ bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) 
   return false;
 }
 
-bool CImpVXQ::MakeFaces(object& obj, std::uint32_t n, std::uint8_t material, std::uint8_t faceFlags) {
-  const std::uint16_t entry = ownTable_->Add(n, sizeof(face), kEntryFaces);
-  if (entry == kNoIndex) return false;
-  for (face& f : ownTable_->Records<face>(entry)) {
-    f.material = material;
-    f.faceFlags = faceFlags;
-    f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
-  }
+std::span<face> CImpVXQ::MakeFaces(object& obj, std::uint32_t n) {
+  // Every reader writes each face whole, so the block is not cleared first.
+  const std::uint16_t entry = ownTable_->AddUncleared(n, sizeof(face), kEntryFaces);
+  if (entry == kNoIndex) return {};
   obj.faceEntry = entry;
   obj.faceCount = static_cast<std::uint16_t>(n);
-  return true;
+  return FacesOf(*ownTable_, obj);
 }
 
 bool CImpVXQ::HandleMesh(std::string_view name, std::string_view property, PayloadReader& in) {
@@ -127,7 +140,8 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
   const std::int32_t n = in.I32();
   const float scale = scaled ? in.F32() : 1.0f;
   if (n > kMaxVertices || !in.Holds(n, scaled ? 3 * 2 : 3 * 4)) return RefuseCount(n, name, property);
-  const std::uint16_t entry = ownTable_->Add(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
+  // Every vertex is written below, so the block is not cleared first.
+  const std::uint16_t entry = ownTable_->AddUncleared(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
   if (entry == kNoIndex) return;
   for (vector3& v : ownTable_->Records<vector3>(entry)) {
     if (scaled) {
@@ -147,15 +161,18 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   const std::int32_t n = in.I32();
   if (n > kMaxFaces || !in.Holds(n, kFaceBytes)) return RefuseCount(n, name, "FACE");
   const std::span<const std::uint8_t> records = in.Bytes(static_cast<std::size_t>(n) * kFaceBytes);
-  for (std::size_t i = 0; i < records.size(); i += kFaceBytes) {
-    if (!MaterialInRange(records[i], name)) return;
-  }
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), 0, 0)) return;
-  PayloadReader faces(records);
-  for (face& f : FacesOf(*ownTable_, obj)) {
-    f.material = static_cast<std::uint8_t>(faces.U8() + load_.ranges.firstMaterial);
-    f.faceFlags = faces.U8();
-    for (std::uint16_t& v : f.vertex) v = faces.U16();
+  // The highest material byte decides for all.
+  std::uint8_t highest = 0;
+  for (std::size_t i = 0; i < records.size(); i += kFaceBytes) highest = std::max(highest, records[i]);
+  if (!records.empty() && !MaterialInRange(highest, name)) return;
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
+  if (faces.empty() && n > 0) return;
+  PayloadReader read(records);
+  for (face& f : faces) {
+    const auto material = static_cast<std::uint8_t>(read.U8() + load_.ranges.firstMaterial);
+    face made = BlankFace(material, read.U8());
+    for (std::uint16_t& v : made.vertex) v = read.U16();
+    f = made;
   }
 }
 
@@ -165,12 +182,13 @@ void CImpVXQ::ReadLinkedFaces(object& obj, std::string_view name, PayloadReader&
   const std::size_t bytes = IndexBytes(n);
   if (n > kMaxFaces || !in.Holds(n, 3 * bytes)) return RefuseCount(n, name, "FLINK");
   if (!MaterialInRange(material, name)) return;
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
-                 kLinkedFaceFlags)) {
-    return;
-  }
-  for (face& f : FacesOf(*ownTable_, obj)) {
-    for (std::uint16_t& v : f.vertex) v = ReadIndex(in, bytes);
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
+  if (faces.empty() && n > 0) return;
+  const face blank = BlankFace(static_cast<std::uint8_t>(material + load_.ranges.firstMaterial), kLinkedFaceFlags);
+  for (face& f : faces) {
+    face made = blank;
+    for (std::uint16_t& v : made.vertex) v = ReadIndex(in, bytes);
+    f = made;
   }
 }
 
@@ -186,11 +204,11 @@ void CImpVXQ::ReadStrip(object& obj, std::string_view name, PayloadReader& in) {
   if (!MaterialInRange(material, name)) return;
   std::vector<std::uint16_t> indices(static_cast<std::size_t>(n));
   for (std::uint16_t& v : indices) v = ReadIndex(in, bytes);
-  if (!MakeFaces(obj, static_cast<std::uint32_t>(n - 2), static_cast<std::uint8_t>(material + load_.ranges.firstMaterial),
-                 kLinkedFaceFlags)) {
-    return;
-  }
-  StripFaces(indices, FacesOf(*ownTable_, obj));
+  const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n - 2));
+  if (faces.empty()) return;
+  std::fill(faces.begin(), faces.end(),
+            BlankFace(static_cast<std::uint8_t>(material + load_.ranges.firstMaterial), kLinkedFaceFlags));
+  StripFaces(indices, faces);
 }
 
 void CImpVXQ::ReadTextureCoordinates(object& obj, std::string_view name, std::string_view property,

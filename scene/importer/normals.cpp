@@ -32,7 +32,9 @@ vector3 Normalised(const vector3& v) {
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
 // naming a vertex beyond the object's vertices keeps a zero plane.
 bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices) {
-  const std::uint16_t entry = table.Add(static_cast<std::uint32_t>(faces.size()), sizeof(facenorm), kEntryFaceNorms);
+  // Every plane is written below, so the block is not cleared first.
+  const std::uint16_t entry =
+      table.AddUncleared(static_cast<std::uint32_t>(faces.size()), sizeof(facenorm), kEntryFaceNorms);
   if (entry == kNoIndex) return false;
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
@@ -41,17 +43,15 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
     f.faceNorm = static_cast<std::uint16_t>(i);
-    facenorm& plane = planes[i];
-    plane.spare = kNoIndex;
-    if (f.vertex[0] >= vertices.size() || f.vertex[1] >= vertices.size() || f.vertex[2] >= vertices.size()) continue;
-    const vector3& a = vertices[f.vertex[0]];
-    const vector3& b = vertices[f.vertex[1]];
-    const vector3& c = vertices[f.vertex[2]];
-    const vector3 n = Normalised((a - c).Cross(b - c));
-    plane.nx = n.x;
-    plane.ny = n.y;
-    plane.nz = n.z;
-    plane.d = Dot(n, c);
+    facenorm plane{0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
+    if (f.vertex[0] < vertices.size() && f.vertex[1] < vertices.size() && f.vertex[2] < vertices.size()) {
+      const vector3& a = vertices[f.vertex[0]];
+      const vector3& b = vertices[f.vertex[1]];
+      const vector3& c = vertices[f.vertex[2]];
+      const vector3 n = Normalised((a - c).Cross(b - c));
+      plane = {n.x, n.y, n.z, Dot(n, c), kNoIndex};
+    }
+    planes[i] = plane;
   }
   return true;
 }
@@ -60,10 +60,10 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
 // per unsmoothed face.
 std::uint32_t CountVertexNormals(const VertexFaceIndex& index, std::span<const face> faces) {
   std::uint32_t total = 0;
-  for (const VertexFaceIndex::Link* head : index.heads) {
+  for (std::int32_t v = 0; v < index.count; ++v) {
     std::uint32_t seen = 0;
-    for (const VertexFaceIndex::Link* link = head; link; link = link->next) {
-      const int group = SmoothingGroup(faces[link->face]);
+    for (const std::int32_t at : index.FacesAt(v)) {
+      const int group = SmoothingGroup(faces[at]);
       if (group == kUnsmoothed) {
         ++total;
       } else if (!(seen & (1u << group))) {
@@ -90,8 +90,8 @@ std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> 
   for (std::int32_t v = 0; v < index.count; ++v) {
     std::array<std::uint16_t, kUnsmoothed> groupNormal;
     groupNormal.fill(kNoIndex);
-    for (const VertexFaceIndex::Link* link = index.heads[v]; link; link = link->next) {
-      face& f = faces[link->face];
+    for (const std::int32_t at : index.FacesAt(v)) {
+      face& f = faces[at];
       if (f.normal[CornerOf(f, v)] != kNoIndex) continue;
       const int group = SmoothingGroup(f);
       std::uint16_t n;
@@ -105,7 +105,7 @@ std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> 
           if (f.vertex[k] == v) f.normal[k] = n;
         }
       }
-      const facenorm& plane = planes[link->face];
+      const facenorm& plane = planes[at];
       normals[n] = normals[n] + vector3{plane.nx, plane.ny, plane.nz};
     }
   }
@@ -116,30 +116,36 @@ std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> 
 
 int VertexFaceIndex::Build(CDskTbl& table, object& o) {
   Free();
-  const std::span<face> faces = FacesOf(table, o);
-  if (!TryResize(heads, o.vertexCount) || !TryResize(links, faces.size() * 3)) {
+  const std::span<face> all = FacesOf(table, o);
+  if (!TryResize(starts, std::size_t{o.vertexCount} + 1) || !TryResize(faces, all.size() * 3)) {
     Free();
     return 0;
   }
   obj = &o;
   count = o.vertexCount;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    face& f = faces[i];
+  // Count the corners at each vertex, behind its slot: starts[v + 1] = corners at v.
+  for (face& f : all) {
     for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t v = f.vertex[k];
+    for (const std::uint16_t v : f.vertex) {
       if (v >= count) return 0;
-      links[next] = {static_cast<std::int32_t>(i), heads[v]};
-      heads[v] = &links[next++];
+      ++starts[v + 1];
     }
   }
+  // Now starts[v + 1] becomes the end of v's group. Filling every group from its end, in
+  // face order, puts the later faces first.
+  for (std::int32_t v = 0; v < count; ++v) starts[v + 1] += starts[v];
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (const std::uint16_t v : all[i].vertex) faces[--starts[v + 1]] = static_cast<std::int32_t>(i);
+  }
+  // Filling moved every end back to its group's start: shift them into place.
+  for (std::int32_t v = 0; v < count; ++v) starts[v] = starts[v + 1];
+  starts[count] = static_cast<std::uint32_t>(all.size() * 3);
   return 1;
 }
 
 void VertexFaceIndex::Free() {
-  heads.clear();
-  links.clear();
+  starts.clear();
+  faces.clear();
   obj = nullptr;
   count = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,29 +21,29 @@
 int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last,
                    bool anyFolder = false);
 
-// For every vertex of one object, the faces that use it, newest face first.
+// For every vertex of one object, the faces that use it, newest face first, in two flat
+// arrays: the faces grouped by vertex and where each vertex's group starts.
 class VertexFaceIndex {
  public:
-  struct Link {
-    std::int32_t face;
-    Link* next;
-  };
-
   VertexFaceIndex() = default;
-  ~VertexFaceIndex() { Free(); }
   VertexFaceIndex(const VertexFaceIndex&) = delete;
   VertexFaceIndex& operator=(const VertexFaceIndex&) = delete;
 
-  // Lists the faces of `obj` per vertex (each face at the head of its three vertices'
-  // lists, in face order) and resets their vertex-normal indices to none. 0 for a vertex
-  // index at or beyond the vertex count, or when memory is short.
+  // Lists the faces of `obj` per vertex (a face once per corner, later faces first) and
+  // resets their vertex-normal indices to none. 0 for a vertex index at or beyond the
+  // vertex count, or when memory is short.
   int Build(CDskTbl& table, object& obj);
+  // Forgets the lists; their memory stays for the next object.
   void Free();
+  // The faces at vertex v (below count), newest first.
+  std::span<const std::int32_t> FacesAt(std::int32_t v) const {
+    return {faces.data() + starts[v], faces.data() + starts[v + 1]};
+  }
 
   object* obj = nullptr;
-  std::int32_t count = 0;    // the object's vertex count
-  std::vector<Link*> heads;  // per vertex, the first link or null
-  std::vector<Link> links;   // three per face
+  std::int32_t count = 0;             // the object's vertex count
+  std::vector<std::uint32_t> starts;  // count + 1 positions into faces
+  std::vector<std::int32_t> faces;    // three per face
 };
 
 // Computes an object's face normals and, following the smoothing groups of its faces,

@@ -20,13 +20,14 @@ bool BlockSize(std::uint32_t count, std::uint32_t elementSize, std::uint32_t& by
   return true;
 }
 
-// A zeroed block of `bytes`; null for 0 bytes. `ok` is false only when memory is short.
-void* AllocBlock(std::uint32_t bytes, bool& ok) {
+// A block of `bytes`, zeroed unless told; null for 0 bytes. `ok` is false only when
+// memory is short.
+void* AllocBlock(std::uint32_t bytes, bool& ok, bool zeroed = true) {
   if (bytes == 0) {
     ok = true;
     return nullptr;
   }
-  void* p = HeapAllocZeroed(bytes);
+  void* p = zeroed ? HeapAllocZeroed(bytes) : HeapAllocUncleared(bytes);
   ok = p != nullptr;
   return p;
 }
@@ -118,11 +119,20 @@ int CDskTbl::Realloc(std::uint16_t index) {
 }
 
 std::uint16_t CDskTbl::Add(std::uint32_t elementCount, std::uint32_t elementSize, std::uint16_t type) {
+  return AddBlock(elementCount, elementSize, type, true);
+}
+
+std::uint16_t CDskTbl::AddUncleared(std::uint32_t elementCount, std::uint32_t elementSize, std::uint16_t type) {
+  return AddBlock(elementCount, elementSize, type, false);
+}
+
+std::uint16_t CDskTbl::AddBlock(std::uint32_t elementCount, std::uint32_t elementSize, std::uint16_t type,
+                                bool zeroed) {
   const std::uint16_t index = count;
   std::uint32_t bytes;
   if (!BlockSize(elementCount, elementSize, bytes) || !Realloc(index)) return kNoIndex;
   bool ok;
-  void* data = AllocBlock(bytes, ok);
+  void* data = AllocBlock(bytes, ok, zeroed);
   if (!ok) return kNoIndex;
   CDskEntry& e = entries[index];
   e.index = index;

@@ -55,6 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
                               {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
                               0}));
 
+// A path that repeats all or part of the one before reuses its components; the stack must
+// come out as a context that saw only the last path's leading pops and components would.
+TEST(MessagePath, RepeatedPrefixesGiveTheSameStack) {
+  struct Sequence {
+    std::vector<std::string> texts;
+    std::vector<std::string> stack;
+  };
+  const Sequence sequences[] = {
+      {{":DATA.NODE.Box.POS", ":DATA.NODE.Box.POS"}, {"DATA", "NODE", "Box", "POS"}},
+      {{":DATA.NODE.Box.POS", ":DATA.NODE.Ball.POS"}, {"DATA", "NODE", "Ball", "POS"}},
+      {{":DATA.NODE.Box", ":DATA.NODE.Box.POS"}, {"DATA", "NODE", "Box", "POS"}},
+      {{":DATA.NODE.Box.POS", ":DATA.NODE"}, {"DATA", "NODE"}},
+      {{":DATA.NODE.Bo", ":DATA.NODE.Box"}, {"DATA", "NODE", "Box"}},
+      // The same text from another base pushes its own components.
+      {{":A.B", "A.B"}, {"A", "B", "A", "B"}},
+      {{":A.B", "..A.B.C"}, {"A", "B", "C"}},
+      // A failed parse leaves nothing to reuse.
+      {{":A.B.C", ":A..C", ":A.B.C"}, {"A", "B", "C"}},
+      {{":A.B.C", ":X.Y", ":A.B.C"}, {"A", "B", "C"}},
+  };
+  for (const Sequence& s : sequences) {
+    MessagePath path;
+    for (std::size_t i = 0; i + 1 < s.texts.size(); ++i) Parse(path, s.texts[i]);
+    EXPECT_EQ(Parse(path, s.texts.back()), BUS_OK) << s.texts.back();
+    EXPECT_EQ(Stack(path), s.stack) << s.texts.back();
+  }
+}
+
 TEST(MessagePath, GetAndResolveInEveryMode) {
   MessagePath path;
   ASSERT_EQ(Parse(path, ":DATA.NODE"), BUS_OK);

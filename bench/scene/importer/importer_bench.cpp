@@ -1,8 +1,8 @@
 // Importing a synthetic scene of 5,000 nodes and 500,000 faces posted as a record file
-// replays it, against merely reading the same records off the bus, in the same run.
+// replays it, against merely reading the same records off the bus, in the same run; both
+// timed in this thread's CPU time. Also counts the page faults of an import.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "bus/vxq_manager.h"
 #include "common/payload.h"
+#include "common/process_counters.h"
 #include "scene/importer/imp_vxq.h"
 #include "vxq/bus_status.h"
 
@@ -112,9 +113,9 @@ void Replay(VXQManager& bus, const std::vector<Record>& records) {
 }
 
 double SecondsOf(VXQManager& bus, const std::vector<Record>& records) {
-  const auto begin = std::chrono::steady_clock::now();
+  const double begin = ThreadCpuSeconds();
   Replay(bus, records);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return ThreadCpuSeconds() - begin;
 }
 
 void BM_ImportSceneAgainstReading(benchmark::State& state) {
@@ -129,9 +130,12 @@ void BM_ImportSceneAgainstReading(benchmark::State& state) {
 
   double readSeconds = 0;
   double importSeconds = 0;
+  long faults = 0;
   for (auto _ : state) {
     readSeconds += SecondsOf(readBus, records);
+    const long faultsBefore = PageFaults();
     const double seconds = SecondsOf(importBus, records);
+    faults += PageFaults() - faultsBefore;
     importSeconds += seconds;
     state.SetIterationTime(seconds);
   }
@@ -139,6 +143,7 @@ void BM_ImportSceneAgainstReading(benchmark::State& state) {
   state.counters["read_ms"] = benchmark::Counter(readSeconds * 1000 / static_cast<double>(state.iterations()));
   state.counters["import_vs_read"] = importSeconds / readSeconds;
   state.counters["faces"] = static_cast<double>(owner->faces);
+  state.counters["page_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ImportSceneAgainstReading)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

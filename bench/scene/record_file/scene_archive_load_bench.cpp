@@ -1,11 +1,15 @@
-// Loading a scene archive of about 50 MB (a mesh-heavy "main.xql" and JPEG textures)
-// through FILE and the importer, cycles driven as fast as the bus allows, beside the
-// floor of that work: inflating every member with zlib and decoding the textures with
-// libjpeg. Read the pair as a ratio.
+// Loading a scene archive (a mesh-heavy "main.xql" and JPEG textures) through FILE and the
+// importer, cycles driven as fast as the bus allows, beside the floor of that work in the
+// same run: inflating every member of the same file and decoding its textures with
+// libjpeg. Counters: load_vs_reference (CPU time of this thread), peak_memory_ratio (the
+// rise of the resident peak of each path, each run once more in a child process; table_MB
+// is what the built table holds), page_faults (of a load). Three sizes, 1,250,
+// 5,000 and 20,000 nodes (about 13, 52 and 208 MB), show whether a load grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
 #include "common/payload.h"
+#include "common/process_counters.h"
 #include "imaging/data_file.h"
 #include "imaging/zip_archive.h"
 #include "scene/importer/imp_vxq.h"
@@ -26,11 +31,10 @@
 
 namespace {
 
-constexpr int kTextures = 4;
 constexpr int kTextureSide = 2048;
-constexpr int kObjects = 800;
-constexpr int kVertices = 3000;
-constexpr int kFaces = 2990;
+constexpr int kNodesPerTexture = 1250;
+constexpr int kFaces = 480;
+constexpr int kVertices = 450;
 
 void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
   AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
@@ -55,33 +59,36 @@ std::vector<std::uint8_t> Texture(int seed) {
   return LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 92, /*optimizeCoding=*/false);
 }
 
-// Materials with textures, a root node and kObjects meshes below it.
-std::vector<std::uint8_t> SceneRecords() {
+// Materials with textures, a root node and `objects` meshes below it.
+std::vector<std::uint8_t> SceneRecords(int objects, int textures) {
   std::vector<std::uint8_t> out;
   Payload materials;
-  materials.i16(kTextures);
-  for (int i = 0; i < kTextures; ++i) materials.str("m" + std::to_string(i));
+  materials.i16(static_cast<std::int16_t>(textures));
+  for (int i = 0; i < textures; ++i) materials.str("m" + std::to_string(i));
   Record(out, "INFO.MATERIAL", materials);
-  Record(out, "INFO.OBJECT", Payload().i16(kObjects));
+  Record(out, "INFO.OBJECT", Payload().i16(static_cast<std::int16_t>(objects)));
   Payload nodes;
-  nodes.i16(kObjects + 1).str("<World>");
-  for (int i = 0; i < kObjects; ++i) nodes.str("o" + std::to_string(i));
+  nodes.i16(static_cast<std::int16_t>(objects + 1)).str("<World>");
+  for (int i = 0; i < objects; ++i) nodes.str("o" + std::to_string(i));
   Record(out, "INFO.NODE", nodes);
-  for (int i = 0; i < kTextures; ++i) Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str(TextureName(i)));
+  for (int i = 0; i < textures; ++i) Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str(TextureName(i)));
 
   Record(out, "NODE.<World>");
   Record(out, "TYPE", Payload().str("DUMMY"));
   Record(out, "PARENT", Payload().str("").str("").str("o0"));
   Record(out, "..");
   std::uint32_t x = 88172645u;
-  for (int i = 0; i < kObjects; ++i) {
-    const std::string next = i + 1 < kObjects ? "o" + std::to_string(i + 1) : "";
+  for (int i = 0; i < objects; ++i) {
+    const std::string next = i + 1 < objects ? "o" + std::to_string(i + 1) : "";
     Record(out, "NODE.o" + std::to_string(i));
     Record(out, "TYPE", Payload().str("OBJECT"));
     Record(out, "PARENT", Payload().str("<World>").str(next).str(""));
     Payload faces;
     faces.i32(kFaces);
-    for (int f = 0; f < kFaces; ++f) faces.u8(f % kTextures).u8(0).i16(f).i16(f + 1).i16(f + 2);
+    for (int f = 0; f < kFaces; ++f) {
+      const int v = f % (kVertices - 2);
+      faces.u8(static_cast<std::uint8_t>(f % textures)).u8(0).i16(static_cast<std::int16_t>(v)).i16(static_cast<std::int16_t>(v + 1)).i16(static_cast<std::int16_t>(v + 2));
+    }
     Record(out, "FACE", faces);
     Payload vertices;
     vertices.i32(kVertices);
@@ -95,20 +102,23 @@ std::vector<std::uint8_t> SceneRecords() {
   return out;
 }
 
-// The scene archive in a private folder, made once.
+// The scene archive of `objects` nodes (and one texture per 1,250) in a private folder.
 struct SceneArchive {
-  SceneArchive() {
+  explicit SceneArchive(int objectsIn) : objects(objectsIn) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vxq-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
     path = folder + "/scene.vxq";
-    Write("main.xql", SceneRecords());
-    for (int i = 0; i < kTextures; ++i) Write(TextureName(i), Texture(i));
+    const int textures = std::max(1, objects / kNodesPerTexture);
+    Write("main.xql", SceneRecords(objects, textures));
+    for (int i = 0; i < textures; ++i) Write(TextureName(i), Texture(i));
   }
   ~SceneArchive() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
+  SceneArchive(const SceneArchive&) = delete;
+  SceneArchive& operator=(const SceneArchive&) = delete;
   void Write(const std::string& member, const std::vector<std::uint8_t>& bytes) {
     CDataFile file;
     if (!file.Open((path + "/" + member).c_str(), CDataFile::kModeWrite) ||
@@ -119,16 +129,12 @@ struct SceneArchive {
     memberBytes += bytes.size();
   }
 
+  int objects;
   std::string folder;
   std::string path;
   std::vector<std::string> members;
   std::size_t memberBytes = 0;
 };
-
-const SceneArchive& Archive() {
-  static const SceneArchive archive;
-  return archive;
-}
 
 // Takes the announced tables over, as the document does.
 class TableSink : public BusStream {
@@ -141,57 +147,89 @@ class TableSink : public BusStream {
   AnnouncedTable table;
 };
 
-void BM_LoadSceneArchive_FileAndImporter(benchmark::State& state) {
-  const SceneArchive& archive = Archive();
-  g_traceLevel = 0;
+// What one load built: the nodes of the announced table and the bytes of its entries.
+struct LoadedTable {
   std::size_t nodes = 0;
-  for (auto _ : state) {
-    VXQManager bus;
-    TableSink sink;
-    bus.addStream("FILE", new CFileInp);
-    bus.addStream("ImpVXQ", CreateImpVXQ());
-    bus.addStream("MAIN", &sink, "bench");
-    bus.writePath(":FILE.LOAD");
-    bus.putString(archive.path.c_str());
+  std::size_t bytes = 0;
+};
+
+// One load through FILE and the importer.
+LoadedTable LoadThroughFileAndImporter(const SceneArchive& archive) {
+  VXQManager bus;
+  TableSink sink;
+  bus.addStream("FILE", new CFileInp);
+  bus.addStream("ImpVXQ", CreateImpVXQ());
+  bus.addStream("MAIN", &sink, "bench");
+  bus.writePath(":FILE.LOAD");
+  bus.putString(archive.path.c_str());
+  bus.handleMessage();
+  while (!sink.table) {
+    bus.handleCycle();
     bus.handleMessage();
-    while (!sink.table) {
-      bus.handleCycle();
-      bus.handleMessage();
-    }
-    nodes = sink.table->Entry(sink.table->nodeEntry)->count;
-    bus.deleteStream(&sink);
   }
-  if (nodes != kObjects + 1) state.SkipWithError("the scene did not load whole");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
+  LoadedTable loaded;
+  loaded.nodes = sink.table->Entry(sink.table->nodeEntry)->count;
+  for (std::uint16_t i = 0; i < sink.table->count; ++i) loaded.bytes += sink.table->Entry(i)->bytes;
+  bus.deleteStream(&sink);
+  return loaded;
 }
 
-void BM_LoadSceneArchive_ZlibAndLibjpeg(benchmark::State& state) {
-  const SceneArchive& archive = Archive();
-  for (auto _ : state) {
-    std::size_t decoded = 0;
-    for (const std::string& member : archive.members) {
-      xzFile zip;
-      if (zip.OpenEntry((archive.path + "/" + member).c_str(), "rb") != 1) std::abort();
-      std::vector<std::uint8_t> bytes(zip.GetEntrySize());
-      if (zip.ReadEntry(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != static_cast<std::int32_t>(bytes.size())) {
-        std::abort();
-      }
-      zip.CloseArchive();
-      if (member.ends_with(".jpg")) {
-        std::vector<std::uint8_t> pixels;
-        decoded += LibjpegDecompress(bytes, pixels);
-      } else {
-        decoded += bytes.size();
-      }
+// The reference: every member inflated from the same file, the textures decoded by libjpeg.
+std::size_t InflateAndDecode(const SceneArchive& archive) {
+  std::size_t decoded = 0;
+  for (const std::string& member : archive.members) {
+    xzFile zip;
+    if (zip.OpenEntry((archive.path + "/" + member).c_str(), "rb") != 1) std::abort();
+    std::vector<std::uint8_t> bytes(zip.GetEntrySize());
+    if (zip.ReadEntry(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != static_cast<std::int32_t>(bytes.size())) {
+      std::abort();
     }
-    benchmark::DoNotOptimize(decoded);
+    zip.CloseArchive();
+    if (member.ends_with(".jpg")) {
+      std::vector<std::uint8_t> pixels;
+      decoded += LibjpegDecompress(bytes, pixels);
+    } else {
+      decoded += bytes.size();
+    }
   }
+  return decoded;
+}
+
+void BM_LoadSceneArchive(benchmark::State& state) {
+  g_traceLevel = 0;
+  const SceneArchive archive(static_cast<int>(state.range(0)));
+  LoadedTable loaded;
+  double loadSeconds = 0;
+  double referenceSeconds = 0;
+  long faults = 0;
+  for (auto _ : state) {
+    double start = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(InflateAndDecode(archive));
+    referenceSeconds += ThreadCpuSeconds() - start;
+    const long faultsBefore = PageFaults();
+    start = ThreadCpuSeconds();
+    loaded = LoadThroughFileAndImporter(archive);
+    loadSeconds += ThreadCpuSeconds() - start;
+    faults += PageFaults() - faultsBefore;
+  }
+  const long referencePeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(InflateAndDecode(archive)); });
+  const long loadPeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(LoadThroughFileAndImporter(archive).nodes); });
+  if (loaded.nodes != static_cast<std::size_t>(archive.objects) + 1) state.SkipWithError("the scene did not load whole");
+  const double iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
+  state.counters["archive_MB"] = static_cast<double>(archive.memberBytes) / 1e6;
+  state.counters["load_ms"] = loadSeconds * 1000 / iterations;
+  state.counters["load_vs_reference"] = referenceSeconds > 0 ? loadSeconds / referenceSeconds : 0;
+  state.counters["peak_memory_MB"] = static_cast<double>(loadPeak) / 1e6;
+  // The bytes the table itself holds, a floor under the load's peak.
+  state.counters["table_MB"] = static_cast<double>(loaded.bytes) / 1e6;
+  state.counters["peak_memory_ratio"] =
+      referencePeak > 0 ? static_cast<double>(loadPeak) / static_cast<double>(referencePeak) : 0;
+  state.counters["page_faults"] = static_cast<double>(faults) / iterations;
 }
 
 }  // namespace
 
-BENCHMARK(BM_LoadSceneArchive_FileAndImporter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSceneArchive_ZlibAndLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneArchive)->Arg(1250)->Arg(5000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -139,8 +139,8 @@ TEST_F(Normals, VertexListsRunFromNewestFace) {
   object& obj = MakeObject(kCubeCorners, kCubeFaces);
   ASSERT_EQ(index.Build(table_, obj), 1);
   EXPECT_EQ(index.count, 8);
-  std::vector<int> atZero;
-  for (const VertexFaceIndex::Link* l = index.heads[0]; l; l = l->next) atZero.push_back(l->face);
+  const std::span<const std::int32_t> faces = index.FacesAt(0);
+  const std::vector<int> atZero(faces.begin(), faces.end());
   EXPECT_EQ(atZero, (std::vector<int>{9, 8, 5, 4, 1, 0}));
   EXPECT_EQ(+Faces(obj)[3].normal[1], kNoIndex);
 }
