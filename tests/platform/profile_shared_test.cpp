@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,19 +130,28 @@ TEST(ProfileShared, TwoProcessesWritingAtOnceKeepEveryKeyAndNeverTearTheFile) {
 
 namespace {
 
-// The best of two times to change one key of a store of `sections` sections.
+// The processor time of this thread in seconds. Waiting for the disk (the store is
+// synced on every write) does not count, so other processes' disk traffic cannot make
+// a linear write look quadratic.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The best of three times to change one key of a store of `sections` sections.
 double SecondsToWriteIntoStoreOf(int sections) {
   std::string text;
   for (int i = 0; i < sections; ++i) text += "[Section " + std::to_string(i) + "]\nkey=value\n\n";
   double best = 1e9;
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < 3; ++run) {
     WriteBytes(ProfileFilePath(), text);
     ProfileReload();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     EXPECT_TRUE(ProfileWriteString("Section " + std::to_string(sections - 1), "key", "changed"));
     EXPECT_TRUE(ProfileWriteString("Section " + std::to_string(sections), "key", "new"));
     EXPECT_EQ(ProfileGetString("section 0", "KEY"), "value");
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, ThreadSeconds() - start);
   }
   return best;
 }
