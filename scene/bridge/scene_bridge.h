@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "vxq/bus_stream.h"
@@ -106,6 +107,8 @@ class IScene : public BusStream {
   bool zeroWidthTraced_ = false;
   bool badLinkTraced_ = false;
   std::size_t skippedLayoutTraced_ = 0;
+  // Merge space of the depth sort, grown with the scene and kept between frames.
+  std::vector<std::uint16_t> depthScratch_;
 
   VXQManager& bus_;
 };

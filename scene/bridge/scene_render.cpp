@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "base/trace.h"
 #include "platform/clock.h"
@@ -46,6 +47,32 @@ float AdvanceClock(const CDskTbl& table, const timeline& line, std::int32_t play
   }
   g_lastPlay = play;
   return frame;
+}
+
+// Sorts list[0, n) by SceneDepthLess keeping the order of equal keys: runs of 32 by
+// insertion, then merged in rounds between the list and `scratch`. The scratch is kept
+// between frames, so frames of a scene that did not grow allocate nothing (a stable sort
+// of the library takes a buffer on every call).
+void StableDepthSort(std::uint16_t* list, std::size_t n, std::vector<std::uint16_t>& scratch) {
+  constexpr std::size_t kRun = 32;
+  for (std::size_t start = 0; start < n; start += kRun) {
+    std::uint16_t* const begin = list + start;
+    std::uint16_t* const end = list + std::min(n, start + kRun);
+    for (std::uint16_t* it = begin + 1; it < end; ++it)
+      std::rotate(std::upper_bound(begin, it, *it, SceneDepthLess), it, it + 1);
+  }
+  if (n <= kRun) return;
+  if (scratch.size() < n) scratch.resize(n);
+  std::uint16_t* from = list;
+  std::uint16_t* to = scratch.data();
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t low = 0; low < n; low += 2 * width) {
+      const std::size_t middle = std::min(low + width, n), high = std::min(low + 2 * width, n);
+      std::merge(from + low, from + middle, from + middle, from + high, to + low, SceneDepthLess);
+    }
+    std::swap(from, to);
+  }
+  if (from != list) std::copy(from, from + n, list);
 }
 
 }  // namespace
@@ -155,8 +182,7 @@ CResult IScene::DrawView(std::int32_t* pickOut, const CPoint* pickPoint) {
   std::uint16_t drawn = 0;
   runtime.ComputeWorld(0, basis, g_depthOrder, drawn, view.scale);
   g_sortTable = table;
-  if (g_depthOrder.data && drawn > 0)
-    std::stable_sort(g_depthOrder.data, g_depthOrder.data + std::min(drawn, g_depthOrder.count), SceneDepthLess);
+  if (g_depthOrder.data && drawn > 0) StableDepthSort(g_depthOrder.data, std::min(drawn, g_depthOrder.count), depthScratch_);
   render->SetViewTransform(group, &viewMatrix);
 
   double nearPlane = cam.nearClip;

@@ -1,5 +1,7 @@
 // Frames: viewports of the view layouts, the two object passes in depth order, the box
 // test, shadows, terrain, picking, and the way every failure ends the scene on the device.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -144,6 +146,28 @@ TEST_F(SceneFrameTest, PickingFindsTheNodeThatChangedThePixel) {
   render.zValues = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // nothing covers the point
   ASSERT_EQ(scene->Render(&picked, &point).code, 0);
   EXPECT_EQ(picked, -1);
+}
+
+// Many nodes at a few depths: nearest first, and nodes at the same depth in the order the
+// scene lists them (enough nodes for the sort's merging rounds). Node 1 + i stands at
+// x = i, depth 40 - (7 i mod 5).
+TEST_F(SceneFrameTest, EqualDepthsDrawInTheScenesOrder) {
+  AddObject(1);
+  constexpr int kMeshes = 150;
+  auto depth = [](int i) { return 40 - (i * 7) % 5; };
+  for (int i = 0; i < kMeshes; ++i) AddMesh("Part", 0, static_cast<float>(i), static_cast<float>(depth(i)), 0);
+  BuildTable();
+  ASSERT_EQ(InitScene().code, 0);
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  std::vector<int> expected(kMeshes);
+  for (int i = 0; i < kMeshes; ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return depth(a) < depth(b); });
+  // Which node each drawn world belongs to: its x, back through the camera basis.
+  matrix unbasis = scene->cameraBasis;
+  unbasis.Invert();
+  std::vector<int> order;
+  for (const matrix& world : render.worlds) order.push_back(static_cast<int>(std::lround(matrix::Mul(unbasis, world).GetColumn(3).x)));
+  EXPECT_EQ(order, expected);
 }
 
 // Failures before the scene begins on the device: the step's line and the renderer's text
