@@ -107,8 +107,16 @@ class IScene : public BusStream {
   bool zeroWidthTraced_ = false;
   bool badLinkTraced_ = false;
   std::size_t skippedLayoutTraced_ = 0;
-  // Merge space of the depth sort, grown with the scene and kept between frames.
-  std::vector<std::uint16_t> depthScratch_;
+  // A listed node and its depth key, as the depth sort moves them.
+  struct DepthItem {
+    float key;
+    std::uint16_t node;
+  };
+  // Sorts list[0, n) into depth order (SceneDepthLess), equal keys in the listed order.
+  void SortByDepth(std::uint16_t* list, std::size_t n);
+  // The depth sort's items and merge space, grown with the scene and kept between frames.
+  std::vector<DepthItem> depthItems_;
+  std::vector<DepthItem> depthMerge_;
 
   VXQManager& bus_;
 };
