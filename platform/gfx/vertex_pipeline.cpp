@@ -21,6 +21,16 @@ std::uint32_t Channel8(float v) {
   return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// x to the power n for a whole n >= 0 by repeated squaring: the specular powers a material
+// gives are nearly always whole, and this is several times cheaper than std::pow per
+// vertex and light.
+float WholePower(float x, int n) {
+  float result = 1;
+  for (; n > 0; n >>= 1, x *= x)
+    if (n & 1) result *= x;
+  return result;
+}
+
 D3DCOLOR Pack(float a, float r, float g, float b) {
   return (Channel8(a) << 24) | (Channel8(r) << 16) | (Channel8(g) << 8) | Channel8(b);
 }
@@ -88,6 +98,7 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
   float sr = 0, sg = 0, sb = 0;
   const float power = std::min(m.dvPower, 200.0f);
   const bool withSpecular = setup.specular && power > 0;
+  const int wholePower = power == std::floor(power) ? static_cast<int>(power) : -1;
   const Vec3 toEye = withSpecular ? Normalized(Vec3{-p.x, -p.y, -p.z}) : Vec3{0, 0, 0};
   for (const CameraLight& light : setup.lights) {
     Vec3 toLight;
@@ -123,7 +134,7 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
       const Vec3 half = Normalized(Vec3{toLight.x + toEye.x, toLight.y + toEye.y, toLight.z + toEye.z});
       const float nh = Dot(n, half);
       if (nh > 0) {
-        const float s = std::pow(nh, power) * strength;
+        const float s = (wholePower >= 0 ? WholePower(nh, wholePower) : std::pow(nh, power)) * strength;
         sr += s * light.color.r * m.dcvSpecular.r;
         sg += s * light.color.g * m.dcvSpecular.g;
         sb += s * light.color.b * m.dcvSpecular.b;

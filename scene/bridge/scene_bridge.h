@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "vxq/bus_stream.h"
@@ -106,6 +107,16 @@ class IScene : public BusStream {
   bool zeroWidthTraced_ = false;
   bool badLinkTraced_ = false;
   std::size_t skippedLayoutTraced_ = 0;
+  // A listed node and its depth key, as the depth sort moves them.
+  struct DepthItem {
+    float key;
+    std::uint16_t node;
+  };
+  // Sorts list[0, n) into depth order (SceneDepthLess), equal keys in the listed order.
+  void SortByDepth(std::uint16_t* list, std::size_t n);
+  // The depth sort's items and merge space, grown with the scene and kept between frames.
+  std::vector<DepthItem> depthItems_;
+  std::vector<DepthItem> depthMerge_;
 
   VXQManager& bus_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "base/trace.h"
 #include "platform/clock.h"
@@ -48,15 +49,48 @@ float AdvanceClock(const CDskTbl& table, const timeline& line, std::int32_t play
   return frame;
 }
 
+// Depth order of two keys: nearer first, NaN after every number.
+bool DepthKeyLess(float a, float b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
 }  // namespace
 
 bool SceneDepthLess(std::uint16_t a, std::uint16_t b) {
   const auto nodes = g_sortTable ? g_sortTable->Records<node>(g_sortTable->nodeEntry) : std::span<node>{};
-  const float ka = a < nodes.size() ? nodes[a].depthKey : NAN;
-  const float kb = b < nodes.size() ? nodes[b].depthKey : NAN;
-  if (std::isnan(ka)) return false;
-  if (std::isnan(kb)) return true;
-  return ka < kb;
+  return DepthKeyLess(a < nodes.size() ? nodes[a].depthKey : NAN, b < nodes.size() ? nodes[b].depthKey : NAN);
+}
+
+// The order of SceneDepthLess, keeping equal keys in the listed order, over copies of the
+// keys (no table look-up per comparison): runs of 32 by insertion, then merged in rounds.
+// The buffers are kept between frames, so frames of a scene that did not grow allocate
+// nothing (a stable sort of the library takes a buffer on every call).
+void IScene::SortByDepth(std::uint16_t* list, std::size_t n) {
+  const auto nodes = table->Records<node>(table->nodeEntry);
+  if (depthItems_.size() < n) {
+    depthItems_.resize(n);
+    depthMerge_.resize(n);
+  }
+  DepthItem* from = depthItems_.data();
+  DepthItem* to = depthMerge_.data();
+  for (std::size_t i = 0; i < n; ++i) from[i] = DepthItem{list[i] < nodes.size() ? nodes[list[i]].depthKey : NAN, list[i]};
+  const auto less = [](const DepthItem& a, const DepthItem& b) { return DepthKeyLess(a.key, b.key); };
+  constexpr std::size_t kRun = 32;
+  for (std::size_t start = 0; start < n; start += kRun) {
+    DepthItem* const begin = from + start;
+    DepthItem* const end = from + std::min(n, start + kRun);
+    for (DepthItem* it = begin + 1; it < end; ++it) std::rotate(std::upper_bound(begin, it, *it, less), it, it + 1);
+  }
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t low = 0; low < n; low += 2 * width) {
+      const std::size_t middle = std::min(low + width, n), high = std::min(low + 2 * width, n);
+      std::merge(from + low, from + middle, from + middle, from + high, to + low, less);
+    }
+    std::swap(from, to);
+  }
+  for (std::size_t i = 0; i < n; ++i) list[i] = from[i].node;
 }
 
 CResult IScene::Render(std::int32_t* pickOut, const CPoint* pickPoint) {
@@ -155,8 +189,7 @@ CResult IScene::DrawView(std::int32_t* pickOut, const CPoint* pickPoint) {
   std::uint16_t drawn = 0;
   runtime.ComputeWorld(0, basis, g_depthOrder, drawn, view.scale);
   g_sortTable = table;
-  if (g_depthOrder.data && drawn > 0)
-    std::stable_sort(g_depthOrder.data, g_depthOrder.data + std::min(drawn, g_depthOrder.count), SceneDepthLess);
+  if (g_depthOrder.data && drawn > 0) SortByDepth(g_depthOrder.data, std::min(drawn, g_depthOrder.count));
   render->SetViewTransform(group, &viewMatrix);
 
   double nearPlane = cam.nearClip;

@@ -10,34 +10,10 @@
 #include "authoring/path_functions.h"
 #include "authoring/web_page.h"
 #include "authoring_fixture.h"
+#include "common/stand_in_viewer.h"
 #include "platform/clock.h"
 
 namespace {
-
-// The stand-in JavaScript viewer: arguments, the strip's size and errors into the DOM.
-constexpr const char* kStandInViewer = R"(
-window.onerror = function (message) {
-  var p = document.createElement('pre');
-  p.textContent = 'SCRIPT ERROR: ' + message;
-  document.documentElement.appendChild(p);
-};
-function createVorlex() {
-  var args = Array.prototype.slice.call(arguments);
-  var p = document.createElement('pre');
-  p.id = 'args';
-  p.textContent = JSON.stringify(args);
-  document.body.appendChild(p);
-  var strip = new Image();
-  strip.onload = function () {
-    var s = document.createElement('pre');
-    s.id = 'strip';
-    s.textContent = 'STRIP ' + strip.naturalWidth + 'x' + strip.naturalHeight;
-    document.body.appendChild(s);
-  };
-  strip.onerror = function () { throw new Error('strip not loaded: ' + args[2]); };
-  strip.src = args[2];
-}
-)";
 
 // A file URL of a local path: every byte but the unreserved ones and '/' percent-encoded.
 std::string FileUrl(const std::string& path) {
@@ -112,17 +88,12 @@ class WebPageTest : public AuthoringTest {
   std::string Browse(const std::string& page) {
     const std::string profile = At("chromium-profile-" + std::to_string(++browsers_));
     std::string out;
-    RunCommand("timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-               "--disable-background-networking --disable-component-update --disable-sync --user-data-dir=" +
-                   Quote(profile) + " --enable-logging=stderr --v=0 --allow-file-access-from-files "
-                   "--virtual-time-budget=5000 --dump-dom " + Quote(FileUrl(page)),
-               &out);
+    RunCommand(HeadlessDomCommand(Quote(FileUrl(page)), Quote(profile)), &out);
     return out;
   }
 
   static void ExpectNoScriptError(const std::string& dom, const std::string& what) {
-    EXPECT_EQ(dom.find("SCRIPT ERROR"), std::string::npos) << what << "\n" << dom;
-    EXPECT_EQ(dom.find("Uncaught"), std::string::npos) << what << "\n" << dom;
+    EXPECT_FALSE(HasScriptError(dom)) << what << "\n" << dom;
   }
 
   int browsers_ = 0;

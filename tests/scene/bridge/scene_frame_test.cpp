@@ -1,10 +1,16 @@
 // Frames: viewports of the view layouts, the two object passes in depth order, the box
 // test, shadows, terrain, picking, and the way every failure ends the scene on the device.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/trace.h"
 #include "bridge_fixture.h"
+#include "common/file_bytes.h"
+#include "platform/program_paths.h"
 #include "scene/terrain/terrain_strips.h"
 
 namespace {
@@ -140,6 +146,77 @@ TEST_F(SceneFrameTest, PickingFindsTheNodeThatChangedThePixel) {
   render.zValues = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // nothing covers the point
   ASSERT_EQ(scene->Render(&picked, &point).code, 0);
   EXPECT_EQ(picked, -1);
+}
+
+// Many nodes at a few depths: nearest first, and nodes at the same depth in the order the
+// scene lists them (enough nodes for the sort's merging rounds). Node 1 + i stands at
+// x = i, depth 40 - (7 i mod 5).
+TEST_F(SceneFrameTest, EqualDepthsDrawInTheScenesOrder) {
+  AddObject(1);
+  constexpr int kMeshes = 150;
+  auto depth = [](int i) { return 40 - (i * 7) % 5; };
+  for (int i = 0; i < kMeshes; ++i) AddMesh("Part", 0, static_cast<float>(i), static_cast<float>(depth(i)), 0);
+  BuildTable();
+  ASSERT_EQ(InitScene().code, 0);
+  ASSERT_EQ(scene->Render(nullptr, nullptr).code, 0);
+  std::vector<int> expected(kMeshes);
+  for (int i = 0; i < kMeshes; ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return depth(a) < depth(b); });
+  // Which node each drawn world belongs to: its x, back through the camera basis.
+  matrix unbasis = scene->cameraBasis;
+  unbasis.Invert();
+  std::vector<int> order;
+  for (const matrix& world : render.worlds) order.push_back(static_cast<int>(std::lround(matrix::Mul(unbasis, world).GetColumn(3).x)));
+  EXPECT_EQ(order, expected);
+}
+
+// Failures before the scene begins on the device: the step's line and the renderer's text
+// under the set-up code, and nothing drawn.
+TEST_F(SceneFrameTest, FailuresBeforeTheSceneBeginsGiveTheirLineAndTheRendererText) {
+  lights.push_back(MakeLight("Sun"));
+  ThreeMeshes();
+  const struct {
+    const char* operation;
+    const char* line;
+  } cases[] = {
+      {"SetCurrentViewport", "SetCurrentViewport failed\n"},
+      {"ClearCurrentViewport", "Viewport clearing failed\n"},
+      {"GetCurrentViewport", "GetCurViewport failed\n"},
+      {"UpdateLight", "UpdateLight failed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    render.calls.clear();
+    render.results.clear();
+    render.results[c.operation] = -3;
+    const CResult result = scene->Render(nullptr, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(result.code), 0x8876FFFFu);
+    EXPECT_EQ(result.text, std::string(c.line) + "device says no");
+    EXPECT_TRUE(render.Named("BeginRender").empty());
+  }
+}
+
+// A depth that cannot be read at the pick point turns picking off for the frame, with a
+// trace line; the frame itself is drawn.
+TEST_F(SceneFrameTest, AnUnreadablePickPointIsTracedAndPicksNothing) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / "scene_pick_trace";
+  std::filesystem::create_directories(folder);
+  std::filesystem::remove(folder / "trace_pick.txt");
+  SetProgramPathForTesting((folder / "pick").string());
+  ThreeMeshes();
+  render.results["GetZValue"] = -1;
+  render.zValues = {0xFFFF, 0x8000, 0x8000, 0x8000};
+  std::int32_t picked = 99;
+  const CPoint point{1, 1};
+  g_traceLevel = 1;
+  const CResult result = scene->Render(&picked, &point);
+  g_traceLevel = 0;
+  ASSERT_EQ(result.code, 0) << result.text;
+  EXPECT_EQ(picked, -1);
+  EXPECT_EQ(render.Named("GetZValue").size(), 1u);
+  EXPECT_EQ(render.Named("RenderMesh").size(), 3u);
+  const std::string trace = ReadBytes(folder / "trace_pick.txt");
+  EXPECT_NE(trace.find("GetPickValue failed\ndevice says no"), std::string::npos) << trace;
 }
 
 TEST_F(SceneFrameTest, TerrainDrawsThroughTheStripFunctionWithItsMaterial) {
