@@ -85,6 +85,10 @@ class CView : public CWnd {
   virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) { (void)dc, (void)info; }
   // Runs the whole job; false when it was refused or failed.
   bool OnFilePrint();
+  // Print preview (m_bPreview set): no print dialog, the default printer (empty when
+  // there is none) in the print info; the pages are drawn as for printing into a preview
+  // window, and OnEndPrinting follows when that window closes. False when refused.
+  bool OnFilePrintPreview();
 
   CDocument* m_pDocument = nullptr;
 
