@@ -40,6 +40,10 @@ void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
 bool CView::OnFilePrint() {
   CPrintInfo info;
   if (!OnPreparePrinting(&info)) return false;
+  if (info.m_strPrinterName.empty() && info.m_strPrintToFile.empty()) {
+    UiTrace("No default printer: printing refused");
+    return false;
+  }
   if (!EnsureGui("printing")) return false;
   wxPrintData data;
   if (!info.m_strPrintToFile.empty()) {

@@ -9,6 +9,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/command_ids.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/ui_trace.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;
@@ -142,5 +143,35 @@ TEST_F(GuiTest, PreviewDrawsPagesWithoutAPrintDialogAndEndsWhenClosed) {
   PumpFor(300);
   EXPECT_EQ(view->steps.back(), "end") << "closing the preview ends the job";
   SetCommonDialogAnswerer(saved);
+  view->DestroyWindow();
+}
+
+namespace {
+
+std::vector<std::string> g_traceLines;
+void RecordTrace(const std::string& line) { g_traceLines.push_back(line); }
+
+}  // namespace
+
+TEST_F(GuiTest, PrintingWithoutPrinterOrFileIsRefusedWhenThereIsNoDefaultPrinter) {
+  const char* printer = std::getenv("PRINTER");
+  const std::string savedPrinter = printer ? printer : "";
+  unsetenv("PRINTER");
+  if (!DefaultPrinterName().empty()) GTEST_SKIP() << "this machine has a default printer";
+  const CommonDialogAnswerer saved = SetCommonDialogAnswerer([](const CommonDialogRequest&) {
+    CommonDialogAnswer answer;
+    answer.result = IDOK;  // neither a printer nor a file chosen
+    return answer;
+  });
+  g_traceLines.clear();
+  SetUiTraceHook(RecordTrace);
+  PreviewingView* view = new PreviewingView;
+  ASSERT_TRUE(view->Create(frame_, 1234));
+  EXPECT_FALSE(view->OnFilePrint());
+  ClearUiTraceHook(RecordTrace);
+  SetCommonDialogAnswerer(saved);
+  if (!savedPrinter.empty()) setenv("PRINTER", savedPrinter.c_str(), 1);
+  EXPECT_TRUE(view->steps.empty()) << "no page was drawn";
+  EXPECT_EQ(g_traceLines, (std::vector<std::string>{"No default printer: printing refused\n"}));
   view->DestroyWindow();
 }
