@@ -11,9 +11,9 @@ std::function<std::uint32_t()>& ClockSource() {
   return source;
 }
 
-std::uint32_t MonotonicMs() {
+std::uint32_t MonotonicMs(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(clock, &now);
   // Truncation to 32 bits is the wrap-around every caller expects.
   const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
@@ -24,7 +24,12 @@ std::uint32_t MonotonicMs() {
 
 std::uint32_t TimeMs() {
   const auto& source = ClockSource();
-  return source ? source() : MonotonicMs();
+  return source ? source() : MonotonicMs(CLOCK_MONOTONIC);
+}
+
+std::uint32_t TickMs() {
+  const auto& source = ClockSource();
+  return source ? source() : MonotonicMs(CLOCK_MONOTONIC_COARSE);
 }
 
 void SleepMs(std::uint32_t ms) {

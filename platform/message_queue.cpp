@@ -25,7 +25,7 @@ MSG QuitMessage(int exitCode) {
   MSG msg{};
   msg.message = WM_QUIT;
   msg.wParam = static_cast<WPARAM>(exitCode);
-  msg.time = TimeMs();
+  msg.time = TickMs();
   return msg;
 }
 
@@ -60,7 +60,7 @@ bool PostThreadMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = TimeMs();
+  msg.time = TickMs();
   PostQueuedMessage(msg);
   return true;
 }

@@ -156,6 +156,10 @@ CPrintDialog::CPrintDialog(bool printSetupOnly, CWnd* parent) : parent_(parent) 
 
 int CPrintDialog::DoModal() {
   answer_ = RunCommonDialog(m_request, parent_);
+  // An answer that names neither a printer nor a file means the default printer.
+  if (answer_.result == IDOK && answer_.printerName.empty() && answer_.printToFile.empty()) {
+    answer_.printerName = DefaultPrinterName();
+  }
   return answer_.result;
 }
 

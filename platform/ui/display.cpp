@@ -10,6 +10,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
 #include "platform/ui/ui_trace.h"
@@ -33,6 +34,15 @@ void TraceAssert(const wxString& file, int line, const wxString&, const wxString
   UiTrace("wx check failed at " + file.ToStdString() + ":" + std::to_string(line) + ": " +
           condition.ToStdString() + " " + message.ToStdString());
 }
+
+// The toolkit's log messages become trace lines: its own target would show them in a
+// message box that waits for an answer (at the latest when the toolkit ends).
+class TraceLog : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    UiTrace("wx: " + std::string(text.utf8_str()));
+  }
+};
 
 struct GuiState {
   bool started = false;
@@ -72,6 +82,7 @@ bool EnsureGui(const char* purpose) {
     UiTrace(std::string("The GUI toolkit did not start: ") + purpose + " refused");
     return false;
   }
+  delete wxLog::SetActiveTarget(new TraceLog);
   state.loop = new wxGUIEventLoop;
   wxEventLoopBase::SetActive(state.loop);
   // Idle and update events only for windows that ask: the layer runs its own update route.

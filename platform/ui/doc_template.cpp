@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ui/display.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/input_state.h"
@@ -34,6 +35,9 @@ CDocument* CDocTemplate::CreateNewDocument() {
 }
 
 CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* document) {
+  // Without the toolkit no frame object is made: one that never got a window would be
+  // nobody's to delete.
+  if (!EnsureGui("frame window")) return nullptr;
   CFrameWnd* frame = m_newFrame ? m_newFrame() : nullptr;
   if (!frame) return nullptr;
   CCreateContext context;

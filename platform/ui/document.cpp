@@ -103,6 +103,8 @@ bool CDocument::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query) {
 
 CView::CView() {
   AddDefaultCommandRange(ID_FILE_PRINT, ID_FILE_PRINT, [this](unsigned) { OnFilePrint(); });
+  AddDefaultCommandRange(ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW,
+                         [this](unsigned) { OnFilePrintPreview(); });
 }
 
 CView::~CView() {

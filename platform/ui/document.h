@@ -83,8 +83,13 @@ class CView : public CWnd {
   virtual void OnPrepareDC(CDC* dc, CPrintInfo* info);
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) { (void)dc, (void)info; }
-  // Runs the whole job; false when it was refused or failed.
+  // Runs the whole job; false when it was refused (also when the dialog named no printer
+  // or file and there is no default printer) or failed.
   bool OnFilePrint();
+  // Print preview (m_bPreview set): no print dialog, the default printer (empty when
+  // there is none) in the print info; the pages are drawn as for printing into a preview
+  // window, and OnEndPrinting follows when that window closes. False when refused.
+  bool OnFilePrintPreview();
 
   CDocument* m_pDocument = nullptr;
 

@@ -1,5 +1,6 @@
 #include "platform/ui/frame_wnd.h"
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -11,6 +12,7 @@
 #include "platform/ui/input_state.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/text_codepage.h"
+#include "platform/ui/tool_bar.h"
 #include "platform/ui/win_app.h"
 
 namespace {
@@ -196,6 +198,12 @@ void CFrameWnd::HookMenuEvents() {
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
+  if (wxFrame* frame = GetWxFrame()) {
+    for (wxWindow* child : frame->GetChildren()) {
+      auto* bar = dynamic_cast<CToolBar*>(WndFromWx(child));
+      if (bar && bar->IsWindowVisible()) bar->OnUpdateCmdUI(this);
+    }
+  }
   if (!m_pStatusBar || !m_pStatusBar->GetSafeHwnd()) return;
   for (int index = 0; index < m_pStatusBar->GetCount(); ++index) {
     unsigned id = 0;

@@ -15,7 +15,9 @@
 
 class CDocument;
 class CStatusBar;
+class CToolBar;
 class CView;
+class wxAuiManager;
 class wxFrame;
 class wxMenuBar;
 
@@ -56,6 +58,20 @@ class CFrameWnd : public CWnd {
   CStatusBar* GetStatusBar() const { return m_pStatusBar; }
   void SetStatusBar(CStatusBar* bar) { m_pStatusBar = bar; }
 
+  // Docking bars. The frame takes bars on `sides` (CBRS_ALIGN_*); its client fills the
+  // rest. A bar docks only on a side both allow (no side: the first it may of top,
+  // bottom, left, right), at the end of the side's first row, or in the row of another
+  // bar right of it; false leaves it where it was.
+  void EnableDocking(std::uint32_t sides);
+  bool DockControlBar(CToolBar* bar, std::uint32_t side = 0);
+  bool DockControlBarLeftOf(CToolBar* bar, CToolBar* leftOf);
+  // Shows or hides a docked bar or the status bar.
+  void ShowControlBar(CWnd* bar, bool show);
+  // The bars' layout (sides, rows, order, hidden bars, the status bar) in the profile
+  // section `profileName`. LoadBarState is false when none was saved there.
+  bool SaveBarState(const std::string& profileName) const;
+  bool LoadBarState(const std::string& profileName);
+
   wxFrame* GetWxFrame() const;
   bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query = false) override;
   bool PreTranslateMessage(MSG* msg) override;
@@ -68,12 +84,17 @@ class CFrameWnd : public CWnd {
   unsigned m_nIDHelp = 0;
 
  private:
+  friend class CToolBar;
+  // Takes a bar going away out of the layout.
+  void DetachControlBar(CToolBar* bar);
   bool TranslateAccelerator(const MSG& msg);
   void HookMenuEvents();
   void UpdatePopup(class wxMenu* menu);
 
   std::vector<ACCEL> m_accelerators;
   CStatusBar* m_pStatusBar = nullptr;
+  std::unique_ptr<wxAuiManager> m_docking;
+  std::uint32_t m_dockSides = 0;
   int m_menuDepth = 0;
 };
 

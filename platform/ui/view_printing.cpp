@@ -1,10 +1,15 @@
+#include <memory>
+
 #include <wx/cmndata.h>
+#include <wx/dcmemory.h>
 #include <wx/dcps.h>
+#include <wx/prntbase.h>
 
 #include "platform/message_box.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/display.h"
+#include "platform/ui/frame_wnd.h"
 #include "platform/ui/document.h"
 #include "platform/ui/text_codepage.h"
 #include "platform/ui/ui_trace.h"
@@ -12,6 +17,10 @@
 bool CView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
 
 bool CView::DoPreparePrinting(CPrintInfo* info) {
+  if (info->m_bPreview) {
+    info->m_strPrinterName = DefaultPrinterName();
+    return true;
+  }
   CPrintDialog dialog(false, this);
   dialog.m_request.fromPage = info->GetMinPage();
   dialog.m_request.toPage = info->GetMaxPage();
@@ -31,6 +40,10 @@ void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
 bool CView::OnFilePrint() {
   CPrintInfo info;
   if (!OnPreparePrinting(&info)) return false;
+  if (info.m_strPrinterName.empty() && info.m_strPrintToFile.empty()) {
+    UiTrace("No default printer: printing refused");
+    return false;
+  }
   if (!EnsureGui("printing")) return false;
   wxPrintData data;
   if (!info.m_strPrintToFile.empty()) {
@@ -58,5 +71,81 @@ bool CView::OnFilePrint() {
   }
   OnEndPrinting(&dc, &info);
   printer.EndDoc();
+  return true;
+}
+
+namespace {
+
+// The view's printing steps behind the toolkit's preview: pages as OnFilePrint draws them.
+class ViewPrintout : public wxPrintout {
+ public:
+  ViewPrintout(CView* view, std::unique_ptr<CPrintInfo> info)
+      : wxPrintout("Preview"), view_(view), info_(std::move(info)) {}
+  ~ViewPrintout() override {
+    if (!CWnd::FromHandle(view_)) return;  // the view went first
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC memory(bitmap);
+    CDC dc(&memory);
+    view_->OnEndPrinting(&dc, info_.get());
+  }
+  void Begin() {
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC memory(bitmap);
+    CDC dc(&memory);
+    view_->OnBeginPrinting(&dc, info_.get());
+  }
+  void GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage) override {
+    *minPage = *fromPage = info_->GetMinPage();
+    // Without a known page count one page is shown.
+    *maxPage = *toPage = info_->GetMaxPage() == 0xFFFF ? info_->GetMinPage() : info_->GetMaxPage();
+  }
+  bool HasPage(int page) override {
+    int minPage, maxPage, from, to;
+    GetPageInfo(&minPage, &maxPage, &from, &to);
+    return page >= minPage && page <= maxPage;
+  }
+  bool OnPrintPage(int page) override {
+    wxDC* target = GetDC();
+    if (!target || !CWnd::FromHandle(view_)) return false;
+    info_->m_nCurPage = page;
+    CDC dc(target);
+    view_->OnPrepareDC(&dc, info_.get());
+    if (!info_->m_bContinuePrinting) return false;
+    const wxSize size = target->GetSize();
+    info_->m_rectDraw = RECT{0, 0, size.x, size.y};
+    view_->OnPrint(&dc, info_.get());
+    return true;
+  }
+
+ private:
+  CView* view_;
+  std::unique_ptr<CPrintInfo> info_;
+};
+
+}  // namespace
+
+bool CView::OnFilePrintPreview() {
+  auto info = std::make_unique<CPrintInfo>();
+  info->m_bPreview = true;
+  if (!OnPreparePrinting(info.get())) return false;
+  if (!EnsureGui("print preview")) return false;
+  auto* shown = new ViewPrintout(this, std::move(info));
+  shown->Begin();
+  auto* preview = new wxPrintPreview(shown, nullptr);  // owns the printout
+  if (!preview->IsOk()) {
+    delete preview;
+    UiTrace("Print preview could not start");
+    return false;
+  }
+  wxWindow* owner = GetParentFrame() ? GetParentFrame()->GetWxWindow() : nullptr;
+  auto* frame = new wxPreviewFrame(preview, owner, "Print Preview");
+  frame->Initialize();
+  // The toolkit renders a preview page at idle time, which the layer's loop does not
+  // run: the page is rendered when its canvas is about to paint.
+  preview->GetCanvas()->Bind(wxEVT_PAINT, [preview](wxPaintEvent& event) {
+    preview->UpdatePageRendering();
+    event.Skip();
+  });
+  frame->Show();
   return true;
 }

@@ -206,7 +206,7 @@ bool CWnd::PostMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = TimeMs();
+  msg.time = TickMs();
   PostQueuedMessage(msg);
   return true;
 }
@@ -217,7 +217,7 @@ void CWnd::PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = TimeMs();
+  msg.time = TickMs();
   GetCursorPos(msg.pt);
   PostQueuedMessage(msg);
 }

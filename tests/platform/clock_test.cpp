@@ -21,3 +21,18 @@ TEST(Clock, RealClockAdvancesAcrossASleep) {
   EXPECT_GE(elapsed, 25);
   EXPECT_LT(elapsed, 5000);
 }
+
+TEST(Clock, TickClockLagsTheFineClockByLessThanATick) {
+  SetClockSourceForTesting({});
+  for (int i = 0; i < 100; ++i) {
+    const std::uint32_t tick = TickMs();
+    const auto lag = static_cast<std::int32_t>(TimeMs() - tick);
+    ASSERT_GE(lag, 0) << "never ahead";
+    ASSERT_LT(lag, 50);
+    SleepMs(1);
+  }
+  std::uint32_t now = 1234;
+  SetClockSourceForTesting([&] { return now; });
+  EXPECT_EQ(TickMs(), 1234u) << "an injected source steers both";
+  SetClockSourceForTesting({});
+}

@@ -63,6 +63,10 @@ Test
       <object class="sizeritem"><object class="wxTextCtrl" name="1201"/></object>
     </object>
   </object>
+  <object class="toolbar" name="136">
+    <button id="40020"/><separator/><button id="33001"/><button id="32825"/>
+  </object>
+  <object class="wxBitmap" name="IDB_TEST_BAR">bar.bmp</object>
   <object class="accelerators" name="128">
     <accel id="32825" key="0x77"/>
     <accel id="4008" key="0x0D" flags="ALT"/>
@@ -97,8 +101,10 @@ class TestFrame : public CFrameWnd {
     AddCommand(40020, [this] { commands.push_back(40020); });
     AddCommand(32825, [this] { commands.push_back(32825); });
     AddCommand(4008, [this] { commands.push_back(4008); });
+    AddUpdate(32825, [this](CCmdUI* ui) { ui->SetCheck(check32825); });
   }
   std::vector<unsigned> commands;
+  int check32825 = 0;
 };
 
 class GuiTest : public testing::Test {
@@ -127,6 +133,10 @@ class GuiTest : public testing::Test {
       app_->m_pMainWnd->SendMessage(WM_CLOSE);
       PumpFor(100);
     }
+    // A frame that refused to close goes now; destroyed toolkit windows are deleted here
+    // rather than left to a loop that no longer runs.
+    if (app_ && CWnd::FromHandle(app_->m_pMainWnd)) app_->m_pMainWnd->DestroyWindow();
+    DispatchGuiEvents();
     MSG drain;
     while (PeekUiMessage(drain, PM_REMOVE)) {
     }

@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/display.h"
+#include "platform/ui/doc_template.h"
+#include "platform/ui/document.h"
 #include "platform/ui/frame_wnd.h"
 #include "platform/ui/ui_trace.h"
 #include "platform/ui/win_app.h"
@@ -69,6 +71,18 @@ TEST_F(NoDisplay, WindowsRefuseAtOnceWithATraceLine) {
   ASSERT_EQ(g_trace.size(), 4u);
   EXPECT_EQ(g_trace[0], "No display: dialog 153 refused\n");
   EXPECT_EQ(g_trace[2], "No display: dialog 153 refused\n");
+}
+
+TEST_F(NoDisplay, ANewDocumentMakesNoFrameObject) {
+  CWinApp app("Test");
+  int framesMade = 0;
+  app.AddDocTemplate(new CSingleDocTemplate(
+      128, [] { return new CDocument; }, [&framesMade] { ++framesMade; return new CFrameWnd; },
+      [] { return new CView; }));
+  app.OnFileNew();
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(framesMade, 0) << "a frame that cannot get a window is never made, so never lost";
+  EXPECT_FALSE(GuiStarted());
 }
 
 TEST_F(NoDisplay, TimersPostWhenTheQueueIsEmptyAndStopWhenKilled) {

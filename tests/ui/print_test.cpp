@@ -1,10 +1,15 @@
 // Printing to a PostScript file, judged by ghostscript.
+#include <algorithm>
 #include <filesystem>
+
+#include <wx/prntbase.h>
 
 #include "imaging/scratch_folder.h"
 #include "platform/message_box.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/command_ids.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/ui_trace.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;
@@ -93,4 +98,80 @@ TEST_F(GuiTest, PagesPrintToAPostScriptFile) {
   EXPECT_EQ(PixelAt(page1, width / 2, height * 2 / 3), "#FFFFFF");
   EXPECT_EQ(PixelAt(page2, width / 2, height / 12), "#0000FF");
   EXPECT_EQ(PixelAt(page2, width / 2, height / 4), "#0000FF");
+}
+
+namespace {
+
+// Records the printing steps a preview runs.
+class PreviewingView : public PrintingView {
+ public:
+  void OnBeginPrinting(CDC*, CPrintInfo* info) override { steps.push_back("begin"); preview = info->m_bPreview; }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    steps.push_back("page " + std::to_string(info->m_nCurPage));
+    PrintingView::OnPrint(dc, info);
+  }
+  void OnEndPrinting(CDC*, CPrintInfo*) override { steps.push_back("end"); }
+  std::vector<std::string> steps;
+  bool preview = false;
+};
+
+}  // namespace
+
+TEST_F(GuiTest, PreviewDrawsPagesWithoutAPrintDialogAndEndsWhenClosed) {
+  int dialogs = 0;
+  const CommonDialogAnswerer saved = SetCommonDialogAnswerer([&](const CommonDialogRequest&) {
+    ++dialogs;
+    return CommonDialogAnswer{};
+  });
+  PreviewingView* view = new PreviewingView;
+  ASSERT_TRUE(view->Create(frame_, 1234));
+  ASSERT_TRUE(view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0) == 0);
+  PumpFor(300);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(view->preview);
+  ASSERT_GE(view->steps.size(), 2u);
+  EXPECT_EQ(view->steps[0], "begin");
+  EXPECT_EQ(view->steps[1], "page 1");
+
+  wxWindow* previewFrame = nullptr;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (dynamic_cast<wxPreviewFrame*>(top)) previewFrame = top;
+  }
+  ASSERT_NE(previewFrame, nullptr);
+  EXPECT_EQ(std::count(view->steps.begin(), view->steps.end(), "end"), 0) << "not while it shows";
+  previewFrame->Close(true);
+  PumpFor(300);
+  EXPECT_EQ(view->steps.back(), "end") << "closing the preview ends the job";
+  SetCommonDialogAnswerer(saved);
+  view->DestroyWindow();
+}
+
+namespace {
+
+std::vector<std::string> g_traceLines;
+void RecordTrace(const std::string& line) { g_traceLines.push_back(line); }
+
+}  // namespace
+
+TEST_F(GuiTest, PrintingWithoutPrinterOrFileIsRefusedWhenThereIsNoDefaultPrinter) {
+  const char* printer = std::getenv("PRINTER");
+  const std::string savedPrinter = printer ? printer : "";
+  unsetenv("PRINTER");
+  if (!DefaultPrinterName().empty()) GTEST_SKIP() << "this machine has a default printer";
+  const CommonDialogAnswerer saved = SetCommonDialogAnswerer([](const CommonDialogRequest&) {
+    CommonDialogAnswer answer;
+    answer.result = IDOK;  // neither a printer nor a file chosen
+    return answer;
+  });
+  g_traceLines.clear();
+  SetUiTraceHook(RecordTrace);
+  PreviewingView* view = new PreviewingView;
+  ASSERT_TRUE(view->Create(frame_, 1234));
+  EXPECT_FALSE(view->OnFilePrint());
+  ClearUiTraceHook(RecordTrace);
+  SetCommonDialogAnswerer(saved);
+  if (!savedPrinter.empty()) setenv("PRINTER", savedPrinter.c_str(), 1);
+  EXPECT_TRUE(view->steps.empty()) << "no page was drawn";
+  EXPECT_EQ(g_traceLines, (std::vector<std::string>{"No default printer: printing refused\n"}));
+  view->DestroyWindow();
 }
