@@ -82,8 +82,9 @@ class RunBuilder {
     corner[1] = Share(f, 1);
     run_.triangleIndices.insert(run_.triangleIndices.end(), {corner[0], corner[2], corner[1]});
     if (edges_) {
-      run_.edgeIndices.push_back(firstOfVertex_.at(f.vertex[0]));
-      run_.edgeIndices.push_back(firstOfVertex_.at(f.vertex[1]));
+      const std::uint16_t a = f.vertex[0], b = f.vertex[1];  // copied out of the packed record
+      run_.edgeIndices.push_back(firstOfVertex_.at(a));
+      run_.edgeIndices.push_back(firstOfVertex_.at(b));
     }
     const vector3 &a = positions_[f.vertex[0]], &b = positions_[f.vertex[1]], &c = positions_[f.vertex[2]];
     Vec n = Cross(Minus(b, c), Minus(c, a));

@@ -187,8 +187,10 @@ TEST_F(TextureSourceTest, ATrueColourImageGetsAPaletteAddedToTheTable) {
   std::array<PALETTEENTRY, 256> out{};
   ASSERT_EQ(GetMaterialPalette(0, out.data()), 1);
   EXPECT_EQ(table_.count, before + 1);
-  EXPECT_EQ(Material(0).paletteEntry, before);
-  EXPECT_EQ(table_.Entry(before)->type, kEntryPalette);
+  const std::int16_t ownPalette = Material(0).paletteEntry;  // a field of a packed record
+  EXPECT_EQ(ownPalette, before);
+  const std::uint16_t type = table_.Entry(before)->type;
+  EXPECT_EQ(type, kEntryPalette);
   EXPECT_EQ((std::array<int, 3>{out[0].peRed, out[0].peGreen, out[0].peBlue}), (std::array<int, 3>{200, 100, 50}));
   EXPECT_EQ(out[1].peRed, 0);
   // Asked again, the record's own palette answers; nothing more is added.
