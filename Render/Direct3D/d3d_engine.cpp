@@ -7,6 +7,7 @@
 #include "Render/Direct3D/forward_receiver.h"
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/render_step.h"
+#include "Render/Direct3D/texture_formats.h"
 #include "base/trace.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/offscreen_windows.h"
@@ -290,12 +291,32 @@ CD3DResult ID3DRender::InitRender() {
   result = CD3DResult::Caused(direct3D_->CreateDevice(current_.device->guid, renderSurface_, &device_, nullptr));
   if (Failed(result)) return Chain(result, "D3D Device creation failed");
 
+  // The texture formats of the new device; the format in use stays when the caller keeps it
+  // and the device still offers it.
+  const TextureFormat* kept = CurrentTextureFormat();
+  const DDPIXELFORMAT keptFormat = kept ? kept->pixelFormat : DDPIXELFORMAT{};
+  result = EnumTextureFormats(device_);
+  if (Failed(result)) return Chain(result, "Enum Texture Formats failed");
+  if (keepTextureFormat_ && kept) {
+    result = SelectTextureFormat(keptFormat);
+    if (static_cast<std::uint32_t>(result.code) == 0x88762715u) {
+      keepTextureFormat_ = 0;
+    } else if (Failed(result)) {
+      return Chain(result, "Set Texture Format failed");
+    }
+  }
+  if (!keepTextureFormat_ || !kept) {
+    TraceMessage("!!! isTexLocked %d\n", keepTextureFormat_);
+    g_currentTextureFormat = g_textureFormatCount > 0 ? std::min(g_requestedTextureFormat, g_textureFormatCount - 1) : -1;
+  }
+  g_textureSettings.pixelFormatIndex = g_currentTextureFormat;
+
   for (std::size_t group = 0; group < GroupCount(); ++group) {
     CSceneStuff* stuff = Find(static_cast<int>(group));
     if (!stuff) continue;
     result = stuff->ReloadViewports();
     if (Failed(result)) return Chain(result, "Viewports Reloading failed");
-    result = stuff->ReloadMaterials();
+    result = stuff->ReloadMaterials(keepTextureFormat_ != 0);
     if (Failed(result)) return Chain(result, "Materials Reloading failed");
   }
   return ApplyStates();

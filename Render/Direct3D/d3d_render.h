@@ -19,7 +19,7 @@ struct RenderChoice {
   int fullscreen = 0;
 };
 
-class ID3DRender final : public RenderGroups<CSceneStuff> {
+class ID3DRender final : public RenderGroups<CSceneStuff>, public SceneHost {
  public:
   ID3DRender() = default;
   ID3DRender(const ID3DRender&) = delete;
@@ -72,6 +72,15 @@ class ID3DRender final : public RenderGroups<CSceneStuff> {
   static int BoxInViewCallback(const TERRAIN_StripBox* box);
 
   const char* GetLastErrorText() override;
+
+  // A new group's content draws with this engine's device on its render surface.
+  long InitGroup(int group, CDskTbl* table) override {
+    const long result = RenderGroups<CSceneStuff>::InitGroup(group, table);
+    if (CSceneStuff* stuff = Find(group)) stuff->host = this;
+    return result;
+  }
+  IDirect3DDevice3* SceneDevice() const override { return device_; }
+  RECT SceneSurfaceRect() const override { return current_.fullscreen ? renderRect_ : clientRect_; }
   // The options sheet: the Devices page alone, or all four pages.
   long CallSetup() override;
   long CallProperties() override;

@@ -87,8 +87,10 @@ TEST_F(RenderGroupsTest, ForwardedOutcomeBecomesTheLastError) {
   EXPECT_STREQ(render.GetLastErrorText(), "");
 
   matrix m{};
-  EXPECT_EQ(render.SetViewTransform(0, &m), kRenderNotSupported) << "content operations are not built yet";
-  EXPECT_EQ(render.GetLastErrorText(), std::string("CAUSE: Action not supported\n"));
+  EXPECT_EQ(render.SetViewTransform(0, &m), kRenderNotInitialized) << "content without a device";
+  const std::string text = render.GetLastErrorText();
+  EXPECT_EQ(text.rfind("File = Render/Direct3D/d3dmain.cpp, Line = #", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("\nCAUSE: Programmer error, called function without proper initialization\n")) << text;
 }
 
 TEST_F(RenderGroupsTest, GroupThatWasNeverMadeAnswersNotInitializedAndTouchesNothing) {

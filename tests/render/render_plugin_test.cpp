@@ -57,8 +57,9 @@ TEST_F(RenderPlugin, GroupOperationsReachTheContentThroughTheTable) {
   ASSERT_EQ(render->InitGroup(1, &table), 0);
   EXPECT_EQ(render->InitTransforms(0), kRenderNotInitialized);
   EXPECT_STREQ(render->GetLastErrorText(), "CAUSE: Programmer error, called function without proper initialization\n");
-  EXPECT_EQ(render->InitTransforms(1), kRenderNotSupported);
-  EXPECT_STREQ(render->GetLastErrorText(), "CAUSE: Action not supported\n");
+  // The group exists; without a device its content answers with the missing set-up.
+  EXPECT_EQ(render->InitTransforms(1), kRenderNotInitialized);
+  EXPECT_TRUE(std::string(render->GetLastErrorText()).starts_with("File = Render/Direct3D/d3dmain.cpp"));
   render->Destroy();
   EXPECT_EQ(render->InitTransforms(1), kRenderNotInitialized) << "Destroy ends every group";
 }

@@ -2,9 +2,11 @@
 // settings, the RENDER messages, and the video-memory box.
 #include "render/engine/engine_fixture.h"
 
+#include <cstring>
 #include <functional>
 
 #include "bus/vxq_manager.h"
+#include "vxq/dsk_table.h"
 #include "platform/virtual_keys.h"
 
 namespace {
@@ -158,7 +160,13 @@ TEST_F(StreamTest, MorphGoesToGroupZeroAndWithoutAGroupReadsNothing) {
   bus.handleMessage();
   EXPECT_EQ(Trace(), before);
 
-  ASSERT_EQ(render.InitGroup(0, nullptr), 0);
+  // A group whose one mesh has neither name: the morph fails.
+  CDskTbl table;
+  ASSERT_EQ(table.Init(4, 4), 1);
+  object cube{};
+  std::strcpy(cube.name, "Cube");
+  ASSERT_EQ(render.InitGroup(0, &table), 0);
+  ASSERT_EQ(render.InitMeshes(0, &cube, 1), 0);
   g_renderLastError.code = 5;
   ASSERT_EQ(bus.writePath("RENDER.MORPH"), 0);
   bus.putString("Box");
