@@ -22,14 +22,14 @@
 #include "vxq/scene_records.h"
 
 struct TableComparison {
-  std::set<std::uint16_t> skipEntries;  // indices not compared at all (descriptor nor data)
-  std::set<std::uint16_t> skipData;     // indices whose descriptor is compared but not their data
-  std::set<int> skipSlots;              // DskSlot values not compared
+  std::set<std::uint16_t> skipEntries{}; // indices not compared at all (descriptor nor data)
+  std::set<std::uint16_t> skipData{};   // indices whose descriptor is compared but not their data
+  std::set<int> skipSlots{};            // DskSlot values not compared
   bool skipFogAmbient = false;          // the fog record's ambient colour
   bool facesAsSets = false;             // faces of one material may come back in another order
   // Pixel entries compared per byte within a tolerance (lossy images): index -> largest
   // allowed difference of one byte. Their sizes must still match.
-  std::map<std::uint16_t, int> pixelTolerance;
+  std::map<std::uint16_t, int> pixelTolerance{};
 };
 
 namespace same_table_detail {
