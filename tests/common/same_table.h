@@ -113,8 +113,7 @@ inline ::testing::AssertionResult SameTable(const CDskTbl& expected, const CDskT
       difference = FirstDifference(a, b, e.bytes, tolerance == how.pixelTolerance.end() ? 0 : tolerance->second);
     }
     if (!difference.empty())
-      return ::testing::AssertionFailure() << "entry " << i << " (type 0x" << std::hex << e.type << std::dec
-                                           << ") data: " << difference;
+      return ::testing::AssertionFailure() << "entry " << i << " (type " << e.type << ") data: " << difference;
   }
   return ::testing::AssertionSuccess();
 }
