@@ -130,14 +130,20 @@ void LoadTextures(CDskTbl& table, bool fromFiles) {
   }
 }
 
+// Frees the entry a slot names, when it is of the slot's kind, and empties the slot.
+void FreeSlotEntry(CDskTbl& table, DskSlot slot, std::uint16_t type) {
+  const std::uint16_t index = table.GetSlot(slot);
+  if (table.Exists(index) && (table.Entry(index)->type & 0xFF) == type) table.FreeEntry(index);
+  table.SetSlot(slot, kNoIndex);
+}
+
 bool Finish(CDskTbl& table, bool fromFiles) {
   if (!table.Exists(table.directoryEntry)) {
     Box("Obsolette Base Format!");
     return false;
   }
   if (!table.SyncDirectory(1) || !table.SyncView(1) || !table.SyncEnv(1)) return false;
-  if (table.nodeStateEntry != kNoIndex && table.Entry(table.nodeStateEntry)) table.FreeEntry(table.nodeStateEntry);
-  table.nodeStateEntry = kNoIndex;
+  FreeSlotEntry(table, DskSlot::nodeState, kEntryNodeStates);
   // The runtime adds fresh states at the end: a freed last entry is given back to it, so
   // a table loaded and saved again does not grow by one entry each time.
   while (table.count > 0 && table.entries[table.count - 1].type == 0 && table.entries[table.count - 1].bytes == 0)
@@ -157,12 +163,11 @@ bool Finish(CDskTbl& table, bool fromFiles) {
   for (const object& obj : table.Records<object>(table.objectEntry)) SortFacesByMaterial(FacesOf(table, obj));
   if (!table.Records<node>(table.nodeEntry).empty()) table.MarkOverlayNodes(0, 0);
   SceneRuntime(&table).LinkAll();
-  if (table.Exists(table.extEntry)) {
+  if (table.Exists(table.extEntry) && (table.Entry(table.extEntry)->type & 0xFF) == kEntryExtension) {
     if (const ExtensionReplay replay = CurrentExtensionReplay()) replay(table);
     else TraceMessage("CDskTbl::Load extension stream dropped: no replay registered\n");
   }
-  if (table.extEntry != kNoIndex && table.Entry(table.extEntry)) table.FreeEntry(table.extEntry);
-  table.extEntry = kNoIndex;
+  FreeSlotEntry(table, DskSlot::ext, kEntryExtension);
   return true;
 }
 
