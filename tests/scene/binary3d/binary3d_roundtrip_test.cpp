@@ -137,6 +137,8 @@ TEST(Binary3dFile, RoundTripMovesTexturesIntoTheArchive) {
   const auto* px = static_cast<const std::uint8_t*>(keyed->data);
   EXPECT_EQ(px[3], 0);        // index 0: the key
   EXPECT_EQ(px[4 + 3], 255);  // any other index is drawn
+  // Without a palette of its own the texture was drawn through the scene's (grey ramp).
+  EXPECT_NEAR(px[4], 101, 24);
 
   // A loaded table saved, loaded and saved again gives the same record stream.
   const std::string second = folder + "/second.3D", third = folder + "/third.3D";
