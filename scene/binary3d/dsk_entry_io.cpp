@@ -80,7 +80,7 @@ void ConvertElement(std::uint16_t type, const std::uint8_t* in, std::uint32_t si
 
 // Terrain records are stored without their address field: 57 bytes each.
 bool WriteTerrains(CDskFileBase& file, const CDskEntry& e) {
-  const std::uint32_t n = std::min<std::uint32_t>(e.count, e.bytes / sizeof(terrain));
+  const std::uint32_t n = std::min(std::uint32_t(e.count), std::uint32_t(e.bytes / sizeof(terrain)));
   std::vector<terrainStored> stored(n);
   const auto* in = static_cast<const terrain*>(e.data);
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -102,7 +102,7 @@ bool WriteTerrains(CDskFileBase& file, const CDskEntry& e) {
 // The stored form of a terrain entry's descriptor counts 57-byte records.
 std::uint32_t StoredBytes(const CDskEntry& e) {
   if ((e.type & 0xFF) != kEntryTerrains) return e.bytes;
-  return std::min<std::uint32_t>(e.count, e.bytes / sizeof(terrain)) * std::uint32_t(sizeof(terrainStored));
+  return std::min(std::uint32_t(e.count), std::uint32_t(e.bytes / sizeof(terrain))) * std::uint32_t(sizeof(terrainStored));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ void LoadTextures(CDskTbl& table, bool fromFiles) {
   std::map<std::uint16_t, const CMtl*> loaded;
   for (CMtl& m : materials) {
     if (m.flags & mtlflag::imageMember) {
-      const auto first = loaded.find(m.pixelEntry);
+      const auto first = loaded.find(std::uint16_t(m.pixelEntry));
       if (first != loaded.end()) {
         const std::uint32_t rows = std::uint32_t(first->second->height) * (first->second->frames ? first->second->frames : 1);
         m.width = first->second->width;
@@ -117,7 +117,7 @@ void LoadTextures(CDskTbl& table, bool fromFiles) {
         m.bitsPerPixel = first->second->bitsPerPixel;
         m.flags = (m.flags & ~mtlflag::alpha) | (first->second->flags & mtlflag::alpha);
       } else if (LoadTexture(table, m, nullptr, fromFiles)) {
-        loaded.emplace(m.pixelEntry, &m);
+        loaded.emplace(std::uint16_t(m.pixelEntry), &m);
       } else {
         m.flags &= ~mtlflag::textured;
       }
@@ -133,7 +133,10 @@ void LoadTextures(CDskTbl& table, bool fromFiles) {
 // Frees the entry a slot names, when it is of the slot's kind, and empties the slot.
 void FreeSlotEntry(CDskTbl& table, DskSlot slot, std::uint16_t type) {
   const std::uint16_t index = table.GetSlot(slot);
-  if (table.Exists(index) && (table.Entry(index)->type & 0xFF) == type) table.FreeEntry(index);
+  if (table.Exists(index) && (table.Entry(index)->type & 0xFF) == type) {
+    table.FreeEntry(index);
+    table.Entry(index)->flags = 0;  // an entry added there later must not inherit them
+  }
   table.SetSlot(slot, kNoIndex);
 }
 

@@ -25,9 +25,12 @@ bool WriteStream(CDskFileBase& file, CDskTbl& table) {
       !WriteRecord(file, dskrecord::slots, &table.directoryEntry, sizeof table.directoryEntry))
     return false;
   for (std::uint16_t i = 0; i < table.count; ++i) {
-    // An index never filled holds a zeroed descriptor: it is written with its own index.
-    table.entries[i].index = i;
-    if (!table.entries[i].Write(file)) return false;
+    // An index never filled or freed holds an empty descriptor: it is written with its
+    // own index and no flags, as a load leaves it.
+    CDskEntry& e = table.entries[i];
+    e.index = i;
+    if (e.type == 0 && e.count == 0 && e.bytes == 0) e.flags = 0;
+    if (!e.Write(file)) return false;
   }
   return WriteRecord(file, dskrecord::end, nullptr, 0);
 }

@@ -73,8 +73,8 @@ void CheckObjects(CDskTbl& table) {
                    std::string(FixedText(obj.name)).c_str());
     obj.faceCount = std::uint16_t(kept);
     for (face& f : faces.first(kept)) {
-      for (std::uint16_t& n : f.normal)
-        if (n != kNoIndex && n >= obj.normalCount) n = kNoIndex;
+      for (int corner = 0; corner < 3; ++corner)
+        if (f.normal[corner] != kNoIndex && f.normal[corner] >= obj.normalCount) f.normal[corner] = kNoIndex;
       if (f.faceNorm >= obj.faceNormCount) f.faceNorm = 0;
       if (f.material >= materials) f.material = 0;
     }

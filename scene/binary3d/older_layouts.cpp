@@ -222,7 +222,7 @@ void RescaleBackground(CDskTbl& table, CMtl& m, bool sky) {
 int ConvertOldMaterials(CDskTbl& table) {
   const std::uint16_t oldEntry = table.materialEntry;
   if (!table.Exists(oldEntry) || (table.Entry(oldEntry)->type & 0xFF) != kEntryOldMaterials) return 1;
-  const std::uint32_t n = std::min(table.Entry(oldEntry)->count, table.Entry(oldEntry)->bytes / kOldMaterialSize);
+  const std::uint32_t n = std::min(std::uint32_t(table.Entry(oldEntry)->count), table.Entry(oldEntry)->bytes / kOldMaterialSize);
   if (n == 0) return 1;
   auto* base = static_cast<std::uint8_t*>(table.Entry(oldEntry)->data);
   auto at = [&](std::uint32_t i) { return base + std::size_t(i) * kOldMaterialSize; };
