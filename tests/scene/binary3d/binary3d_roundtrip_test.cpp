@@ -21,7 +21,7 @@ namespace {
 // extension stream are dropped on loading.
 TableComparison RoundTripChanges(const CDskTbl& saved) {
   TableComparison how;
-  how.skipEntries = {saved.nodeStateEntry, saved.extEntry};
+  how.skipEntries = {std::uint16_t(saved.nodeStateEntry), std::uint16_t(saved.extEntry)};
   how.skipSlots = {int(DskSlot::nodeState), int(DskSlot::ext)};
   how.facesAsSets = true;  // sorted by material when loaded
   return how;
@@ -67,12 +67,12 @@ TEST(Binary3dMemory, RoundTripKeepsEveryEntryAndTexturePixels) {
   ASSERT_EQ(loaded.Load("", &block), 1);
   // Textures stay in the stream, untouched and unmarked.
   EXPECT_TRUE(SameTable(scene, loaded, RoundTripChanges(scene)));
-  EXPECT_EQ(loaded.extEntry, kNoIndex);
+  EXPECT_EQ(+loaded.extEntry, kNoIndex);
   for (const CMtl& m : loaded.Records<CMtl>(loaded.materialEntry))
     EXPECT_EQ(m.flags & (mtlflag::imageMember | mtlflag::secondImageMember), 0u) << m.name;
   const auto ground = loaded.Records<terrain>(loaded.terrainEntry);
   ASSERT_EQ(ground.size(), 1u);
-  EXPECT_EQ(ground[0].heights, loaded.Entry(ground[0].heightEntry)->data);
+  EXPECT_EQ(+ground[0].heights, +loaded.Entry(ground[0].heightEntry)->data);
 
   std::vector<std::uint8_t> again;
   ASSERT_EQ(loaded.Save("", &again), 1);
@@ -119,11 +119,11 @@ TEST(Binary3dFile, RoundTripMovesTexturesIntoTheArchive) {
   ASSERT_EQ(loaded.Load(path.c_str(), nullptr), 1);
   TableComparison how = RoundTripChanges(scene);
   const auto materials = scene.Records<CMtl>(scene.materialEntry);
-  how.pixelTolerance[materials[0].pixelEntry] = 24;  // JPEG quality 90 on a smooth picture
-  how.pixelTolerance[materials[2].pixelEntry] = 24;
+  how.pixelTolerance[+materials[0].pixelEntry] = 24;  // JPEG quality 90 on a smooth picture
+  how.pixelTolerance[+materials[2].pixelEntry] = 24;
   // The 8-bit texture comes back as 32-bit colour with its key as alpha.
-  how.skipEntries.insert(materials[1].pixelEntry);
-  how.skipData.insert(scene.materialEntry);
+  how.skipEntries.insert(+materials[1].pixelEntry);
+  how.skipData.insert(+scene.materialEntry);
   EXPECT_TRUE(SameTable(scene, loaded, how));
   const auto back = loaded.Records<CMtl>(loaded.materialEntry);
   ASSERT_EQ(back.size(), materials.size());
@@ -133,7 +133,7 @@ TEST(Binary3dFile, RoundTripMovesTexturesIntoTheArchive) {
     EXPECT_EQ(std::memcmp(&expected, &back[i], sizeof(CMtl)), 0) << "material " << i;
   }
   const CDskEntry* keyed = loaded.Entry(back[1].pixelEntry);
-  ASSERT_EQ(keyed->bytes, 8u * 8u * 4u);
+  ASSERT_EQ(+keyed->bytes, 8u * 8u * 4u);
   const auto* px = static_cast<const std::uint8_t*>(keyed->data);
   EXPECT_EQ(px[3], 0);        // index 0: the key
   EXPECT_EQ(px[4 + 3], 255);  // any other index is drawn

@@ -113,8 +113,8 @@ TEST(LoaderBounds, RefusedStreamsLeaveTheTableCleared) {
     table.Init(4, 4);
     table.Add(1, 4, 0x14);
     EXPECT_EQ(table.Load("clip", &bytes), 0) << c.what;
-    EXPECT_EQ(table.count, 0) << c.what;
-    EXPECT_EQ(table.entries, nullptr) << c.what;
+    EXPECT_EQ(+table.count, 0) << c.what;
+    EXPECT_EQ(+table.entries, nullptr) << c.what;
     std::vector<std::string> expected;
     if (!c.box.empty()) expected.push_back(c.box);
     expected.push_back("Error while reading file 'clip'");
@@ -161,22 +161,22 @@ TEST(LoaderBounds, OversizedOrDamagedFieldsAreCutToFit) {
   CDskTbl table;
   BoxRecorder boxes;
   ASSERT_EQ(table.Load("", &s.bytes), 1) << (boxes.texts.empty() ? "" : boxes.texts.front());
-  EXPECT_EQ(table.env.frameTime, 0.0f);  // the short block's missing bytes count as zero
+  EXPECT_EQ(+table.env.frameTime, 0.0f);  // the short block's missing bytes count as zero
   const auto n = table.Records<node>(table.nodeEntry);
   ASSERT_EQ(n.size(), 2u);
-  EXPECT_EQ(n[1].firstChild, kNoIndex);
-  EXPECT_EQ(n[1].nextSibling, kNoIndex);
+  EXPECT_EQ(+n[1].firstChild, kNoIndex);
+  EXPECT_EQ(+n[1].nextSibling, kNoIndex);
   EXPECT_EQ(FixedText(n[1].name).size(), 40u);
   const auto objects = table.Records<object>(table.objectEntry);
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(FixedText(objects[0].name).size(), 10u);
-  EXPECT_EQ(objects[0].vertexCount, 3);
-  ASSERT_EQ(objects[0].faceCount, 1);
+  EXPECT_EQ(+objects[0].vertexCount, 3);
+  ASSERT_EQ(+objects[0].faceCount, 1);
   const face& kept = table.Records<face>(objects[0].faceEntry)[0];
-  EXPECT_EQ(kept.vertex[2], 2);
+  EXPECT_EQ(+kept.vertex[2], 2);
   // Slots the long code-2 body zeroed name the directory: it is never freed or replaced.
-  EXPECT_EQ(table.Entry(0)->type, 0x3C);
-  EXPECT_EQ(table.fogEntry, 5);  // the made fog record takes the index left empty
+  EXPECT_EQ(+table.Entry(0)->type, 0x3C);
+  EXPECT_EQ(+table.fogEntry, 5);  // the made fog record takes the index left empty
 }
 
 }  // namespace

@@ -105,58 +105,58 @@ TEST_P(OlderRecords, ConvertIntoCurrentLayouts) {
   const auto n = table.Records<node>(table.nodeEntry);
   ASSERT_EQ(n.size(), 2u);
   EXPECT_EQ(FixedText(n[1].name), "Eye");
-  EXPECT_EQ(n[1].kind, nodekind::camera);
-  EXPECT_EQ(n[1].parent, 0);
-  EXPECT_EQ(n[0].firstChild, 1);
-  EXPECT_EQ(n[1].link, 0);
-  EXPECT_EQ(n[1].radius, 4.0f);
-  EXPECT_EQ(n[1].pivot.z, 7.0f);
-  EXPECT_EQ(n[1].depthKey, 8.5f);
-  EXPECT_EQ(n[1].keyEntry, 5);
+  EXPECT_EQ(+n[1].kind, nodekind::camera);
+  EXPECT_EQ(+n[1].parent, 0);
+  EXPECT_EQ(+n[0].firstChild, 1);
+  EXPECT_EQ(+n[1].link, 0);
+  EXPECT_EQ(+n[1].radius, 4.0f);
+  EXPECT_EQ(+n[1].pivot.z, 7.0f);
+  EXPECT_EQ(+n[1].depthKey, 8.5f);
+  EXPECT_EQ(+n[1].keyEntry, 5);
   if (c.nodeSize == 67) {
-    EXPECT_EQ(n[1].flags, nodeflag::cullTest);
-    EXPECT_EQ(n[1].hideEntry, kNoIndex);
+    EXPECT_EQ(+n[1].flags, nodeflag::cullTest);
+    EXPECT_EQ(+n[1].hideEntry, kNoIndex);
   } else {
-    EXPECT_EQ(n[1].flags, 0x05u | nodeflag::cullTest);
-    EXPECT_EQ(n[1].hideEntry, 6);
+    EXPECT_EQ(+n[1].flags, 0x05u | nodeflag::cullTest);
+    EXPECT_EQ(+n[1].hideEntry, 6);
   }
 
   const auto cam = table.Records<camera>(table.cameraEntry);
   ASSERT_EQ(cam.size(), 1u);
-  EXPECT_EQ(cam[0].eyePosition.y, 2.0f);
-  EXPECT_EQ(cam[0].fov, 60.0f);
-  EXPECT_EQ(cam[0].node, 1);
-  EXPECT_EQ(cam[0].target, kNoIndex);
+  EXPECT_EQ(+cam[0].eyePosition.y, 2.0f);
+  EXPECT_EQ(+cam[0].fov, 60.0f);
+  EXPECT_EQ(+cam[0].node, 1);
+  EXPECT_EQ(+cam[0].target, kNoIndex);
   const float expected[4] = {1, 0, 1, 10000};
   const float clips[4] = {2, 500, 3, 400};
   const float* want = c.cameraSize == 47 ? expected : clips;
-  EXPECT_EQ(cam[0].nearClip, want[0]);
-  EXPECT_EQ(cam[0].farClip, want[1]);
-  EXPECT_EQ(cam[0].fogNear, want[2]);
-  EXPECT_EQ(cam[0].fogFar, want[3]);
+  EXPECT_EQ(+cam[0].nearClip, want[0]);
+  EXPECT_EQ(+cam[0].farClip, want[1]);
+  EXPECT_EQ(+cam[0].fogNear, want[2]);
+  EXPECT_EQ(+cam[0].fogFar, want[3]);
 
   // A short light is padded with zeros: a white point light that is on.
   const auto l = table.Records<light>(table.lightEntry);
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(FixedText(l[0].name), "Lamp");
-  EXPECT_EQ(l[0].flags, lightflag::on);
-  EXPECT_EQ(l[0].intensity, 0.75f);
-  EXPECT_EQ(l[0].node, 0);
-  EXPECT_EQ(l[0].target, -1);
-  EXPECT_EQ(l[0].colour.r, 255);
+  EXPECT_EQ(+l[0].flags, lightflag::on);
+  EXPECT_EQ(+l[0].intensity, 0.75f);
+  EXPECT_EQ(+l[0].node, 0);
+  EXPECT_EQ(+l[0].target, -1);
+  EXPECT_EQ(+l[0].colour.r, 255);
 
   // No fog record: one is made, and the ambient colour brightened once (30 -> 86).
   const auto f = table.Records<fog>(table.fogEntry);
   ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(f[0].enabled, 1);
-  EXPECT_EQ(table.env.fogOn, 0);
-  EXPECT_EQ(f[0].ambient.r, 86);
-  EXPECT_EQ(f[0].ambient.b, 86);
-  EXPECT_EQ(table.env.ambientBoost, 0.0f);
-  EXPECT_EQ(table.env.frameTime, 40.0f);
-  EXPECT_EQ(table.env.rateCheck, 1);
-  EXPECT_EQ(table.env.value2, 7);
-  EXPECT_EQ(table.env.value7, 9);
+  EXPECT_EQ(+f[0].enabled, 1);
+  EXPECT_EQ(+table.env.fogOn, 0);
+  EXPECT_EQ(+f[0].ambient.r, 86);
+  EXPECT_EQ(+f[0].ambient.b, 86);
+  EXPECT_EQ(+table.env.ambientBoost, 0.0f);
+  EXPECT_EQ(+table.env.frameTime, 40.0f);
+  EXPECT_EQ(+table.env.rateCheck, 1);
+  EXPECT_EQ(+table.env.value2, 7);
+  EXPECT_EQ(+table.env.value7, 9);
 
   // Saved and loaded again, nothing is brightened a second time.
   std::vector<std::uint8_t> again;
@@ -186,18 +186,18 @@ TEST(OlderFog, ConvertsModeValuesAndColour) {
       .End();
   CDskTbl table;
   ASSERT_EQ(table.Load("", &s.bytes), 1);
-  ASSERT_EQ(table.Entry(table.fogEntry)->bytes, sizeof(fog));
+  ASSERT_EQ(+table.Entry(table.fogEntry)->bytes, sizeof(fog));
   const fog& f = table.Records<fog>(table.fogEntry)[0];
-  EXPECT_EQ(table.fogEntry, 1);
-  EXPECT_EQ(table.env.fogOn, 1);
-  EXPECT_EQ(f.oldValue1, 7u);
-  EXPECT_EQ(f.oldValue2, 9u);
-  EXPECT_EQ(f.colour.r, 127);
-  EXPECT_EQ(f.colour.g, 255);
-  EXPECT_EQ(f.colour.b, 0);
+  EXPECT_EQ(+table.fogEntry, 1);
+  EXPECT_EQ(+table.env.fogOn, 1);
+  EXPECT_EQ(+f.oldValue1, 7u);
+  EXPECT_EQ(+f.oldValue2, 9u);
+  EXPECT_EQ(+f.colour.r, 127);
+  EXPECT_EQ(+f.colour.g, 255);
+  EXPECT_EQ(+f.colour.b, 0);
   // An infinite boost is taken as full: the ambient colour becomes white.
-  EXPECT_EQ(f.ambient.r, 255);
-  EXPECT_EQ(f.ambient.b, 255);
+  EXPECT_EQ(+f.ambient.r, 255);
+  EXPECT_EQ(+f.ambient.b, 255);
 }
 
 TEST(OlderPalette, NearestIndexPrefersLowerOnTiesAndKeepsParity) {
@@ -215,7 +215,7 @@ TEST(OlderPalette, NearestIndexPrefersLowerOnTiesAndKeepsParity) {
     std::uint8_t expected;
   } cases[] = {{100, 0, 60}, {100, 1, 101}, {30, 1, 151}, {250, 0, 244}, {250, 1, 245}};
   for (const Case& c : cases)
-    EXPECT_EQ(NearestOldPaletteIndex(palette.data(), c.value, c.value, c.value, c.parity), c.expected)
+    EXPECT_EQ(NearestOldPaletteIndex(palette.data(), c.value, c.value, c.value, c.parity), +c.expected)
         << int(c.value) << " parity " << c.parity;
 }
 
@@ -258,21 +258,21 @@ TEST(OlderMaterials, ConvertWithColourMapsAndSkyHalves) {
       .End();
   CDskTbl table;
   ASSERT_EQ(table.Load("", &s.bytes), 1);
-  ASSERT_EQ(table.Entry(table.materialEntry)->type, kEntryMaterials);
+  ASSERT_EQ(+table.Entry(table.materialEntry)->type, kEntryMaterials);
   const auto m = table.Records<CMtl>(table.materialEntry);
   ASSERT_EQ(m.size(), 2u);
 
   EXPECT_EQ(FixedText(m[0].name), "Brick");
-  EXPECT_EQ(m[0].flags, 2u | mtlflag::alpha | mtlflag::textured);
-  EXPECT_EQ(m[0].width, 256);  // textured materials other than the last are 256 x 256
-  EXPECT_EQ(m[0].height, 256);
-  EXPECT_EQ(m[0].pixelEntry, 3);
-  EXPECT_EQ(m[0].self, std::uint8_t(70 * 4));
-  EXPECT_EQ(m[0].ambient.r, 11);
-  EXPECT_EQ(m[0].diffuse.r, 22);
-  EXPECT_EQ(m[0].framePeriod, 100);
-  EXPECT_EQ(m[0].frames, 1);
-  EXPECT_EQ(m[0].bitsPerPixel, 8);
+  EXPECT_EQ(+m[0].flags, 2u | mtlflag::alpha | mtlflag::textured);
+  EXPECT_EQ(+m[0].width, 256);  // textured materials other than the last are 256 x 256
+  EXPECT_EQ(+m[0].height, 256);
+  EXPECT_EQ(+m[0].pixelEntry, 3);
+  EXPECT_EQ(+m[0].self, std::uint8_t(70 * 4));
+  EXPECT_EQ(+m[0].ambient.r, 11);
+  EXPECT_EQ(+m[0].diffuse.r, 22);
+  EXPECT_EQ(+m[0].framePeriod, 100);
+  EXPECT_EQ(+m[0].frames, 1);
+  EXPECT_EQ(+m[0].bitsPerPixel, 8);
   const auto map0 = BlockOf(table, m[0].mapEntry);
   ASSERT_EQ(map0.size(), 256u);
   EXPECT_EQ(map0[0], 0);   // the key stays
@@ -280,9 +280,9 @@ TEST(OlderMaterials, ConvertWithColourMapsAndSkyHalves) {
   // Values below 20 take the nearest odd index l whose colour l + 10 is closest.
   EXPECT_EQ(map0[5], 11);  // grey 5 -> nearest odd l among entries 21.. : l = 11 (entry 21)
 
-  EXPECT_EQ(m[1].flags, 2u | mtlflag::background | mtlflag::textured);
-  EXPECT_EQ(m[1].width, 64);
-  EXPECT_EQ(m[1].height, 480);
+  EXPECT_EQ(+m[1].flags, 2u | mtlflag::background | mtlflag::textured);
+  EXPECT_EQ(+m[1].width, 64);
+  EXPECT_EQ(+m[1].height, 480);
   const auto map1 = BlockOf(table, m[1].mapEntry);
   ASSERT_EQ(map1.size(), 256u);
   for (std::uint8_t v : map1) ASSERT_EQ(v % 2, 0);

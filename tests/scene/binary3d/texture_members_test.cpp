@@ -65,7 +65,7 @@ TEST(TextureMembers, UnsafeOrCollidingNamesStayInTheStream) {
     EXPECT_TRUE(after[i].flags & mtlflag::textured) << after[i].name;
     EXPECT_EQ(BlockOf(loaded, after[i].pixelEntry), BlockOf(scene, before[i].pixelEntry)) << after[i].name;
   }
-  for (std::size_t i : {0u, 4u, 5u}) EXPECT_EQ(loaded.Entry(after[i].pixelEntry)->bytes, 8u * 4u * 3u);
+  for (std::size_t i : {0u, 4u, 5u}) EXPECT_EQ(+loaded.Entry(after[i].pixelEntry)->bytes, 8u * 4u * 3u);
 }
 
 TEST(TextureMembers, SharedPixelEntryTravelsOnce) {
@@ -78,14 +78,14 @@ TEST(TextureMembers, SharedPixelEntryTravelsOnce) {
   CDskTbl loaded;
   ASSERT_EQ(loaded.Load(path.c_str(), nullptr), 1);
   const auto m = loaded.Records<CMtl>(loaded.materialEntry);
-  ASSERT_EQ(m[0].pixelEntry, m[1].pixelEntry);
+  ASSERT_EQ(+m[0].pixelEntry, +m[1].pixelEntry);
   for (int i : {0, 1}) {
     EXPECT_TRUE(m[i].flags & mtlflag::textured) << i;
-    EXPECT_EQ(m[i].width, 8) << i;
-    EXPECT_EQ(m[i].height, 4) << i;
-    EXPECT_EQ(m[i].bitsPerPixel, 24) << i;
+    EXPECT_EQ(+m[i].width, 8) << i;
+    EXPECT_EQ(+m[i].height, 4) << i;
+    EXPECT_EQ(+m[i].bitsPerPixel, 24) << i;
   }
-  EXPECT_EQ(loaded.Entry(m[0].pixelEntry)->bytes, 8u * 4u * 3u);
+  EXPECT_EQ(+loaded.Entry(m[0].pixelEntry)->bytes, 8u * 4u * 3u);
 }
 
 TEST(TextureMembers, MemoryBlocksTouchNoFiles) {
