@@ -107,6 +107,9 @@ int CDskTbl::Save(const char* path, std::vector<std::uint8_t>* block) {
       if (upper.find(".XQL") != std::string::npos) return 0;
     }
     if (!SyncEnv(0) || !SyncView(0) || !SyncDirectory(0)) return 0;
+    // The tag entries were just filled: they are stored with their data whatever flags
+    // the entries they took over carried.
+    for (const DskSlot slot : {DskSlot::env, DskSlot::view, DskSlot::directory}) Entry(GetSlot(slot))->flags = 0;
     return block ? SaveToMemory(*this, *block) : SaveToArchive(*this, target);
   } catch (const std::exception&) {
     TraceMessage("ERROR CDskTbl::Save %s\n", block ? "clipboard" : target.c_str());
