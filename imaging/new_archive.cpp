@@ -7,10 +7,6 @@
 #include "imaging/zip_writer.h"
 #include "platform/replacing_file.h"
 
-namespace {
-constexpr int kCompressionLevel = 6;
-}  // namespace
-
 NewArchive::NewArchive(std::string path) : path_(std::move(path)) {}
 
 NewArchive::~NewArchive() = default;
@@ -25,14 +21,14 @@ bool NewArchive::Open() {
   return true;
 }
 
-bool NewArchive::Add(const std::string& name, const void* data, std::uint32_t n) {
+bool NewArchive::Add(const std::string& name, const void* data, std::uint32_t n, int level) {
   if (!writer_ || failed_ || !IsSafeMemberName(name)) {
     failed_ = true;
     return false;
   }
   std::uint16_t dosTime = 0, dosDate = 0;
   DosTimeNow(dosTime, dosDate);
-  const bool ok = writer_->StartEntry(name, dosTime, dosDate, kCompressionLevel) &&
+  const bool ok = writer_->StartEntry(name, dosTime, dosDate, level) &&
                   (n == 0 || writer_->WriteEntry(data, n)) && writer_->FinishEntry();
   failed_ = !ok;
   return ok;

@@ -18,8 +18,10 @@ class NewArchive {
   NewArchive& operator=(const NewArchive&) = delete;
 
   bool Open();
-  // Adds a member; false for a name that would leave the archive's folder or on a failed write.
-  bool Add(const std::string& name, const void* data, std::uint32_t n);
+  // Adds a member deflated at `level` (0: stored in deflate's raw blocks, for data that
+  // is compressed already); false for a name that would leave the archive's folder or on
+  // a failed write.
+  bool Add(const std::string& name, const void* data, std::uint32_t n, int level = 6);
   // Writes the directory and replaces the target. False, leaving the old file, when any
   // step (or an earlier Add) failed.
   bool Commit();

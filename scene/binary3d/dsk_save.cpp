@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kBanner[] = "VIEWER DATA VER 98.02.01";
 constexpr std::uint16_t kSpareCapacity = 8192;
+// JPEG and GIF members are compressed already: deflate only frames them.
+constexpr int kImageLevel = 0;
 
 bool WriteStream(CDskFileBase& file, CDskTbl& table) {
   if (!WriteRecord(file, dskrecord::banner, kBanner, sizeof kBanner) ||
@@ -89,7 +91,7 @@ int SaveToArchive(CDskTbl& table, const std::string& path) {
   }
   if (!archive.Add(".3d", records.Data(), records.Size())) return 0;
   for (const TextureMember& m : members)
-    if (!archive.Add(m.name, m.bytes.data(), std::uint32_t(m.bytes.size()))) return 0;
+    if (!archive.Add(m.name, m.bytes.data(), std::uint32_t(m.bytes.size()), kImageLevel)) return 0;
   return archive.Commit() ? 1 : 0;
 }
 
