@@ -26,6 +26,7 @@ LAYERS = [
     ("scene/importer", 6),
     ("scene/record_file", 6),
     ("scene/track", 6),
+    ("scene/binary3d", 7),        # the binary 3D file: reads through the importer's checks
     ("scene/bridge", 7),          # the program side of the renderer: a table drawn per frame
     ("authoring", 7),             # plug-ins
     ("Render", 7),

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kCompressionLevel = 6;
 
-void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  dosTime = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-  dosDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-}
-
 }  // namespace
 
 xzFile::xzFile() = default;
