@@ -1,7 +1,6 @@
 #include "imaging/zip_archive.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "imaging/archive_hold.h"
 #include "imaging/archive_path.h"
@@ -13,14 +12,6 @@
 namespace {
 
 constexpr int kCompressionLevel = 6;
-
-void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  dosTime = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-  dosDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
-}
 
 }  // namespace
 
@@ -103,7 +94,7 @@ int xzFile::OpenEntry(const char* path, const char* mode) {
     if (!writer_) return SetError(" Zip file wasn't create!", 0);
     uint16_t dosTime = 0;
     uint16_t dosDate = 0;
-    DosTimeNow(dosTime, dosDate);
+    zipfmt::DosTimeNow(dosTime, dosDate);
     if (!writer_->StartEntry(entry, dosTime, dosDate, kCompressionLevel))
       return SetError("error in opening file in xzFile", 0);
     return 1;
