@@ -30,8 +30,9 @@ std::uint8_t* CVXQExt::Data(std::uint32_t& bytes) const {
 }
 
 void CVXQExt::FinishRecord() {
+  // A size field follows at least the length byte: at 0 no record is open.
   const std::int32_t size = writeOffset - openSize - kSizeBytes;
-  if (size < 0) return;
+  if (openSize <= 0 || size < 0) return;
   std::uint8_t field[kSizeBytes];
   le::Put32(field, static_cast<std::uint32_t>(size));
   put(field, kSizeBytes, openSize);
