@@ -88,9 +88,9 @@ TEST_F(ExtensionStreamTest, MovedNodesAreStoredAndReplayedAsTheirPoses) {
   ASSERT_EQ(StoreMovedNodes(table), 1);
   const CDskEntry* e = table.Entry(table.extEntry);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->count, 1u);
-  EXPECT_EQ(e->bytes, kExtensionBlockSize);
-  EXPECT_EQ(e->type, kEntryExtension);
+  EXPECT_EQ(+e->count, 1u);
+  EXPECT_EQ(+e->bytes, kExtensionBlockSize);
+  EXPECT_EQ(+e->type, kEntryExtension);
   // Three records of 56 + name length bytes each, then zeros.
   const std::vector<std::uint8_t> bytes = StreamBytes();
   std::vector<std::uint8_t> expected;
@@ -111,7 +111,7 @@ TEST_F(ExtensionStreamTest, MovedNodesAreStoredAndReplayedAsTheirPoses) {
   EXPECT_EQ(got[2].path, "DATA.NODE.n4.POS");
   EXPECT_EQ(got[1].payload, std::vector<std::uint8_t>(expected.begin() + 58 + 22, expected.begin() + 58 + 58));
   // The load drops the stream once replayed.
-  EXPECT_EQ(table.extEntry, kNoIndex);
+  EXPECT_EQ(+table.extEntry, kNoIndex);
 }
 
 // Each save starts the stream empty: poses of an earlier save never replay with a later one.
@@ -142,8 +142,8 @@ TEST_F(ExtensionStreamTest, ALongStreamGrowsToASecondBlock) {
   ASSERT_EQ(StoreMovedNodes(table), 1);
   const CDskEntry* e = table.Entry(table.extEntry);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->count, 2u);
-  EXPECT_EQ(e->bytes, 2 * kExtensionBlockSize);
+  EXPECT_EQ(+e->count, 2u);
+  EXPECT_EQ(+e->bytes, 2 * kExtensionBlockSize);
   EXPECT_EQ(Replay(), 1);
   EXPECT_EQ(Delivered().size(), 20u);
 }
@@ -225,7 +225,7 @@ TEST_F(ExtensionStreamTest, PutAndGetAtPositions) {
   EXPECT_EQ(ext.put(text, 0, -1), 0);
   EXPECT_FALSE(table.Exists(table.extEntry));
   EXPECT_EQ(ext.put(text, 6, 1020), 6);
-  EXPECT_EQ(table.Entry(table.extEntry)->count, 2u);
+  EXPECT_EQ(+table.Entry(table.extEntry)->count, 2u);
   EXPECT_EQ(ext.writeOffset, 0);
   char back[16] = {};
   EXPECT_EQ(ext.get(back, 16, 2040), 8);

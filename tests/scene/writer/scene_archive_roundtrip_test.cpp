@@ -60,13 +60,13 @@ void ExpectSameScene(const CDskTbl& a, const CDskTbl& b) {
     const node &x = nodesA[i], &y = nodesB[i];
     SCOPED_TRACE(std::string(FixedText(x.name)));
     EXPECT_EQ(FixedText(x.name), FixedText(y.name));
-    EXPECT_EQ(x.kind, y.kind);
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(x.parent, y.parent);
-    EXPECT_EQ(x.nextSibling, y.nextSibling);
-    EXPECT_EQ(x.firstChild, y.firstChild);
-    EXPECT_EQ(x.link, y.link);
-    EXPECT_EQ(std::tie(x.pivot.x, x.pivot.y, x.pivot.z), std::tie(y.pivot.x, y.pivot.y, y.pivot.z));
+    EXPECT_EQ(+x.kind, +y.kind);
+    EXPECT_EQ(+x.flags, +y.flags);
+    EXPECT_EQ(+x.parent, +y.parent);
+    EXPECT_EQ(+x.nextSibling, +y.nextSibling);
+    EXPECT_EQ(+x.firstChild, +y.firstChild);
+    EXPECT_EQ(+x.link, +y.link);
+    EXPECT_EQ(std::make_tuple(+x.pivot.x, +x.pivot.y, +x.pivot.z), std::make_tuple(+y.pivot.x, +y.pivot.y, +y.pivot.z));
     const auto keysA = Of<matrix>(a, x.keyEntry), keysB = Of<matrix>(b, y.keyEntry);
     ASSERT_EQ(keysA.size(), keysB.size());
     for (std::size_t k = 0; k < keysA.size(); ++k) ExpectMatrixNear(keysB[k], keysA[k], 1e-4f);
@@ -88,26 +88,26 @@ void ExpectSameScene(const CDskTbl& a, const CDskTbl& b) {
   for (std::size_t i = 0; i < lightsA.size(); ++i) {
     const light &x = lightsA[i], &y = lightsB[i];
     EXPECT_EQ(FixedText(x.name), FixedText(y.name));
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(x.intensity, y.intensity);
-    EXPECT_EQ(x.node, y.node);
-    EXPECT_EQ(x.target, y.target);
-    EXPECT_EQ(x.rangeStart, y.rangeStart);
-    EXPECT_EQ(x.rangeEnd, y.rangeEnd);
-    EXPECT_EQ(x.hotspot, y.hotspot);
-    EXPECT_EQ(x.falloff, y.falloff);
+    EXPECT_EQ(+x.flags, +y.flags);
+    EXPECT_EQ(+x.intensity, +y.intensity);
+    EXPECT_EQ(+x.node, +y.node);
+    EXPECT_EQ(+x.target, +y.target);
+    EXPECT_EQ(+x.rangeStart, +y.rangeStart);
+    EXPECT_EQ(+x.rangeEnd, +y.rangeEnd);
+    EXPECT_EQ(+x.hotspot, +y.hotspot);
+    EXPECT_EQ(+x.falloff, +y.falloff);
   }
   const auto camerasA = Of<camera>(a, a.cameraEntry), camerasB = Of<camera>(b, b.cameraEntry);
   ASSERT_EQ(camerasA.size(), camerasB.size());
   for (std::size_t i = 0; i < camerasA.size(); ++i) {
     const camera &x = camerasA[i], &y = camerasB[i];
     EXPECT_EQ(FixedText(x.name), FixedText(y.name));
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(x.fov, y.fov);
-    EXPECT_EQ(x.node, y.node);
-    EXPECT_EQ(x.target, y.target);
-    EXPECT_EQ(x.nearClip, y.nearClip);
-    EXPECT_EQ(x.farClip, y.farClip);
+    EXPECT_EQ(+x.flags, +y.flags);
+    EXPECT_EQ(+x.fov, +y.fov);
+    EXPECT_EQ(+x.node, +y.node);
+    EXPECT_EQ(+x.target, +y.target);
+    EXPECT_EQ(+x.nearClip, +y.nearClip);
+    EXPECT_EQ(+x.farClip, +y.farClip);
   }
   const auto materialsA = Of<CMtl>(a, a.materialEntry), materialsB = Of<CMtl>(b, b.materialEntry);
   ASSERT_EQ(materialsA.size(), materialsB.size());
@@ -115,23 +115,23 @@ void ExpectSameScene(const CDskTbl& a, const CDskTbl& b) {
     const CMtl &x = materialsA[i], &y = materialsB[i];
     SCOPED_TRACE(std::string(FixedText(x.name)));
     EXPECT_EQ(FixedText(x.name), FixedText(y.name));
-    EXPECT_EQ(x.flags, y.flags);
-    EXPECT_EQ(std::tie(x.ambient.r, x.ambient.g, x.ambient.b), std::tie(y.ambient.r, y.ambient.g, y.ambient.b));
-    EXPECT_EQ(std::tie(x.diffuse.r, x.diffuse.g, x.diffuse.b), std::tie(y.diffuse.r, y.diffuse.g, y.diffuse.b));
-    EXPECT_EQ(std::tie(x.specular.r, x.specular.g, x.specular.b), std::tie(y.specular.r, y.specular.g, y.specular.b));
-    EXPECT_EQ(x.self, y.self);
-    EXPECT_EQ(x.power, y.power);
-    EXPECT_EQ(x.transparency, y.transparency);
-    EXPECT_EQ(x.frames, y.frames);
+    EXPECT_EQ(+x.flags, +y.flags);
+    EXPECT_EQ(std::make_tuple(+x.ambient.r, +x.ambient.g, +x.ambient.b), std::make_tuple(+y.ambient.r, +y.ambient.g, +y.ambient.b));
+    EXPECT_EQ(std::make_tuple(+x.diffuse.r, +x.diffuse.g, +x.diffuse.b), std::make_tuple(+y.diffuse.r, +y.diffuse.g, +y.diffuse.b));
+    EXPECT_EQ(std::make_tuple(+x.specular.r, +x.specular.g, +x.specular.b), std::make_tuple(+y.specular.r, +y.specular.g, +y.specular.b));
+    EXPECT_EQ(+x.self, +y.self);
+    EXPECT_EQ(+x.power, +y.power);
+    EXPECT_EQ(+x.transparency, +y.transparency);
+    EXPECT_EQ(+x.frames, +y.frames);
   }
   const fog& fogA = Of<fog>(a, a.fogEntry)[0];
   const fog& fogB = Of<fog>(b, b.fogEntry)[0];
-  EXPECT_EQ(std::tie(fogA.ambient.r, fogA.ambient.g, fogA.ambient.b), std::tie(fogB.ambient.r, fogB.ambient.g, fogB.ambient.b));
+  EXPECT_EQ(std::make_tuple(+fogA.ambient.r, +fogA.ambient.g, +fogA.ambient.b), std::make_tuple(+fogB.ambient.r, +fogB.ambient.g, +fogB.ambient.b));
   const timeline& ta = Of<timeline>(a, a.timelineEntry)[0];
   const timeline& tb = Of<timeline>(b, b.timelineEntry)[0];
-  EXPECT_EQ(std::tie(ta.frame, ta.firstFrame, ta.lastFrame, ta.frameCount), std::tie(tb.frame, tb.firstFrame, tb.lastFrame, tb.frameCount));
-  EXPECT_EQ(a.view.currentNode, b.view.currentNode);
-  EXPECT_EQ(a.view.currentCamera, b.view.currentCamera);
+  EXPECT_EQ(std::make_tuple(+ta.frame, +ta.firstFrame, +ta.lastFrame, +ta.frameCount), std::make_tuple(+tb.frame, +tb.firstFrame, +tb.lastFrame, +tb.frameCount));
+  EXPECT_EQ(+a.view.currentNode, +b.view.currentNode);
+  EXPECT_EQ(+a.view.currentCamera, +b.view.currentCamera);
 }
 
 TEST_F(SceneRoundTrip, ASavedArchiveLoadsBackToTheSameScene) {
@@ -141,13 +141,13 @@ TEST_F(SceneRoundTrip, ASavedArchiveLoadsBackToTheSameScene) {
   // What the test scene is made to hold.
   const auto materials = Of<CMtl>(original, original.materialEntry);
   ASSERT_EQ(materials.size(), 4u);
-  EXPECT_EQ(materials[0].bitsPerPixel, 8);
-  EXPECT_EQ(materials[1].bitsPerPixel, 32);
-  EXPECT_EQ(materials[2].transparency, 50);
+  EXPECT_EQ(+materials[0].bitsPerPixel, 8);
+  EXPECT_EQ(+materials[1].bitsPerPixel, 32);
+  EXPECT_EQ(+materials[2].transparency, 50);
   EXPECT_TRUE(materials[3].flags & mtlflag::textured);
   ASSERT_EQ(Of<light>(original, original.lightEntry).size(), 1u);
   EXPECT_EQ(Of<light>(original, original.lightEntry)[0].flags & lightflag::rangeAttenuation, lightflag::rangeAttenuation);
-  EXPECT_NE(Of<light>(original, original.lightEntry)[0].target, -1);
+  EXPECT_NE(+Of<light>(original, original.lightEntry)[0].target, -1);
 
   const std::string saved = scratch("roundtrip.vxq");
   ASSERT_EQ(SaveSceneArchive(saved.c_str(), original), 1);
@@ -175,11 +175,11 @@ TEST_F(SceneRoundTrip, ASavedArchiveLoadsBackToTheSameScene) {
   ExpectSameScene(original, *back);
   const auto materialsBack = Of<CMtl>(*back, back->materialEntry);
   // The keyed 8-bit texture comes back as colour-keyed 24-bit pixels, the 32-bit one with its alpha.
-  EXPECT_EQ(std::tie(materialsBack[0].width, materialsBack[0].height, materialsBack[0].bitsPerPixel),
-            std::make_tuple(std::uint16_t(64), std::uint16_t(64), std::uint8_t(24)));
-  EXPECT_EQ(std::tie(materialsBack[1].width, materialsBack[1].height, materialsBack[1].bitsPerPixel),
-            std::make_tuple(std::uint16_t(256), std::uint16_t(64), std::uint8_t(32)));
-  EXPECT_EQ(std::tie(materialsBack[3].width, materialsBack[3].height), std::make_tuple(std::uint16_t(40), std::uint16_t(30)));
+  EXPECT_EQ(std::make_tuple(+materialsBack[0].width, +materialsBack[0].height, +materialsBack[0].bitsPerPixel),
+            std::make_tuple(64, 64, 24));
+  EXPECT_EQ(std::make_tuple(+materialsBack[1].width, +materialsBack[1].height, +materialsBack[1].bitsPerPixel),
+            std::make_tuple(256, 64, 32));
+  EXPECT_EQ(std::make_tuple(+materialsBack[3].width, +materialsBack[3].height), std::make_tuple(40, 30));
   // The mask's left half is transparent, its right half opaque.
   const auto* rgba = static_cast<const std::uint8_t*>(back->Entry(materialsBack[1].pixelEntry)->data);
   EXPECT_LT(rgba[4 * (10 * 256 + 10) + 3], 64);

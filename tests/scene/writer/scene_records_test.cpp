@@ -272,7 +272,7 @@ TEST_F(SceneRecordsTest, KeyTracksKeepTheFramesWhereTheMotionTurns) {
     std::vector<int> frames;
     for (const auto& [frame, value] : ReduceKeyTrack(track)) {
       frames.push_back(frame);
-      EXPECT_EQ(value.x, c.xs[frame]);
+      EXPECT_EQ(+value.x, c.xs[frame]);
     }
     EXPECT_EQ(frames, c.keys);
   }
