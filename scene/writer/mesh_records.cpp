@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "base/trace.h"
 #include "scene/writer/scene_write_parts.h"
@@ -34,11 +33,11 @@ struct Corner {
   bool operator==(const Corner&) const = default;
 };
 
-struct CornerHash {
-  std::size_t operator()(const Corner& c) const {
-    return std::hash<std::uint64_t>()((std::uint64_t(c.u) << 32 | c.v) ^ (std::uint64_t(c.vertex) * 0x9E3779B97F4A7C15ull));
-  }
-};
+std::size_t CornerHash(const Corner& c) {
+  std::uint64_t h = (std::uint64_t(c.u) << 32 | c.v) * 0x9E3779B97F4A7C15ull;
+  h ^= (h >> 29) + std::uint64_t(c.vertex) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
 
 std::uint32_t Bits(float f) {
   f = Finite(f);
@@ -81,21 +80,32 @@ bool WriteMesh(SceneRecordSink& sink, CDskTbl& table, const object& obj, std::st
     }
   }
 
-  // Texture vertices, found through an index of the corners seen so far.
+  // Texture vertices, found through an index of the corners seen so far (open
+  // addressing over the corners, at most half full).
   std::vector<Corner> corners;
   std::vector<std::array<std::uint16_t, 3>> indices(faces.size());
   if (textured > 0) {
-    std::unordered_map<Corner, std::uint32_t, CornerHash> seen;
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    std::size_t slots = 16;
+    while (slots < 6 * faces.size()) slots *= 2;
+    std::vector<std::uint32_t> table(slots, kNone);
     for (std::size_t i = 0; i < faces.size(); ++i) {
       for (int c = 0; c < 3; ++c) {
         const Corner corner{faces[i].vertex[c], Bits(faces[i].uv[2 * c]), Bits(faces[i].uv[2 * c + 1])};
-        const auto [it, added] = seen.emplace(corner, static_cast<std::uint32_t>(corners.size()));
-        if (added) corners.push_back(corner);
-        if (corners.size() > kMaxIndex) {
-          TraceMessage("WriteSceneRecords: object %s needs more than 65535 texture vertices\n", std::string(nodeName).c_str());
-          return false;
+        std::size_t slot = CornerHash(corner) & (slots - 1);
+        while (table[slot] != kNone && !(corners[table[slot]] == corner)) slot = (slot + 1) & (slots - 1);
+        std::uint32_t found = table[slot];
+        if (found == kNone) {
+          found = static_cast<std::uint32_t>(corners.size());
+          if (found >= kMaxIndex) {
+            TraceMessage("WriteSceneRecords: object %s needs more than 65535 texture vertices\n",
+                         std::string(nodeName).c_str());
+            return false;
+          }
+          corners.push_back(corner);
+          table[slot] = found;
         }
-        indices[i][c] = static_cast<std::uint16_t>(it->second);
+        indices[i][c] = static_cast<std::uint16_t>(found);
       }
     }
   } else {

@@ -38,14 +38,14 @@ std::vector<std::uint8_t> PaletteFor(const CDskTbl& table, const CMtl& m) {
 }
 
 // Encodes width x height pixels of `bytes` (3: JPEG, 1: grey GIF) into memory.
-bool Encode(std::vector<std::uint8_t>& pixels, std::int32_t width, std::int32_t height, std::int32_t bytes,
+bool Encode(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t bytes,
             std::vector<std::uint8_t>& out) {
   CImageBuf image;
   image.bytesPerPixel = bytes;
   image.width = width;
   image.height = height;
   image.quality = kJpegQuality;
-  image.pixels = pixels.data();
+  image.pixels = const_cast<std::uint8_t*>(pixels);  // only read by the save
   CDataFile memory("");
   const bool saved = image.SaveToData(&memory) != 0;
   image.Reset();
@@ -84,7 +84,8 @@ bool EncodeTexture(CDskTbl& table, const CMtl& m, bool background, const std::st
   const auto* source = static_cast<const std::uint8_t*>(entry->data);
   const bool keyed = (m.flags & mtlflag::alpha) != 0;
 
-  std::vector<std::uint8_t> rgb(pixelCount * 3);
+  // R, G, B pixels are encoded where they are unless they must be scaled.
+  std::vector<std::uint8_t> rgb(bytes == 3 ? 0 : pixelCount * 3);
   std::vector<std::uint8_t> alpha(bytes == 4 && keyed ? pixelCount : 0);
   if (bytes == 1) {
     std::vector<std::uint8_t> palette = PaletteFor(table, m);
@@ -96,7 +97,7 @@ bool EncodeTexture(CDskTbl& table, const CMtl& m, bool background, const std::st
       palette[0] = palette[1] = palette[2] = 0;
     }
     for (std::uint64_t i = 0; i < pixelCount; ++i) std::memcpy(&rgb[3 * i], &palette[3 * source[i]], 3);
-  } else {
+  } else if (bytes == 4) {
     for (std::uint64_t i = 0; i < pixelCount; ++i) {
       std::memcpy(&rgb[3 * i], &source[bytes * i], 3);
       if (!alpha.empty()) alpha[i] = source[bytes * i + 3];
@@ -111,7 +112,7 @@ bool EncodeTexture(CDskTbl& table, const CMtl& m, bool background, const std::st
   }
   if (outWidth != width || outHeight != height) {
     std::vector<std::uint8_t> scaled(std::size_t(outWidth) * std::size_t(outHeight) * 3);
-    ScaleNearest24(scaled.data(), rgb.data(), outWidth, outHeight, width, height, -1, -1);
+    ScaleNearest24(scaled.data(), rgb.empty() ? source : rgb.data(), outWidth, outHeight, width, height, -1, -1);
     rgb.swap(scaled);
     if (!alpha.empty()) {
       std::vector<std::uint8_t> scaledAlpha(std::size_t(outWidth) * std::size_t(outHeight));
@@ -121,12 +122,12 @@ bool EncodeTexture(CDskTbl& table, const CMtl& m, bool background, const std::st
   }
 
   SceneImage image{name, background, {}};
-  if (!Encode(rgb, outWidth, outHeight, 3, image.bytes)) return false;
+  if (!Encode(rgb.empty() ? source : rgb.data(), outWidth, outHeight, 3, image.bytes)) return false;
   images.push_back(std::move(image));
   if (!alpha.empty()) {
     const std::string maskName = name.substr(0, name.rfind('.')) + ".gif";
     SceneImage mask{maskName, background, {}};
-    if (!Encode(alpha, outWidth, outHeight, 1, mask.bytes)) return false;
+    if (!Encode(alpha.data(), outWidth, outHeight, 1, mask.bytes)) return false;
     images.push_back(std::move(mask));
   }
   return true;
