@@ -1,5 +1,6 @@
 #include "imaging/zip_writer.h"
 
+#include <ctime>
 #include <limits>
 
 using zipfmt::CentralHeader;
@@ -12,6 +13,14 @@ constexpr int kMemoryLevel = 8;
 constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kMaxEntries = std::numeric_limits<uint16_t>::max();
 }  // namespace
+
+void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  dosTime = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+  dosDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
 
 ZipWriter::ZipWriter(FILE* stream, uint32_t entryCount, uint64_t dataOffset)
     : stream_(stream), entryCount_(entryCount), dataOffset_(dataOffset) {}

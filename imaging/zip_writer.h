@@ -11,6 +11,9 @@
 
 #include "imaging/zip_format.h"
 
+// The local time now in the zip (DOS) form that entries carry.
+void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate);
+
 class ZipWriter {
  public:
   // `stream` stays the caller's. `entryCount` counts the entries already in the

@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "vxq/entry_types.h"
+
+class CDskFileBase;
 
 #pragma pack(push, 1)
 
@@ -23,6 +26,11 @@ struct CDskEntry {
   std::uint16_t flags;   // kEntryNotStoredData, kEntryNotStored
   std::uint8_t layout;   // 1 for node and camera entries in the current layout, set when written
   void* data;            // null when bytes is 0
+
+  // The entry's records in the binary 3D file: its descriptor, then its data. Both
+  // return 1 on success; defined with the file's reader and writer (scene/binary3d).
+  int Write(CDskFileBase& file);
+  int ReadData(CDskFileBase& file);
 };
 static_assert(sizeof(CDskEntry) == 15 + sizeof(void*));
 static_assert(offsetof(CDskEntry, type) == 10 && offsetof(CDskEntry, layout) == 14);
@@ -155,6 +163,13 @@ class CDskTbl {
   int SyncDirectory(int load);
   int SyncView(int load);
   int SyncEnv(int load);
+
+  // The binary 3D file (defined in scene/binary3d). With `block`, the record stream is
+  // written to or read from that memory and no file is touched; otherwise `path` names
+  // the scene archive (or, for a load, a plain record file). 1 on success; a failed save
+  // leaves the old file as it was, a failed load leaves the table cleared.
+  int Save(const char* path, std::vector<std::uint8_t>* block);
+  int Load(const char* path, std::vector<std::uint8_t>* block);
 
   // Sets noClip and fixedPriority on drawable nodes named ">>..." or "<<..." and on every
   // drawable node below them, walking from node `first` and its siblings.

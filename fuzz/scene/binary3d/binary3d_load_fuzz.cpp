@@ -1,0 +1,32 @@
+// Binary 3D record streams from the input loaded from memory. Every input that loads is
+// saved to memory and must load again; that table saved once more must give the same
+// bytes, so a load keeps nothing that a save and a second load would change.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "vxq/dsk_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
+    return true;
+  }();
+  (void)quiet;
+  std::vector<std::uint8_t> input(data, data + size);
+  CDskTbl table;
+  if (!table.Load("", &input)) return 0;
+  std::vector<std::uint8_t> first;
+  if (!table.Save("", &first)) std::abort();
+  CDskTbl again;
+  if (!again.Load("", &first)) std::abort();
+  std::vector<std::uint8_t> second;
+  if (!again.Save("", &second)) std::abort();
+  CDskTbl third;
+  if (!third.Load("", &second)) std::abort();
+  std::vector<std::uint8_t> last;
+  if (!third.Save("", &last) || last != second) std::abort();
+  return 0;
+}
