@@ -1,6 +1,7 @@
 #include "imaging/zip_archive.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "imaging/archive_hold.h"
 #include "imaging/archive_path.h"
@@ -94,7 +95,7 @@ int xzFile::OpenEntry(const char* path, const char* mode) {
     if (!writer_) return SetError(" Zip file wasn't create!", 0);
     uint16_t dosTime = 0;
     uint16_t dosDate = 0;
-    zipfmt::DosTimeNow(dosTime, dosDate);
+    DosTimeNow(dosTime, dosDate);
     if (!writer_->StartEntry(entry, dosTime, dosDate, kCompressionLevel))
       return SetError("error in opening file in xzFile", 0);
     return 1;

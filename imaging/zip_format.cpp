@@ -1,7 +1,5 @@
 #include "imaging/zip_format.h"
 
-#include <ctime>
-
 namespace zipfmt {
 
 bool Decode(const uint8_t* p, LocalHeader& h) {
@@ -95,14 +93,6 @@ void Encode(const EndRecord& h, uint8_t* p) {
   Put32(p + 12, h.directorySize);
   Put32(p + 16, h.directoryOffset);
   Put16(p + 20, h.commentLength);
-}
-
-void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  dosTime = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
-  dosDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
 }
 
 }  // namespace zipfmt

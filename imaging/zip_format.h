@@ -90,7 +90,4 @@ void Encode(const LocalHeader& h, uint8_t* p);
 void Encode(const CentralHeader& h, uint8_t* p);
 void Encode(const EndRecord& h, uint8_t* p);
 
-// The local time now in the MS-DOS form of zip headers.
-void DosTimeNow(uint16_t& dosTime, uint16_t& dosDate);
-
 }  // namespace zipfmt

@@ -3,12 +3,9 @@
 #include <string>
 
 #include "base/trace.h"
-#include "imaging/archive_hold.h"
 #include "imaging/data_file.h"
-#include "imaging/zip_format.h"
-#include "imaging/zip_writer.h"
+#include "imaging/new_archive.h"
 #include "platform/path_names.h"
-#include "platform/replacing_file.h"
 #include "scene/writer/scene_write_parts.h"
 #include "scene/writer/scene_writer.h"
 
@@ -17,8 +14,7 @@ std::string g_textureFolder;
 namespace {
 
 constexpr const char* kRecordMember = "main.xql";
-constexpr int kRecordLevel = 6;
-constexpr int kImageLevel = 1;  // JPEG and GIF data hardly shrink further
+constexpr int kImageLevel = 0;  // JPEG and GIF data are compressed already
 
 std::string WithoutTrailingSeparator(std::string path) {
   while (!path.empty() && IsPathSeparator(path.back())) path.pop_back();
@@ -58,12 +54,6 @@ bool StoreImages(const std::vector<SceneImage>& images) {
   return ok;
 }
 
-bool WriteMember(ZipWriter& zip, const std::string& name, const void* data, std::uint32_t size, int level) {
-  std::uint16_t dosTime = 0, dosDate = 0;
-  zipfmt::DosTimeNow(dosTime, dosDate);
-  return zip.StartEntry(name, dosTime, dosDate, level) && zip.WriteEntry(data, size) && zip.FinishEntry();
-}
-
 }  // namespace
 
 int WriteSceneRecords(CDataFile* file, CDskTbl* table) {
@@ -76,7 +66,7 @@ int WriteSceneRecords(CDataFile* file, CDskTbl* table) {
   return records && stored ? 1 : 0;
 }
 
-int SaveSceneArchive(const char* path, CDskTbl& table) {
+int SaveSceneArchive(CDskTbl& table, const char* path) {
   const std::string target = path ? path : "";
   if (target.empty()) return 0;
   g_textureFolder = target + "\\";
@@ -89,26 +79,14 @@ int SaveSceneArchive(const char* path, CDskTbl& table) {
   for (const SceneImage& image : images) {
     if (image.besideArchive && !WriteWholeFile(FolderPart(target) + image.name, image.bytes)) return 0;
   }
-  ReplacingFile out(target);
-  if (!out.Open()) {
-    TraceMessage("SaveSceneArchive: cannot create %s\n", target.c_str());
-    return 0;
+  NewArchive archive(target);
+  bool ok = archive.Open() && archive.Add(kRecordMember, records.GetBuffer(), records.GetSize());
+  for (const SceneImage& image : images) {
+    if (!image.besideArchive) ok = ok && archive.Add(image.name, image.bytes.data(), static_cast<std::uint32_t>(image.bytes.size()), kImageLevel);
   }
-  bool ok;
-  {
-    ZipWriter zip(out.Stream(), 0, 0);
-    ok = WriteMember(zip, kRecordMember, records.GetBuffer(), records.GetSize(), kRecordLevel);
-    for (const SceneImage& image : images) {
-      if (!image.besideArchive) {
-        ok = ok && WriteMember(zip, image.name, image.bytes.data(), static_cast<std::uint32_t>(image.bytes.size()), kImageLevel);
-      }
-    }
-    ok = zip.WriteDirectory({}) && ok;
-  }
-  if (!ok || !out.Commit()) {
+  if (!ok || !archive.Commit()) {
     TraceMessage("SaveSceneArchive: %s not saved, the old file stays\n", target.c_str());
     return 0;
   }
-  ArchiveHold::Changed(target);
   return 1;
 }

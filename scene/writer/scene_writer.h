@@ -20,4 +20,4 @@ int WriteSceneRecords(CDataFile* file, CDskTbl* table);
 // background picture beside it. The new archive is built beside the old one and takes
 // its place only once every byte is written; 1 on success, else 0 with the old archive
 // left as it was.
-int SaveSceneArchive(const char* path, CDskTbl& table);
+int SaveSceneArchive(CDskTbl& table, const char* path);

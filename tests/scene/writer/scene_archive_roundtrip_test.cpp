@@ -150,7 +150,7 @@ TEST_F(SceneRoundTrip, ASavedArchiveLoadsBackToTheSameScene) {
   EXPECT_NE(+Of<light>(original, original.lightEntry)[0].target, -1);
 
   const std::string saved = scratch("roundtrip.vxq");
-  ASSERT_EQ(SaveSceneArchive(saved.c_str(), original), 1);
+  ASSERT_EQ(SaveSceneArchive(original, saved.c_str()), 1);
   if (const char* keep = std::getenv("VXQ_TEST_KEEP")) {
     std::filesystem::copy_file(saved, std::string(keep) + "/roundtrip.vxq", std::filesystem::copy_options::overwrite_existing);
   }
@@ -199,13 +199,13 @@ TEST_F(SceneRoundTrip, AFailedSaveLeavesTheOldArchive) {
   const std::string target = folder + "/scene.vxq";
   std::size_t completeSize = 0;
   {
-    ASSERT_EQ(SaveSceneArchive(target.c_str(), table), 1);
+    ASSERT_EQ(SaveSceneArchive(table, target.c_str()), 1);
     completeSize = ReadBytes(target).size();
   }
   ExpectSaveSurvivesWriteFaults({
       target,
       [&] { WriteBytes(target, "the old archive"); },
-      [&] { return SaveSceneArchive(target.c_str(), table) == 1; },
+      [&] { return SaveSceneArchive(table, target.c_str()) == 1; },
       [&](const std::string& bytes) {
         // A whole archive: its size, and the end record at its end.
         return bytes.size() == completeSize && bytes.compare(bytes.size() - 22, 4, "PK\5\6") == 0;

@@ -141,11 +141,11 @@ void BM_SaveVxq(benchmark::State& state) {
   TempFolder folder("vxq_save_bench_");
   const std::string path = folder.Path() + "/scene.vxq";
   for (auto _ : state) {
-    if (SaveSceneArchive(path.c_str(), scene.table) != 1) state.SkipWithError("the save failed");
+    if (SaveSceneArchive(scene.table, path.c_str()) != 1) state.SkipWithError("the save failed");
   }
   const std::vector<std::uint8_t> records = RecordBytes(scene);
   constexpr int kRepeats = 2;
-  const double save = SecondsFor(kRepeats, [&] { SaveSceneArchive(path.c_str(), scene.table); });
+  const double save = SecondsFor(kRepeats, [&] { SaveSceneArchive(scene.table, path.c_str()); });
   const double floor = SecondsFor(kRepeats, [&] { Reference(records, scene); });
   state.counters["ratio_to_reference"] = save / floor;
   state.counters["main_xql_bytes"] = static_cast<double>(records.size());
@@ -160,5 +160,3 @@ void BM_SaveVxq_Reference(benchmark::State& state) {
 BENCHMARK(BM_SaveVxq_Reference)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-
-BENCHMARK_MAIN();
