@@ -163,7 +163,8 @@ bool Finish(CDskTbl& table, bool fromFiles) {
   if (table.view.currentNode == kNoIndex) table.view.currentNode = 0;
   for (terrain& t : table.Records<terrain>(table.terrainEntry))
     t.heights = table.Exists(t.heightEntry) ? static_cast<std::int16_t*>(table.Entry(t.heightEntry)->data) : nullptr;
-  for (const object& obj : table.Records<object>(table.objectEntry)) SortFacesByMaterial(FacesOf(table, obj));
+  std::vector<face> scratch;
+  for (const object& obj : table.Records<object>(table.objectEntry)) SortFacesByMaterial(FacesOf(table, obj), scratch);
   if (!table.Records<node>(table.nodeEntry).empty()) table.MarkOverlayNodes(0, 0);
   SceneRuntime(&table).LinkAll();
   if (table.Exists(table.extEntry) && (table.Entry(table.extEntry)->type & 0xFF) == kEntryExtension) {
