@@ -26,6 +26,8 @@ LAYERS = [
     ("scene/importer", 6),
     ("scene/record_file", 6),
     ("scene/track", 6),
+    ("scene/extension", 6),       # messages stored with a table, replayed under the scene rule
+    ("scene/writer", 7),          # scene tables written as record files and scene archives
     ("scene/binary3d", 7),        # the binary 3D file: reads through the importer's checks
     ("scene/bridge", 7),          # the program side of the renderer: a table drawn per frame
     ("authoring", 7),             # plug-ins

@@ -5,6 +5,7 @@
 
 #include "base/trace.h"
 #include "bus/item_list.h"
+#include "settings/scene_message_context.h"
 #include "platform/ascii_case.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_path.h"
@@ -28,11 +29,6 @@ const char* const kSceneRoots[] = {"DATA", "RENDER", "CONTROL", "TRACK"};
 // Paths refused with everything below them; "*" stands for any one component.
 const char* const kRefusedScenePaths[] = {"DATA.ENVIRONMENT.MAP", "DATA.MATERIAL.*.MAPNAME"};
 
-// Every stream slot parses paths into a context of this many components.
-constexpr int kContextCapacity = 16;
-// writePath cuts longer paths; a scene's item must not rely on that.
-constexpr std::size_t kMaxPathLength = 255;
-
 // Whether `path` is `prefix` or lies below it, component by component; a "*" component
 // of the prefix matches any one component.
 bool HasPrefixNoCase(const char* path, const char* prefix) {
@@ -48,38 +44,6 @@ bool HasPrefixNoCase(const char* path, const char* prefix) {
   }
 }
 
-// The sender's path context as the bus will hold it after our posts so far: the
-// components of every accepted item, less those popped after a message with payload.
-class SceneContext {
- public:
-  // Parses the item's name against the current context. Returns whether the bus may
-  // take it from a scene; when it may, the context moves on as the bus's will.
-  bool Accept(const MessageItem& item) {
-    if (item.name.size() > kMaxPathLength) return false;
-    MessagePath trial(kContextCapacity);
-    CopyPath(committed_, trial);
-    std::string name = item.name;
-    trial.parse(name.data());
-    // A path that pushes nothing reaches no stream.
-    if (trial.resolve(0, MessagePath::kRelative) >= 0 &&
-        !IsSceneMessageAllowed(trial.get(0, MessagePath::kJoinedTail)))
-      return false;
-    if (!item.data.empty()) trial.pop(trial.depth - trial.base);
-    CopyPath(trial, committed_);
-    return true;
-  }
-
- private:
-  static void CopyPath(const MessagePath& from, MessagePath& to) {
-    for (int i = 0; i < from.depth; ++i)
-      std::memcpy(to.components[i], from.components[i], MessagePath::kComponentBytes);
-    to.depth = from.depth;
-    to.base = from.base;
-  }
-
-  MessagePath committed_{kContextCapacity};
-};
-
 }  // namespace
 
 bool IsSceneMessageAllowed(const char* path) {
@@ -94,7 +58,7 @@ bool IsSceneMessageAllowed(const char* path) {
 
 void PostSettingsMessages(const char* text, SettingsSource source, IVXQManager& bus) {
   const ItemList items(text);
-  SceneContext context;
+  SceneMessageContext context;
   for (int i = 0; i < items.count(); ++i) {
     const MessageItem& item = items[i];
     if (source == SettingsSource::kScene && !context.Accept(item)) {

@@ -122,6 +122,8 @@ void CImpVXQ::HandleNodeProperty(std::string_view name, std::string_view propert
     if (!l) return;
     l->rangeStart = in.F32();
     l->rangeEnd = in.F32();
+    // Range attenuation applies when the range is a real interval, as a live RANGE edit sets it.
+    l->flags = l->rangeStart < l->rangeEnd ? l->flags | lightflag::rangeAttenuation : l->flags & ~lightflag::rangeAttenuation;
   } else if (property == "MULT") {
     if (light* l = n.kind == nodekind::light ? LightAt(load_.current.light) : nullptr) l->intensity = in.F32();
   } else if (property == "FOV") {

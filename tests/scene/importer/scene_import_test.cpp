@@ -210,6 +210,8 @@ TEST_F(SceneImportTest, FinishBuildsLinksMatricesAndViewAndAnnouncesTheTable) {
   EXPECT_EQ(+lights[0].target, -1);
   EXPECT_FLOAT_EQ(+lights[0].intensity, 2.5f);
   EXPECT_FLOAT_EQ(+lights[0].rangeEnd, 100.0f);
+  // A range from a scene applies as a live RANGE edit's does.
+  EXPECT_EQ(lights[0].flags & lightflag::rangeAttenuation, lightflag::rangeAttenuation);
   EXPECT_EQ(+nodes[3].link, 0);
 
   const auto timelines = records<timeline>(table, table->timelineEntry);
