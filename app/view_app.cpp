@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_module.h"
+#include "app/scene_save_hooks.h"
 #include "base/result.h"
 #include "base/settings.h"
 #include "settings/settings_reader.h"
@@ -89,6 +90,7 @@ bool CViewApp::InitInstance() {
   // A batch run has nobody to answer a box, also when a display exists.
   WatchBatchBoxes();
   g_manager->setOwner(nullptr);
+  RegisterSceneSaveHooks(*g_manager);
   if (!RegisterStreams()) return false;
   PostCommandLine(info);
   return true;
@@ -199,6 +201,7 @@ void CViewApp::WatchBatchBoxes() {
 
 int CViewApp::ExitInstance() {
   TraceMessage("ExitInstance of Vistrel\n");
+  UnregisterSceneSaveHooks();
   // Deleting the bus closes every stream, the MAIN stream last.
   delete g_manager;
   g_manager = nullptr;

@@ -13,6 +13,7 @@
 #include "scene/binary3d/dsk_files.h"
 #include "scene/binary3d/dsk_textures.h"
 #include "scene/binary3d/save_load_hooks.h"
+#include "scene/extension/vxq_ext.h"
 #include "vxq/dsk_table.h"
 
 namespace {
@@ -100,6 +101,11 @@ int SaveToArchive(CDskTbl& table, const std::string& path) {
 int CDskTbl::Save(const char* path, std::vector<std::uint8_t>* block) {
   const std::string target = path ? path : "";
   try {
+    // The poses of moved nodes travel in the extension stream, replayed when loaded.
+    if (!StoreMovedNodes(*this)) {
+      TraceMessage("ERROR CDskTbl::Save %s: moved nodes not stored\n", block ? "clipboard" : target.c_str());
+      return 0;
+    }
     if (!block) {
       const std::string upper = AsciiUpperCase(target.substr(std::min(target.size(), target.find_last_of('.'))));
       if (upper.find(".VXQ") != std::string::npos) {

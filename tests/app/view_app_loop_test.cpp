@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "app/scene_save_hooks.h"
 #include "app/view_app.h"
 #include "bus/bus_fixture.h"
 #include "platform/message_queue.h"
+#include "scene/binary3d/save_load_hooks.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ TEST_F(ViewAppLoopTest, RunCyclesTheBusAtMostEveryFiveMillisecondsUntilQuit) {
     if (self.cycles == 21) PostQuitMessage(5);
     return 0;
   };
+  RegisterSceneSaveHooks(*g_manager);
   const auto start = Clock::now();
   const int status = app.Run();
   const auto elapsed = Clock::now() - start;
@@ -69,6 +72,9 @@ TEST_F(ViewAppLoopTest, RunCyclesTheBusAtMostEveryFiveMillisecondsUntilQuit) {
   ASSERT_FALSE(counter.received.empty()) << "each pass delivers what the cycle posted";
   EXPECT_EQ(counter.received.front().path, "PING");
   EXPECT_EQ(g_manager, nullptr) << "ExitInstance deleted the bus (and closed its streams)";
+  // Nothing replays onto the deleted bus.
+  EXPECT_EQ(CurrentExtensionReplay(), nullptr);
+  EXPECT_EQ(CurrentSceneArchiveWriter(), nullptr);
 }
 
 TEST_F(ViewAppLoopTest, LoopTracesTheFirstMessageOfAPassButNeverMouseMoves) {
