@@ -1,16 +1,20 @@
-// render_offscreen [-size WxH] [-bits 16|32] [-frames N] OUT.png
+// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [SCENE] OUT.png
 // Draws frames with the render plug-in beside this program on an offscreen view window of
 // the given client size, on a desktop of the given depth, and saves the window's image as
-// an 8-bit RGB PNG. A failure exits 1 with the plug-in's last-error text on standard error.
+// an 8-bit RGB PNG. Without SCENE each frame is only cleared; with it, SCENE is loaded
+// through the scene file stream and drawn into the whole view. A failure exits 1 with the
+// plug-in's last-error text on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/gfx/gfx_image.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
 #include "platform/shared_library.h"
+#include "offscreen_scene.h"
 #include "vxq/render.h"
 
 namespace {
@@ -20,11 +24,12 @@ struct Options {
   int height = 120;
   int bits = 32;
   int frames = 1;
+  std::string scene;
   std::string output;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] OUT.png\n");
+  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [SCENE] OUT.png\n");
   return 2;
 }
 
@@ -40,6 +45,9 @@ bool Parse(int argc, char** argv, Options& options) {
       options.frames = std::atoi(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
       options.output = arg;
+    } else if (!arg.empty() && arg[0] != '-' && options.scene.empty()) {
+      options.scene = std::move(options.output);
+      options.output = arg;
     } else {
       return false;
     }
@@ -50,6 +58,27 @@ bool Parse(int argc, char** argv, Options& options) {
 
 int Fail(IRender* render, const char* step) {
   std::fprintf(stderr, "render_offscreen: %s failed\n%s\n", step, render ? render->GetLastErrorText() : "");
+  return 1;
+}
+
+// Frames that only clear the view.
+int DrawCleared(IRender* render, const Options& options) {
+  for (int frame = 0; frame < options.frames; ++frame) {
+    if (render->Restore() != 0) return Fail(render, "Restore");
+    if (render->ClearRender() != 0) return Fail(render, "ClearRender");
+    if (render->Blit() != 0) return Fail(render, "Blit");
+  }
+  return 0;
+}
+
+// Loads the scene and draws its frames; the scene lets go of the renderer before returning.
+int DrawScene(IRender* render, const Options& options) {
+  OffscreenScene scene;
+  std::string error;
+  bool ok = scene.Load(options.scene, error) && scene.Init(render, error);
+  for (int frame = 0; ok && frame < options.frames; ++frame) ok = scene.Frame(error);
+  if (ok) return 0;
+  std::fprintf(stderr, "render_offscreen: %s\n", error.c_str());
   return 1;
 }
 
@@ -83,11 +112,7 @@ int main(int argc, char** argv) {
   if (render->Create(mainWindow, view, 0, 0, 0, 0) != 0) {
     status = Fail(render, "Create");
   } else {
-    for (int frame = 0; frame < options.frames && status == 0; ++frame) {
-      if (render->Restore() != 0) status = Fail(render, "Restore");
-      else if (render->ClearRender() != 0) status = Fail(render, "ClearRender");
-      else if (render->Blit() != 0) status = Fail(render, "Blit");
-    }
+    status = options.scene.empty() ? DrawCleared(render, options) : DrawScene(render, options);
     if (status == 0 && !gfx::SavePng(gfx::ReadWindowImage(view), options.output)) {
       std::fprintf(stderr, "render_offscreen: cannot write %s\n", options.output.c_str());
       status = 1;

@@ -1,0 +1,101 @@
+#include "offscreen_scene.h"
+
+#include <vector>
+
+#include "scene/bridge/scene_bridge.h"
+#include "scene/record_file/file_inp.h"
+#include "scene/table/view_layouts.h"
+#include "vxq/bus_manager.h"
+
+namespace {
+
+constexpr int kGroup = 0;
+constexpr int kLoadCycles = 1000;
+
+std::string ResultText(const char* step, const CResult& result) {
+  std::string text = std::string(step) + " failed (code " + std::to_string(result.code) + ")";
+  if (!result.text.empty()) text += "\n" + result.text;
+  return text;
+}
+
+}  // namespace
+
+// The document's side of ":MAIN.ATTACH": keeps the announced table.
+class OffscreenScene::Document : public BusStream {
+ public:
+  int onMessage() override {
+    if (std::string(manager->path->get(0, MessagePath::kJoinedTail)) == "MAIN.ATTACH") {
+      table.reset(BusGetPointer<CDskTbl>(*manager));
+    }
+    return 0;
+  }
+  AnnouncedTable table;
+};
+
+OffscreenScene::OffscreenScene() : bus_(std::make_unique<VXQManager>()) {
+  g_viewItems.clear();
+  bus_->addStream("FILE", new CFileInp(nullptr));
+  bus_->addStream("ImpVXQ", CreateImpVXQ());
+  document_ = new Document;
+  bus_->addStream("MAIN", document_);
+}
+
+OffscreenScene::~OffscreenScene() {
+  if (scene_) scene_->Fini();
+  if (render_) render_->FiniViewports(kGroup);
+  bus_.reset();
+  g_viewItems.clear();
+}
+
+bool OffscreenScene::Load(const std::string& path, std::string& error) {
+  bus_->writePath(":FILE.LOAD");
+  bus_->putString(path.c_str());
+  for (int i = 0; i < kLoadCycles && !document_->table; ++i) {
+    bus_->handleMessage();
+    bus_->handleCycle();
+  }
+  bus_->handleMessage();
+  if (!document_->table) error = "no scene was loaded from " + path;
+  return document_->table != nullptr;
+}
+
+bool OffscreenScene::Init(IRender* render, std::string& error) {
+  CDskTbl* table = document_->table.get();
+  render->InitGroup(kGroup, table);  // a group already set up is fine
+  EnsureDefaultViewItem(g_viewItems);
+  const CFRect whole{0, 0, 1, 1};
+  std::vector<CFRect> rects;
+  for (CViewItem& item : g_viewItems) {
+    ResolveViewCamera(item, *table);
+    rects.push_back(ViewItemRect(item, whole));
+  }
+  if (render->InitViewports(kGroup, rects.data(), static_cast<std::uint16_t>(rects.size())) < 0) {
+    error = std::string("Can't init Viewports\n") + render->GetLastErrorText();
+    return false;
+  }
+  render_ = render;
+  scene_ = new IScene(*bus_);
+  const CResult result = scene_->Init(kGroup, render, nullptr, table);
+  if (result.code != 0) {
+    error = ResultText("InitScene", result);
+    return false;
+  }
+  return true;
+}
+
+bool OffscreenScene::Frame(std::string& error) {
+  if (render_->Restore() != 0) {
+    error = std::string("Restore failed\n") + render_->GetLastErrorText();
+    return false;
+  }
+  const CResult result = scene_->Render(nullptr, nullptr);
+  if (result.code != 0) {
+    error = ResultText("Render Scene", result);
+    return false;
+  }
+  if (render_->Blit() != 0) {
+    error = std::string("Blit failed\n") + render_->GetLastErrorText();
+    return false;
+  }
+  return true;
+}

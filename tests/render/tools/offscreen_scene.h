@@ -1,0 +1,34 @@
+// A scene file loaded through the FILE stream and the importer on a bus of its own, and
+// drawn by a renderer into group 0 as a 3D port covering the whole view sets it up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bus/vxq_manager.h"
+#include "scene/importer/imp_vxq.h"
+#include "vxq/render.h"
+
+class IScene;
+
+class OffscreenScene {
+ public:
+  OffscreenScene();
+  ~OffscreenScene();
+
+  // Loads `path`; false with `error` set when no table was announced.
+  bool Load(const std::string& path, std::string& error);
+  // Group 0, one viewport per view layout, then the scene on the renderer; false with
+  // `error` set on failure.
+  bool Init(IRender* render, std::string& error);
+  // One frame: Restore, the scene's Render, Blit; false with `error` set on failure.
+  bool Frame(std::string& error);
+
+ private:
+  class Document;
+
+  std::unique_ptr<VXQManager> bus_;
+  Document* document_ = nullptr;  // owned by the bus
+  IScene* scene_ = nullptr;       // owned by the bus
+  IRender* render_ = nullptr;
+};
