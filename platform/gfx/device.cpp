@@ -214,8 +214,48 @@ void DeviceImpl::FinishRendering() { gl_.Finish(); }
 
 bool DeviceImpl::BindTarget() {
   const int bpp = target_.Layout().bytesPerPixel;
-  return gl_.Bind(target_.Pixels(), static_cast<int>(target_.Width()), static_cast<int>(target_.Height()),
-                  target_.Pitch() / bpp);
+  if (!gl_.Bind(target_.Pixels(), static_cast<int>(target_.Width()), static_cast<int>(target_.Height()),
+                target_.Pitch() / bpp))
+    return false;
+  if (cpuWroteTarget_) UploadTarget();
+  return true;
+}
+
+void DeviceImpl::UploadTarget() {
+  cpuWroteTarget_ = false;
+  const int bpp = target_.Layout().bytesPerPixel;
+  // Every fragment operation off, so the pixels land as they are; the rows run top-down in
+  // memory and bottom-up in OpenGL, hence the flipped zoom from the top edge.
+  glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_COLOR_LOGIC_OP);
+  glDisable(GL_DITHER);
+  glDisable(GL_FOG);
+  glDisable(GL_COLOR_SUM);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_FALSE);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, target_.Pitch() / bpp);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelZoom(1.0f, -1.0f);
+  glWindowPos2i(0, static_cast<GLint>(target_.Height()));
+  const GLsizei width = static_cast<GLsizei>(target_.Width());
+  const GLsizei height = static_cast<GLsizei>(target_.Height());
+  if (bpp == 2)
+    glDrawPixels(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, target_.Pixels());
+  else
+    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, target_.Pixels());
+  glPopClientAttrib();
+  glPopAttrib();
+  gl_.MarkPending();
 }
 
 void DeviceImpl::SetDefaultStates() {

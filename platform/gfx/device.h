@@ -81,7 +81,10 @@ class DeviceImpl final : public ComObject<IDirect3DDevice3>, private RenderingCl
   };
 
   void FinishRendering() override;
+  void PixelsChangedByCpu() override { cpuWroteTarget_ = true; }
+  // Makes the context current on the target, first bringing in what the CPU wrote there.
   bool BindTarget();
+  void UploadTarget();
   void SetDefaultStates();
   HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
                DWORD indexCount, DWORD flags);
@@ -96,6 +99,10 @@ class DeviceImpl final : public ComObject<IDirect3DDevice3>, private RenderingCl
   SurfaceImpl& target_;
   OsMesaContext gl_;
   bool glReady_ = false;
+  // OpenGL keeps its own colour buffer and copies it into the target at each flush, so the
+  // target's pixels go into it before the next drawing once the CPU changed them. A new
+  // device starts from what the target holds.
+  bool cpuWroteTarget_ = true;
   Device2Facet device2_;
   std::array<DWORD, D3D_RENDERSTATE_COUNT> renderStates_{};
   std::array<std::array<DWORD, D3D_TEXTURESTAGESTATE_COUNT>, D3D_TEXTURESTAGE_COUNT> stageStates_{};

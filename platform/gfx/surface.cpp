@@ -137,10 +137,12 @@ HRESULT TextureFacet::Load(IDirect3DTexture2* sourceTexture) {
   // The whole mip chain: level by level while both have one.
   while (source && dest && source->Width() == dest->Width() && source->Height() == dest->Height()) {
     const size_t rowBytes = static_cast<size_t>(source->Width()) * source->Layout().bytesPerPixel;
+    source->FinishRendering();
+    dest->FinishRendering();
     for (DWORD y = 0; y < source->Height(); ++y)
       std::memcpy(dest->Pixels() + static_cast<size_t>(y) * dest->Pitch(),
                   source->Pixels() + static_cast<size_t>(y) * source->Pitch(), rowBytes);
-    dest->Touch();
+    dest->WrittenByCpu();
     source = source->NextMipLevel();
     dest = dest->NextMipLevel();
   }
@@ -208,6 +210,11 @@ SurfaceImpl* SurfaceImpl::NextMipLevel() const {
 
 void SurfaceImpl::FinishRendering() {
   if (renderingClient_) renderingClient_->FinishRendering();
+}
+
+void SurfaceImpl::WrittenByCpu() {
+  Touch();
+  if (renderingClient_) renderingClient_->PixelsChangedByCpu();
 }
 
 void SurfaceImpl::AttachChainMember(SurfaceImpl* member) {
@@ -367,7 +374,7 @@ HRESULT SurfaceImpl::Blt(RECT* dest, IDirectDrawSurface4* sourceInterface, RECT*
       StretchCopy(pixels_.data(), pitch_, to, to, source->pixels_.data(), source->pitch_, from, layout_.bytesPerPixel);
     }
   }
-  Touch();
+  WrittenByCpu();
   return DD_OK;
 }
 
@@ -379,7 +386,7 @@ HRESULT SurfaceImpl::Restore() {
   FinishRendering();
   std::fill(pixels_.begin(), pixels_.end(), kRestoredSurfaceMarker);
   lost_ = false;
-  Touch();
+  WrittenByCpu();
   // A front buffer brings back its chain, a texture its mip levels.
   for (SurfaceImpl* member : chain_) member->Restore();
   return DD_OK;
@@ -409,7 +416,7 @@ HRESULT SurfaceImpl::ReleaseDC(HDC dc) {
   return DD_OK;
 }
 
-HRESULT SurfaceImpl::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*) {
+HRESULT SurfaceImpl::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*) {
   if (!desc || desc->dwSize != DDSURFACEDESC2_SIZE) return DDERR_INVALIDPARAMS;
   if (lost_) return DDERR_SURFACELOST;
   const RECT area = rect ? *rect : WholeOf(Width(), Height());
@@ -421,13 +428,19 @@ HRESULT SurfaceImpl::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, void*) {
   desc->lpSurface = pixels_.data() + static_cast<std::ptrdiff_t>(area.top) * pitch_ +
                     static_cast<std::ptrdiff_t>(area.left) * layout_.bytesPerPixel;
   ++locks_;
+  if (!(flags & DDLOCK_READONLY)) lockedForWriting_ = true;
   return DD_OK;
 }
 
 HRESULT SurfaceImpl::Unlock(RECT*) {
   if (locks_ == 0) return DDERR_NOTLOCKED;
   --locks_;
-  Touch();
+  if (lockedForWriting_) {
+    WrittenByCpu();
+    lockedForWriting_ = locks_ > 0;
+  } else {
+    Touch();
+  }
   return DD_OK;
 }
 

@@ -18,10 +18,12 @@ class SurfaceImpl;
 struct SurfaceDc;
 
 // Something that draws into a surface asynchronously (a device); the surface asks it to
-// finish before the CPU touches the pixels.
+// finish before the CPU touches the pixels, and tells it when the CPU wrote them, so its
+// next drawing starts from what the CPU left.
 class RenderingClient {
  public:
   virtual void FinishRendering() = 0;
+  virtual void PixelsChangedByCpu() = 0;
 
  protected:
   ~RenderingClient() = default;
@@ -93,6 +95,8 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   // Changes each time the pixels may have changed (unlock, blit, load, restore, text).
   std::uint64_t ContentVersion() const { return contentVersion_; }
   void Touch() { ++contentVersion_; }
+  // The CPU wrote the pixels: a new content version, and the rendering client told.
+  void WrittenByCpu();
   void SetRenderingClient(RenderingClient* client) { renderingClient_ = client; }
   void FinishRendering();
   D3DTEXTUREHANDLE TextureHandle();
@@ -117,6 +121,7 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   size_t videoBytes_ = 0;
   bool lost_ = false;
   int locks_ = 0;
+  bool lockedForWriting_ = false;  // some open lock was not read-only
   // The open device context (null when none); it lives in dcStorage_, made once, so a
   // frame's GetDC and ReleaseDC allocate nothing.
   SurfaceDc* dc_ = nullptr;

@@ -154,7 +154,7 @@ bool DrawText(SurfaceDc& dc, int x, int y, const char* text, int count) {
     }
     penX += glyph.advance;
   }
-  surface.Touch();
+  surface.WrittenByCpu();
   return true;
 }
 

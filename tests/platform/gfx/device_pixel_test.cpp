@@ -2,6 +2,7 @@
 // fog), every texture format, clears, clip codes and extents, and refused input.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "common/dx6_reference.h"
@@ -299,6 +300,67 @@ TEST_P(DevicePixelTest, ClearsFillRectanglesWithAColourOrTheBackgroundMaterial) 
   ExpectColor(61, 32, 0xFFFFFF, "background texture, right");
   D3DRECT inverted{10, 0, 5, 5};
   EXPECT_EQ(scene.viewport->Clear2(1, &inverted, D3DCLEAR_TARGET, 0, 1, 0), DDERR_INVALIDRECT);
+}
+
+// Whatever the CPU writes into the target (colour fill, locked write, blit from another
+// surface) is what the next drawing starts from: a Z-only clear and a triangle drawn
+// elsewhere leave it alone.
+TEST_P(DevicePixelTest, CpuWritesIntoTheTargetAreWhatTheNextDrawingStartsFrom) {
+  const bool deep = GetParam() == 32;
+  const std::uint32_t rawRed = deep ? 0xFF0000u : 0xF800u;
+  const std::uint32_t rawBlue = deep ? 0x0000FFu : 0x001Fu;
+  const int bytes = deep ? 4 : 2;
+  Ref<IDirectDrawSurface4> blue;
+  const DDPIXELFORMAT format = gfx::RgbFormat(GetParam());
+  ASSERT_EQ(CreatePlainSurface(scene.dd.get(), 64, 64, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, &format, blue),
+            DD_OK);
+  DDBLTFX blueFill{};
+  blueFill.dwSize = sizeof blueFill;
+  blueFill.dwFillColor = rawBlue;
+  ASSERT_EQ(blue->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &blueFill), DD_OK);
+
+  RECT left{0, 0, 32, 64};
+  struct Write {
+    const char* what;
+    std::function<void()> write;
+    std::uint32_t expected;
+  } writes[] = {
+      {"colour fill",
+       [&] {
+         DDBLTFX fx{};
+         fx.dwSize = sizeof fx;
+         fx.dwFillColor = rawRed;
+         ASSERT_EQ(scene.target->Blt(&left, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+       },
+       0xFF0000},
+      {"locked write",
+       [&] {
+         DDSURFACEDESC2 d = Desc();
+         ASSERT_EQ(scene.target->Lock(&left, &d, DDLOCK_WAIT, nullptr), DD_OK);
+         for (int y = 0; y < 64; ++y)
+           for (int x = 0; x < 32; ++x)
+             std::memcpy(static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * bytes, &rawRed, bytes);
+         ASSERT_EQ(scene.target->Unlock(&left), DD_OK);
+       },
+       0xFF0000},
+      {"blit from another surface",
+       [&] { ASSERT_EQ(scene.target->Blt(&left, blue.get(), &left, DDBLT_WAIT, nullptr), DD_OK); },
+       0x0000FF},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    scene.Clear(0xFF00FF00);
+    Rect(0, 0, 64, 64, 0.5f, 0xFFFFFFFF);  // drawing pending in the target when the CPU writes
+    w.write();
+    D3DRECT all{0, 0, 64, 64};
+    ASSERT_EQ(scene.viewport->Clear2(1, &all, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ExpectColor(16, 32, w.expected, "after a Z-only clear");
+    ExpectColor(48, 32, 0xFFFFFF, "beside the write");
+    Rect(40, 0, 64, 64, 0.5f, 0xFF000000);
+    ExpectColor(16, 32, w.expected, "after drawing elsewhere");
+    ExpectColor(56, 32, 0x000000, "the new drawing");
+  }
+
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DevicePixelTest, ::testing::Values(16u, 32u));
