@@ -138,6 +138,8 @@ bool CToolBar::LoadImages(const std::string& name, COLORREF mask) {
   return true;
 }
 
+int CToolBar::GetImageCount() const { return static_cast<int>(images_.size()); }
+
 unsigned CToolBar::GetItemID(int index) const {
   return index >= 0 && index < GetCount() ? buttons_[index].id : ID_SEPARATOR;
 }

@@ -51,7 +51,7 @@ class CToolBar : public CWnd {
   // Cuts the resource bitmap `name` into the buttons' images; pixels of colour `mask`
   // stay transparent. False when the bitmap is missing or smaller than one image.
   bool LoadImages(const std::string& name, COLORREF mask);
-  int GetImageCount() const { return static_cast<int>(images_.size()); }
+  int GetImageCount() const;
 
   int GetCount() const { return static_cast<int>(buttons_.size()); }
   unsigned GetItemID(int index) const;
