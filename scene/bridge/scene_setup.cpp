@@ -145,7 +145,9 @@ CResult IScene::InitRenderData() {
   auto fogs = table->Records<fog>(table->fogEntry);
   if (!fogs.empty()) {
     // The boost moves the ambient colour toward white once per table.
-    const float boost = table->env.ambientBoost;
+    // A boost that is no number (a damaged file) is no boost: NaN would reach the
+    // conversion to a byte, and infinity turns a white channel into NaN.
+    const float boost = std::isfinite(table->env.ambientBoost) ? table->env.ambientBoost : 0.0f;
     table->env.ambientBoost = 0.0f;
     color ambient = fogs[0].ambient;
     for (std::uint8_t* c : {&ambient.r, &ambient.g, &ambient.b})

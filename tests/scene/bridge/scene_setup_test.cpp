@@ -2,6 +2,7 @@
 // ambient boost, the scene's own track stream.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ TEST_F(SceneSetupTest, InitHandsTheTableOverInOrderAndFiniTakesItDown) {
   ASSERT_EQ(scene->Init(2, &render, nullptr, &table()).code, 0);
   EXPECT_EQ(render.Named("SetAmbientColor"), Calls{"SetAmbientColor(138,63,255)"});
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SceneSetupTest, ABoostThatIsNoNumberLeavesTheAmbientAsItIs) {
+  FullTable();
+  scene = new IScene(*bus);
+  for (const float boost : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+    table().env.ambientBoost = boost;
+    render.calls.clear();
+    ASSERT_EQ(scene->Init(2, &render, nullptr, &table()).code, 0) << boost;
+    EXPECT_EQ(render.Named("SetAmbientColor"), Calls{"SetAmbientColor(100,0,255)"}) << boost;
+    scene->Fini();
+  }
 }
 
 TEST_F(SceneSetupTest, EachFailingStepGivesItsLineAndTheRendererText) {
