@@ -1,6 +1,7 @@
 #include "authoring/exif_info.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,12 @@
 #include "platform/heap.h"
 
 namespace {
+
+// A tag's value as an int. A rational or float value may be no number or lie far outside
+// int's range (a damaged or hostile file); such values count as 0.
+int ToInt(double value) {
+  return value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX) ? static_cast<int>(value) : 0;
+}
 
 constexpr int kBytesPerComponent[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr int kMaxNesting = 4;
@@ -182,7 +189,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
     }
     switch (tag) {
       case kOrientation: {
-        b.orientation = static_cast<int>(ConvertValue(value, type));
+        b.orientation = ToInt(ConvertValue(value, type));
         if (b.orientation < 1 || b.orientation > 8) b.orientation = 0;
         continue;
       }
@@ -199,10 +206,10 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
         }
         continue;
       }
-      case kExposureProgram: b.exposureProgram = static_cast<int>(ConvertValue(value, type)); continue;
+      case kExposureProgram: b.exposureProgram = ToInt(ConvertValue(value, type)); continue;
       case kIsoSpeed: {
-        b.isoEquivalent = static_cast<int>(ConvertValue(value, type));
-        if (b.isoEquivalent < 50) b.isoEquivalent *= 200;
+        const double iso = ConvertValue(value, type);
+        b.isoEquivalent = ToInt(iso < 50 ? iso * 200 : iso);
         continue;
       }
       case kShutterSpeed:
@@ -214,9 +221,9 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
         continue;
       case kExposureBias: b.exposureBias = static_cast<float>(ConvertValue(value, type)); continue;
       case kSubjectDistance: b.focusDistance = static_cast<float>(ConvertValue(value, type)); continue;
-      case kMeteringMode: b.meteringMode = static_cast<int>(ConvertValue(value, type)); continue;
-      case kLightSource: b.lightSource = static_cast<int>(ConvertValue(value, type)); continue;
-      case kFlash: b.flash = static_cast<int>(ConvertValue(value, type)) % 2 != 0; continue;
+      case kMeteringMode: b.meteringMode = ToInt(ConvertValue(value, type)); continue;
+      case kLightSource: b.lightSource = ToInt(ConvertValue(value, type)); continue;
+      case kFlash: b.flash = ToInt(ConvertValue(value, type)) % 2 != 0; continue;
       case kFocalLength: b.focalLength = static_cast<float>(ConvertValue(value, type)); continue;
       case kUserComment: {
         std::size_t end = static_cast<std::size_t>(byteCount);
@@ -239,7 +246,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
       }
       case kFocalPlaneXResolution: b.sensorXResolution = ConvertValue(value, type); continue;
       case kFocalPlaneUnit: {
-        switch (static_cast<int>(ConvertValue(value, type))) {
+        switch (ToInt(ConvertValue(value, type))) {
           case 1:
           case 2: b.sensorUnit = 25.4; break;
           case 3: b.sensorUnit = 10; break;
@@ -251,7 +258,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
       }
       case kExifImageWidth:
       case kExifImageLength: {
-        const int dimension = static_cast<int>(ConvertValue(value, type));
+        const int dimension = ToInt(ConvertValue(value, type));
         if (dimension > b.largestDimension) b.largestDimension = dimension;
         break;
       }
