@@ -1,6 +1,7 @@
 // One frame of a scene: the viewports of the view layouts, the animation clock, scene
 // evaluation, camera and projection, lights and the visible objects in depth order.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -31,9 +32,14 @@ float AdvanceClock(const CDskTbl& table, const timeline& line, std::int32_t play
   float frame = line.frame;
   const float first = line.firstFrame;
   if (play != 0 && play != g_lastPlay) {
+    // The base is a millisecond time like `now`, kept modulo 2^32 so that the difference
+    // below stays wrap-safe; frames from a damaged table can put it anywhere.
     const double offset = static_cast<double>(frame - first) * frameTime;
-    g_clockBase = static_cast<std::int32_t>(play > 0 ? static_cast<double>(now) - offset
-                                                     : static_cast<double>(now) + offset);
+    double base = play > 0 ? static_cast<double>(now) - offset : static_cast<double>(now) + offset;
+    if (!std::isfinite(base)) base = static_cast<double>(now);
+    base = std::fmod(base, 4294967296.0);
+    if (base < 0) base += 4294967296.0;
+    g_clockBase = static_cast<std::int32_t>(static_cast<std::uint32_t>(base));
   }
   if (play != 0) {
     if (line.firstFrame == line.lastFrame)
@@ -157,7 +163,9 @@ CResult IScene::DrawView(std::int32_t* pickOut, const CPoint* pickPoint) {
     for (std::size_t m = 0; m < materials.size(); ++m) {
       const std::uint16_t period = materials[m].framePeriod;
       if (period == 0) continue;
-      const auto frame = static_cast<int>(std::trunc(line.frame * 50.0f / period));
+      // A frame far out of range (a damaged table) shows the first picture.
+      const double position = std::trunc(static_cast<double>(line.frame) * 50.0 / period);
+      const int frame = position >= INT_MIN && position <= INT_MAX ? static_cast<int>(position) : 0;
       if (render->SetMaterialFrame(group, frame, static_cast<std::uint16_t>(m)) != 0)
         TraceMessage("IScene::Render SetMaterialFrame failed\n");
     }
