@@ -1,22 +1,20 @@
 // Project files of any content replayed through FILE and the importer into the plug-in,
 // which takes the table over (AttachScene) and switches frames by the turns that follow.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "base/trace.h"
-#include "scene/table/view_layouts.h"
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
+#include "base/trace.h"
 #include "bus/vxq_manager.h"
-#include "platform/message_box.h"
-#include "scene/record_file/file_inp.h"
+#include "common/quiet_message_boxes.h"
+#include "common/temp_folder.h"
 #include "scene/importer/imp_vxq.h"
+#include "scene/record_file/file_inp.h"
+#include "scene/table/view_layouts.h"
 
 namespace {
 
@@ -32,12 +30,10 @@ class Program : public BusStream {
   AnnouncedTable table;
 };
 
+// The file every input is written to, in a private folder removed when the run ends.
 const std::string& ProjectFile() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxq-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern + "/object.vxp";
-  }();
+  static const TempFolder folder("vxq-fuzz-");
+  static const std::string path = folder.Path() + "/object.vxp";
   return path;
 }
 
@@ -45,11 +41,7 @@ const std::string& ProjectFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_traceLevel = 0;
-  static const bool quietBoxes = [] {
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
-    return true;
-  }();
-  (void)quietBoxes;
+  AnswerMessageBoxesQuietly();
   // The last eight bytes, when there are that many, are two turns of the view.
   float turns[2] = {0, 0};
   std::size_t fileSize = size;

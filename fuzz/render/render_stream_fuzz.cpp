@@ -8,9 +8,9 @@
 
 #include "Render/Direct3D/d3d_render.h"
 #include "bus/vxq_manager.h"
+#include "common/quiet_message_boxes.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
-#include "platform/message_box.h"
 #include "platform/virtual_keys.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct Setup {
 
   Setup() {
     // The memory box of Q answers at once without a word.
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
+    AnswerMessageBoxesQuietly();
     gfx::SetWorld(gfx::DefaultWorld());
     HWND window = gfx::CreateOffscreenWindow(RECT{0, 0, 48, 32});
     ready = render.Create(window, window, 0, 0, 0, 0) == 0 && render.InitGroup(0, nullptr) == 0 &&

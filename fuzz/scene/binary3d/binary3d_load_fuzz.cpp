@@ -6,15 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "common/quiet_message_boxes.h"
 #include "vxq/dsk_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
-    return true;
-  }();
-  (void)quiet;
+  AnswerMessageBoxesQuietly();
   std::vector<std::uint8_t> input(data, data + size);
   CDskTbl table;
   if (!table.Load("", &input)) return 0;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/trace.h"
-#include "common/temp_folder.h"
 #include "bus/vxq_manager.h"
-#include "platform/message_box.h"
+#include "common/quiet_message_boxes.h"
+#include "common/temp_folder.h"
 #include "scene/importer/imp_vxq.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/table/view_layouts.h"
@@ -42,11 +42,7 @@ const std::string& ScratchFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_traceLevel = 0;
-  static const bool quietBoxes = [] {
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
-    return true;
-  }();
-  (void)quietBoxes;
+  AnswerMessageBoxesQuietly();
 
   const std::string& path = ScratchFile();
   std::FILE* out = std::fopen(path.c_str(), "wb");
