@@ -9,49 +9,20 @@
 #include "bus/vxq_manager.h"
 #include "common/allocation_counter.h"
 #include "common/bench_scene.h"
+#include "common/null_render.h"
 #include "common/seconds_for.h"
 #include "platform/heap.h"
 #include "scene/bridge/scene_bridge.h"
 
 namespace {
 
-// Answers every call the bridge makes with success and draws nothing.
-class NullRender : public IRender {
+// Draws nothing, but takes each node's world matrix as a real renderer would.
+class WorldTakingRender : public NullRender {
  public:
-  int init(const char*, HWND) override { return 0; }
-  int close() override { return 0; }
-  int systemMessage(MSG*) override { return 0; }
-  int onMessage() override { return 0; }
-  int onCycle() override { return 0; }
-  long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-  const char* GetLastErrorText() override { return ""; }
-  long InitTransforms(int) override { return 0; }
-  long SetViewTransform(int, matrix*) override { return 0; }
   long SetWorldTransform(int, matrix* m) override {
     benchmark::DoNotOptimize(m);
     return 0;
   }
-  long SetProjTransform(int, float, double, double) override { return 0; }
-  long InitLights(int, light*, std::uint16_t) override { return 0; }
-  long UpdateLight(int, light*, std::uint16_t) override { return 0; }
-  long InitMaterials(int, CMtl*, std::uint16_t) override { return 0; }
-  long InitMeshes(int, object*, std::uint16_t) override { return 0; }
-  long SetBackground(int, std::uint16_t) override { return 0; }
-  long SetAmbientColor(color) override { return 0; }
-  long ClearCurrentViewport(int, int) override { return 0; }
-  long SetCurrentViewport(int, std::uint16_t) override { return 0; }
-  long GetCurrentViewport(CRect* out) override {
-    *out = CRect{0, 0, 640, 480};
-    return 0;
-  }
-  long IsBoxInView(CBox*, int* visible) override {
-    *visible = 1;
-    return 0;
-  }
-  long BeginRender() override { return 0; }
-  long EndRender() override { return 0; }
-  long RenderMesh(int, std::uint16_t) override { return 0; }
-  int GetOrder() override { return 1; }
 };
 
 // The benchmark tree with what a drawable scene adds: a camera, two lights and one mesh
@@ -82,7 +53,7 @@ struct DrawableScene : BenchScene {
 void BM_BridgeFrame(benchmark::State& state) {
   DrawableScene scene(static_cast<int>(state.range(0)));
   VXQManager bus;
-  NullRender render;
+  WorldTakingRender render;
   g_playState = 1;  // playing: the key tracks move every frame
   auto* bridge = new IScene(bus);  // owned by the bus
   if (bridge->Init(0, &render, nullptr, &scene.table).code != 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/null_render.h"
 #include "platform/message_box.h"
 #include "scene/bridge/scene_bridge.h"
 #include "scene/table/view_layouts.h"
@@ -39,16 +40,10 @@ class Input {
 };
 
 // Answers every operation from the input: mostly success, sometimes a failure code.
-class InputRender : public IRender {
+class InputRender : public NullRender {
  public:
   explicit InputRender(Input& input) : input_(input) {}
   ~InputRender() noexcept override = default;
-  int init(const char*, HWND) override { return 0; }
-  int close() override { return 0; }
-  int systemMessage(MSG*) override { return 0; }
-  int onMessage() override { return 0; }
-  int onCycle() override { return 0; }
-  long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
   const char* GetLastErrorText() override { return "fuzz"; }
   long InitTransforms(int) override { return Answer(); }
   long SetWorldTransform(int, matrix* m) override { return sink_ += m->m[2][3], Answer(); }

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "common/null_render.h"
 #include "vxq/render.h"
 
-class RecordingRender : public IRender {
+class RecordingRender : public NullRender {
  public:
   ~RecordingRender() noexcept override = default;
-  int init(const char*, HWND) override { return 0; }
-  int close() override { return 0; }
-  int systemMessage(MSG*) override { return 0; }
-  int onMessage() override { return 0; }
-  int onCycle() override { return 0; }
-  long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
   const char* GetLastErrorText() override { return lastError.c_str(); }
 
   long InitTransforms(int g) override { return Call("InitTransforms(" + Num(g) + ")"); }
