@@ -1,7 +1,6 @@
 #include "authoring/exif_info.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -11,14 +10,9 @@
 
 #include "platform/ascii_case.h"
 #include "platform/heap.h"
+#include "platform/int_or_zero.h"
 
 namespace {
-
-// A tag's value as an int. A rational or float value may be no number or lie far outside
-// int's range (a damaged or hostile file); such values count as 0.
-int ToInt(double value) {
-  return value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX) ? static_cast<int>(value) : 0;
-}
 
 constexpr int kBytesPerComponent[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr int kMaxNesting = 4;
@@ -189,7 +183,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
     }
     switch (tag) {
       case kOrientation: {
-        b.orientation = ToInt(ConvertValue(value, type));
+        b.orientation = IntOrZero(ConvertValue(value, type));
         if (b.orientation < 1 || b.orientation > 8) b.orientation = 0;
         continue;
       }
@@ -206,10 +200,10 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
         }
         continue;
       }
-      case kExposureProgram: b.exposureProgram = ToInt(ConvertValue(value, type)); continue;
+      case kExposureProgram: b.exposureProgram = IntOrZero(ConvertValue(value, type)); continue;
       case kIsoSpeed: {
         const double iso = ConvertValue(value, type);
-        b.isoEquivalent = ToInt(iso < 50 ? iso * 200 : iso);
+        b.isoEquivalent = IntOrZero(iso < 50 ? iso * 200 : iso);
         continue;
       }
       case kShutterSpeed:
@@ -221,9 +215,9 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
         continue;
       case kExposureBias: b.exposureBias = static_cast<float>(ConvertValue(value, type)); continue;
       case kSubjectDistance: b.focusDistance = static_cast<float>(ConvertValue(value, type)); continue;
-      case kMeteringMode: b.meteringMode = ToInt(ConvertValue(value, type)); continue;
-      case kLightSource: b.lightSource = ToInt(ConvertValue(value, type)); continue;
-      case kFlash: b.flash = ToInt(ConvertValue(value, type)) % 2 != 0; continue;
+      case kMeteringMode: b.meteringMode = IntOrZero(ConvertValue(value, type)); continue;
+      case kLightSource: b.lightSource = IntOrZero(ConvertValue(value, type)); continue;
+      case kFlash: b.flash = IntOrZero(ConvertValue(value, type)) % 2 != 0; continue;
       case kFocalLength: b.focalLength = static_cast<float>(ConvertValue(value, type)); continue;
       case kUserComment: {
         std::size_t end = static_cast<std::size_t>(byteCount);
@@ -246,7 +240,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
       }
       case kFocalPlaneXResolution: b.sensorXResolution = ConvertValue(value, type); continue;
       case kFocalPlaneUnit: {
-        switch (ToInt(ConvertValue(value, type))) {
+        switch (IntOrZero(ConvertValue(value, type))) {
           case 1:
           case 2: b.sensorUnit = 25.4; break;
           case 3: b.sensorUnit = 10; break;
@@ -258,7 +252,7 @@ void CExifInfo::ProcessDirectory(std::size_t directory, int nesting) {
       }
       case kExifImageWidth:
       case kExifImageLength: {
-        const int dimension = ToInt(ConvertValue(value, type));
+        const int dimension = IntOrZero(ConvertValue(value, type));
         if (dimension > b.largestDimension) b.largestDimension = dimension;
         break;
       }

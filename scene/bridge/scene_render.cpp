@@ -1,13 +1,13 @@
 // One frame of a scene: the viewports of the view layouts, the animation clock, scene
 // evaluation, camera and projection, lights and the visible objects in depth order.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <span>
 #include <vector>
 
 #include "base/trace.h"
 #include "platform/clock.h"
+#include "platform/int_or_zero.h"
 #include "scene/bridge/scene_bridge.h"
 #include "scene/runtime/scene_runtime.h"
 #include "scene/table/view_layouts.h"
@@ -165,7 +165,7 @@ CResult IScene::DrawView(std::int32_t* pickOut, const CPoint* pickPoint) {
       if (period == 0) continue;
       // A frame far out of range (a damaged table) shows the first picture.
       const double position = std::trunc(static_cast<double>(line.frame) * 50.0 / period);
-      const int frame = position >= INT_MIN && position <= INT_MAX ? static_cast<int>(position) : 0;
+      const int frame = IntOrZero(position);
       if (render->SetMaterialFrame(group, frame, static_cast<std::uint16_t>(m)) != 0)
         TraceMessage("IScene::Render SetMaterialFrame failed\n");
     }
