@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "Render/Direct3D/render_step.h"
+#include "Render/Direct3D/scene_matrix.h"
 #include "base/trace.h"
 
 namespace {
@@ -191,6 +192,30 @@ CD3DMesh::CD3DMesh(const object& o, CDskTbl& table, std::uint32_t maxVertexCount
   if (leftOut) {
     TraceMessage("Mesh %s: %u faces with an index past the vertices or normals left out\n", name.c_str(), leftOut);
   }
+}
+
+const std::vector<MeshVertex>& ReflectRun(MeshRun& run, const D3DMATRIX& wv, const D3DMATRIX& wvp) {
+  std::vector<MeshVertex>* drawn = &run.morphVertices;
+  if (drawn->empty()) {
+    if (run.reflectedVertices.size() != run.baseVertices.size()) run.reflectedVertices = run.baseVertices;
+    drawn = &run.reflectedVertices;
+  }
+  // The position and the normal through the projection; where that fails the previous
+  // vertex's screen position stands.
+  float projected[6] = {};
+  for (std::size_t i = 0; i < drawn->size(); ++i) {
+    MeshVertex& vertex = (*drawn)[i];
+    const float pointAndNormal[6] = {vertex.x, vertex.y, vertex.z, vertex.nx, vertex.ny, vertex.nz};
+    TransformPointAndNext(projected, pointAndNormal, wvp);
+    const float w = i < run.weights.size() ? run.weights[i] : 0.0f;
+    const float ue = (vertex.nx * wv._11 + vertex.ny * wv._21 + vertex.nz * wv._31 + 1) * 0.5f;
+    const float ve = (1 - (vertex.nx * wv._12 + vertex.ny * wv._22 + vertex.nz * wv._32)) * 0.5f;
+    const float us = (projected[0] + 1) * 0.5f;
+    const float vs = (projected[1] + 1) * 0.5f;
+    vertex.u = w * ue + (1 - w) * us;
+    vertex.v = w * ve + (1 - w) * vs;
+  }
+  return *drawn;
 }
 
 CD3DResult BlendMeshes(MeshList& meshes, std::uint16_t m, std::uint16_t a, std::uint16_t b, float t) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Render/Direct3D/d3d_result.h"
+#include "platform/gfx/d3d.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 
@@ -29,6 +30,9 @@ struct MeshRun {
   // instead of the base vertices when present.
   std::vector<MeshVertex> morphVertices;
   std::vector<MeshVertex> baseVertices;
+  // A copy of the base vertices that carries the reflection mapping's texture coordinates,
+  // for reflective runs drawn without morph vertices; made at the first such draw.
+  std::vector<MeshVertex> reflectedVertices;
   // Corner a and b of every face, for objects drawn in wireframe; else empty.
   std::vector<std::uint16_t> edgeIndices;
   // Corners a, c, b of every face.
@@ -39,6 +43,13 @@ struct MeshRun {
 
   std::uint32_t FaceCount() const { return static_cast<std::uint32_t>(triangleIndices.size() / 3); }
 };
+
+// Reflection mapping of a run: texture coordinates from the vertex normals as the camera sees
+// them (worldView) and the vertices' screen positions (worldViewProjection), mixed by each
+// vertex's weight. They go into the vertices drawn, the morph vertices when present, else
+// the run's reflection copy, so the base vertices keep their own u, v. Returns the vertices
+// to draw. Throws std::bad_alloc when the copy cannot be made.
+const std::vector<MeshVertex>& ReflectRun(MeshRun& run, const D3DMATRIX& worldView, const D3DMATRIX& worldViewProjection);
 
 // A timed morph: milliseconds of the multimedia clock, compared by wrap-safe differences.
 struct MorphState {

@@ -5,6 +5,7 @@
 
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/render_step.h"
+#include "Render/Direct3D/scene_matrix.h"
 #include "Render/Direct3D/texture_formats.h"
 #include "Render/Direct3D/scene_stuff.h"
 #include "base/trace.h"
@@ -24,6 +25,17 @@ std::uint32_t MaxVertexCount(IDirect3DDevice3* device) {
   hardware.dwSize = emulation.dwSize = sizeof(D3DDEVICEDESC);
   if (!device || device->GetCaps(&hardware, &emulation) != 0) return 0;
   return hardware.dcmColorModel != 0 ? hardware.dwMaxVertexCount : emulation.dwMaxVertexCount;
+}
+
+// WORLD x VIEW and WORLD x VIEW x PROJECTION as the device holds them, for reflection mapping.
+CD3DResult ReflectionTransforms(IDirect3DDevice3* device, D3DMATRIX& worldView, D3DMATRIX& worldViewProjection) {
+  D3DMATRIX view{}, world{}, projection{};
+  HRESULT code = device->GetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+  if (code == 0) code = device->GetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+  if (code == 0) code = device->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+  MultiplyMatrix(worldView, view, world);
+  MultiplyMatrix(worldViewProjection, projection, worldView);
+  return CD3DResult::Caused(code);
 }
 
 }  // namespace
@@ -239,9 +251,15 @@ CD3DResult CSceneStuff::Morph(const char* dst, const char* src, float seconds) {
   if (source == kNoIndex) {
     return g_sceneResult = Own((std::string("Can't find morph src object") + (src ? src : "")).c_str());
   }
+  // A new morph starts from the shape now shown; the base vertices keep their own normals
+  // and texture coordinates.
   CD3DMesh& mesh = *meshes_[target];
   for (MeshRun& run : mesh.runs) {
-    if (!run.morphVertices.empty()) run.baseVertices = run.morphVertices;
+    for (std::size_t i = 0; i < run.morphVertices.size() && i < run.baseVertices.size(); ++i) {
+      run.baseVertices[i].x = run.morphVertices[i].x;
+      run.baseVertices[i].y = run.morphVertices[i].y;
+      run.baseVertices[i].z = run.morphVertices[i].z;
+    }
   }
   try {
     if (!mesh.morph) mesh.morph = std::make_unique<MorphState>();
@@ -279,7 +297,7 @@ CD3DResult CSceneStuff::RenderMesh(std::uint16_t index) {
   return DrawMesh(mesh);
 }
 
-CD3DResult CSceneStuff::DrawMesh(const CD3DMesh& mesh) {
+CD3DResult CSceneStuff::DrawMesh(CD3DMesh& mesh) {
   IDirect3DDevice3* device = Device();
   if (!device) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
   const bool noZ = g_renderSettings.zBuffer && (mesh.flags & 8);
@@ -297,16 +315,31 @@ CD3DResult CSceneStuff::DrawMesh(const CD3DMesh& mesh) {
   DWORD flags = D3DDP_WAIT;
   if (fillMode == 1) flags |= D3DDP_DONOTCLIP;
   if (!g_renderSettings.sendToExternalTarget) flags |= D3DDP_DONOTUPDATEEXTENTS;
-  for (const MeshRun& run : mesh.runs) {
+  D3DMATRIX worldView{}, worldViewProjection{};
+  bool haveTransforms = false;
+  for (MeshRun& run : mesh.runs) {
     if (run.baseVertices.empty() || run.triangleIndices.empty()) continue;
     if (Failed(SetCurrentMaterial(run.material))) return g_sceneResult;
+    const std::vector<MeshVertex>* vertices = run.morphVertices.empty() ? &run.baseVertices : &run.morphVertices;
+    const CD3DMaterial* material = run.material != kDefaultMaterial ? MaterialAt(run.material) : nullptr;
+    if (material && material->reflective) {
+      if (!haveTransforms) {
+        g_sceneResult = ReflectionTransforms(device, worldView, worldViewProjection);
+        if (Failed(g_sceneResult)) return g_sceneResult;
+        haveTransforms = true;
+      }
+      try {
+        vertices = &ReflectRun(run, worldView, worldViewProjection);
+      } catch (const std::bad_alloc&) {
+        return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
+      }
+    }
     if (g_renderSettings.renderOff) continue;
     const bool lines = fillMode == 2 && !run.edgeIndices.empty();
     const std::vector<std::uint16_t>& indices = lines ? run.edgeIndices : run.triangleIndices;
-    const std::vector<MeshVertex>& vertices = run.morphVertices.empty() ? run.baseVertices : run.morphVertices;
     g_sceneResult = CD3DResult::Caused(device->DrawIndexedPrimitive(
-        lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, D3DFVF_VERTEX, const_cast<MeshVertex*>(vertices.data()),
-        static_cast<DWORD>(vertices.size()), const_cast<WORD*>(indices.data()), static_cast<DWORD>(indices.size()),
+        lines ? D3DPT_LINELIST : D3DPT_TRIANGLELIST, D3DFVF_VERTEX, const_cast<MeshVertex*>(vertices->data()),
+        static_cast<DWORD>(vertices->size()), const_cast<WORD*>(indices.data()), static_cast<DWORD>(indices.size()),
         flags));
     if (Failed(g_sceneResult)) return g_sceneResult;
   }

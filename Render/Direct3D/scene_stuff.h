@@ -92,7 +92,7 @@ class CSceneStuff {
  private:
   IDirect3DDevice3* Device() const { return host ? host->SceneDevice() : nullptr; }
   CD3DResult SetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX& m);
-  CD3DResult DrawMesh(const CD3DMesh& mesh);
+  CD3DResult DrawMesh(CD3DMesh& mesh);
   void MorphFromKeys(std::uint16_t index);
 
   MeshList meshes_;

@@ -8,99 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "Render/Direct3D/render_settings.h"
-#include "Render/Direct3D/scene_stuff.h"
-#include "Render/Direct3D/texture_formats.h"
-#include "platform/clock.h"
-#include "platform/gfx/gfx_fixture.h"
-#include "render/content_table.h"
+#include "render/scene_content_fixture.h"
 
 namespace {
 
 using content_test::AddRecords;
+using content_test::Material;
 
-class LayerHost final : public SceneHost {
- public:
-  IDirect3DDevice3* SceneDevice() const override { return device; }
-  RECT SceneSurfaceRect() const override { return surface; }
-  IDirect3DDevice3* device = nullptr;
-  RECT surface{};
-};
-
-CMtl Material(const char* name, color diffuse) {
-  CMtl m{};
-  std::strncpy(m.name, name, sizeof m.name);
-  m.diffuse = diffuse;
-  m.pixelEntry = kNoIndex;
-  return m;
-}
-
-class SceneContentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scene_.Build(32, 160, 120, 16);
-    host_.device = scene_.device.get();
-    host_.surface = RECT{0, 0, 160, 120};
-    stuff_.host = &host_;
-    content_test::InitTable(table_);
-    stuff_.table = &table_;
-  }
-  void TearDown() override {
-    SetClockSourceForTesting({});
-    stuff_.FiniMeshes();
-    stuff_.FiniLights();
-    stuff_.FiniMaterials();
-    stuff_.FiniViewports();
-  }
-
-  DWORD State(D3DRENDERSTATETYPE s) {
-    DWORD v = 0;
-    EXPECT_EQ(scene_.device->GetRenderState(s, &v), D3D_OK);
-    return v;
-  }
-
-  // A quad in y = 0 from (x0, z0) to (x1, z1), facing -y, in material `material`; returns
-  // its object record.
-  object Quad(const char* name, float x0, float x1, std::uint8_t material, bool mapped = false) {
-    const std::vector<vector3> positions = {{x0, 0, -1}, {x1, 0, -1}, {x1, 0, 1}, {x0, 0, 1}};
-    const std::vector<vector3> normals(4, vector3{0, -1, 0});
-    std::vector<face> faces(2);
-    const std::uint16_t corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    for (int f = 0; f < 2; ++f) {
-      for (int c = 0; c < 3; ++c) faces[f].vertex[c] = faces[f].normal[c] = corners[f][c];
-      faces[f].material = material;
-      // u grows with x, v is 0 at z = 1 (stored in 1/65536).
-      for (int c = 0; c < 3 && mapped; ++c) {
-        const vector3& p = positions[corners[f][c]];
-        faces[f].uv[2 * c] = (p.x - x0) / (x1 - x0) * 65536.0f;
-        faces[f].uv[2 * c + 1] = (1 - p.z) / 2 * 65536.0f;
-      }
-    }
-    object o{};
-    std::memcpy(o.name, name, std::min(std::strlen(name), sizeof o.name));
-    o.vertexCount = o.normalCount = 4;
-    o.faceCount = 2;
-    o.vertexEntry = AddRecords(table_, positions, kEntryVertices);
-    o.normalEntry = AddRecords(table_, normals, kEntryNormals);
-    o.faceEntry = AddRecords(table_, faces, kEntryFaces);
-    o.morphEntry = kNoIndex;
-    return o;
-  }
-
-  void LookAtTheOrigin();
-  void Draw(std::vector<object>& objects) {
-    table_.objectEntry = AddRecords(table_, objects, kEntryObjects);
-    ASSERT_EQ(stuff_.InitMeshes(objects.data(), static_cast<std::uint16_t>(objects.size())).code, 0);
-    ASSERT_EQ(scene_.device->BeginScene(), D3D_OK);
-    for (std::uint16_t i = 0; i < objects.size(); ++i) ASSERT_EQ(stuff_.RenderMesh(i).code, 0) << g_sceneResult.text;
-    ASSERT_EQ(scene_.device->EndScene(), D3D_OK);
-  }
-
-  gfx_test::Scene scene_;
-  LayerHost host_;
-  CDskTbl table_;
-  CSceneStuff stuff_;
-};
+class SceneContentTest : public content_test::SceneFixture {};
 
 TEST_F(SceneContentTest, MaterialValuesFromRecords) {
   CMtl records[4] = {Material("HALF", {255, 0, 0}), Material("DULL", {0, 0, 0}), Material("SHINY", {0, 0, 0}),
@@ -200,29 +115,6 @@ TEST_F(SceneContentTest, KeyedMorphFollowsTheTimeline) {
   ASSERT_EQ(scene_.device->EndScene(), D3D_OK);
   // Position 0.5 blends key weights 1 and 0 to 0.5: half way from A to B.
   EXPECT_FLOAT_EQ(stuff_.Meshes()[0]->runs[0].morphVertices[0].x, -1.0f);
-}
-
-// Camera at (0, -10, 0) looking along +y at the origin, fov 45, and a white lamp at the
-// camera, on a blue background.
-void SceneContentTest::LookAtTheOrigin() {
-  D3DRECT all{0, 0, 160, 120};
-  ASSERT_EQ(scene_.viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
-  CFRect whole{0, 0, 1, 1};
-  ASSERT_EQ(stuff_.InitViewports(&whole, 1).code, 0);
-  ASSERT_EQ(stuff_.SetCurrentViewport(0).code, 0);
-  ASSERT_EQ(stuff_.InitTransforms().code, 0);
-  matrix view{};
-  view.Identity();
-  view.m[1][3] = 10;  // world to camera: the eye moves to the origin
-  ASSERT_EQ(stuff_.SetViewTransform(&view).code, 0);
-  ASSERT_EQ(stuff_.SetProjTransform(45.0f * 3.14159265f / 180.0f, 1.0, 100.0).code, 0);
-  light lamp{};
-  lamp.flags = lightflag::on;
-  lamp.intensity = 1;
-  lamp.position = {0, -10, 0};
-  lamp.target = -1;
-  lamp.colour = {255, 255, 255};
-  ASSERT_EQ(stuff_.InitLights(&lamp, 1).code, 0);
 }
 
 TEST_F(SceneContentTest, ALitQuadSeenByTheCameraHasItsVertexLighting) {

@@ -72,8 +72,8 @@ struct Scene {
   DWORD width = 0;
   DWORD height = 0;
 
-  // bits 16 or 32; zBits 0 (none), 16 or 24.
-  void Build(DWORD bits, DWORD w, DWORD h, DWORD zBits) {
+  // bits 16 or 32; zBits 0 (none), 16 or 24; the software RGB device unless another is named.
+  void Build(DWORD bits, DWORD w, DWORD h, DWORD zBits, const GUID& deviceId = IID_IDirect3DRGBDevice) {
     width = w;
     height = h;
     gfx::SetWorld(gfx::DefaultWorld());
@@ -88,7 +88,7 @@ struct Scene {
       ASSERT_EQ(CreatePlainSurface(dd.get(), w, h, DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, &zFormat, z), DD_OK);
       ASSERT_EQ(target->AddAttachedSurface(z.get()), DD_OK);
     }
-    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, target.get(), device.out(), nullptr), D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(deviceId, target.get(), device.out(), nullptr), D3D_OK);
     ASSERT_EQ(d3d->CreateViewport(viewport.out(), nullptr), D3D_OK);
     ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
     D3DVIEWPORT2 v{};
