@@ -1,13 +1,19 @@
 // The render_offscreen tool, its images read back by ImageMagick. Without a scene every
 // pixel is the clear colour 0x949492 written as a raw pixel; with the judge scene (made by
 // data/make_judge.py) the blue background, the lit plain quad and the textured quad show.
+// The richer scenes (made by data/make_scenes.py) are compared with committed reference
+// images, whose pixels are checked against values derived with the CPU reference.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "common/dx6_reference.h"
 #include "common/temp_folder.h"
 
 namespace {
@@ -102,9 +108,155 @@ TEST(RenderOffscreen, JudgeSceneIsWhatItsGeneratorWrites) {
 }
 
 TEST(RenderOffscreen, BadArgumentsAreRefused) {
-  for (const char* args : {"", "-bits 24 x.png", "-size 0x5 x.png", "-size 12 x.png", "no_such_scene.vxq x.png"}) {
+  for (const char* args : {"", "-bits 24 x.png", "-keys", "-size 0x5 x.png", "-size 12 x.png", "no_such_scene.vxq x.png"}) {
     const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " " + args + " 2>/dev/null";
     EXPECT_NE(std::system(tool.c_str()), 0) << args;
+  }
+}
+
+// An 8-bit RGB image as ImageMagick decodes it; empty when it cannot.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+Pixels Decode(const std::string& png) {
+  Pixels image;
+  std::string data;
+  if (FILE* pipe = popen(("convert '" + png + "' -depth 8 ppm:-").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) data.append(buffer, n);
+    pclose(pipe);
+  }
+  int maxValue = 0, consumed = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &image.width, &image.height, &maxValue, &consumed) != 3 ||
+      maxValue != 255) {
+    return {};
+  }
+  const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 3;
+  if (data.size() < consumed + 1 + bytes) return {};
+  image.rgb.assign(data.begin() + consumed + 1, data.begin() + consumed + 1 + static_cast<std::ptrdiff_t>(bytes));
+  return image;
+}
+
+struct RichScene {
+  const char* archive;
+  const char* keys;
+  const char* reference;
+};
+
+const RichScene kRichScenes[] = {
+    {"lights.vxq", "", "lights.png"},
+    {"lights.vxq", "F", "fog.png"},
+    {"anim.vxq", "", "anim.png"},
+};
+
+std::string DataPath(const std::string& name) { return std::string(VXQ_RENDER_DATA) + "/" + name; }
+
+TEST(RenderOffscreen, RichScenesAreWhatTheirGeneratorWrites) {
+  TempFolder folder("render_offscreen");
+  ASSERT_EQ(std::system(("python3 '" + DataPath("make_scenes.py") + "' '" + folder.Path() + "'").c_str()), 0);
+  for (const auto& [archive, member] : {std::pair{"lights.vxq", "main.xql"}, std::pair{"anim.vxq", "main.xql"},
+                                        std::pair{"anim.vxq", "anim.bmp"}}) {
+    const std::string compare = std::string("cmp -s <(unzip -p '") + DataPath(archive) + "' " + member +
+                                ") <(unzip -p '" + folder.Path() + "/" + archive + "' " + member + ")";
+    EXPECT_EQ(std::system(("bash -c \"" + compare + "\"").c_str()), 0) << archive << " " << member;
+  }
+}
+
+// Each scene drawn now agrees with its reference: every channel within 8 on 99.5% of the
+// pixels.
+TEST(RenderOffscreen, RichScenesMatchTheirReferenceImages) {
+  TempFolder folder("render_offscreen");
+  for (const RichScene& scene : kRichScenes) {
+    SCOPED_TRACE(scene.reference);
+    const std::string png = folder.Path() + "/" + scene.reference;
+    const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " -size 160x120 " +
+                             (*scene.keys ? std::string("-keys ") + scene.keys + " " : "") + "'" +
+                             DataPath(scene.archive) + "' '" + png + "'";
+    ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
+    const Pixels drawn = Decode(png), reference = Decode(DataPath(std::string("reference/") + scene.reference));
+    ASSERT_EQ(drawn.width, 160);
+    ASSERT_EQ(drawn.height, 120);
+    ASSERT_EQ(reference.rgb.size(), drawn.rgb.size());
+    std::size_t close = 0;
+    for (std::size_t p = 0; p < drawn.rgb.size(); p += 3) {
+      int worst = 0;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(drawn.rgb[p + c] - reference.rgb[p + c]));
+      close += worst <= 8;
+    }
+    EXPECT_GE(close * 1000, 995u * (drawn.rgb.size() / 3)) << close << " pixels agree";
+  }
+}
+
+// The wall of lights.vxq at pixel (px, py) as the CPU reference lights it: the pixel centre
+// taken back onto the plane y = 0 (the camera at (0, -10, 0) along +y, fov 45, 160 x 120),
+// the grid triangle holding it lit at its corners by the two lamps with their ranges
+// (attenuation 0, end / (end - start)), mixed by the point's weights.
+dx6ref::Color WallAt(int px, int py) {
+  const double halfFov = 3.14159265358979 / 8;
+  const double scale = 80 * std::cos(halfFov) / std::sin(halfFov) / 10;  // pixels per unit
+  const double x = (px + 0.5 - 80) / scale, z = (60 - (py + 0.5)) / scale;
+  const double x0 = std::floor(x), z0 = std::floor(z), fx = x - x0, fz = z - z0;
+  dx6ref::Material wall;
+  wall.diffuse = {250 / 255.0, 200 / 255.0, 150 / 255.0, 1};
+  std::vector<dx6ref::Light> lamps(2);
+  const dx6ref::Vec at[2] = {{-2, -1, 0}, {2, -1, 1}};
+  const double start[2] = {0, 1}, end[2] = {3, 2};
+  for (int i = 0; i < 2; ++i) {
+    lamps[i].color = {1, 1, 1, 1};
+    lamps[i].position = at[i];
+    lamps[i].range = end[i];
+    lamps[i].attenuation0 = 0;
+    lamps[i].attenuation1 = end[i] / (end[i] - start[i]);
+  }
+  auto lit = [&](double cx, double cz) {
+    return dx6ref::LightVertex({cx, 0, cz}, {0, -1, 0}, {0, -10, 0}, wall, {}, lamps, false).diffuse;
+  };
+  // Cells split into (x0, z0), (x0 + 1, z0), (x0, z0 + 1) and the triangle beyond.
+  if (fx + fz <= 1) {
+    return dx6ref::Mix({1 - fx - fz, fx, fz}, lit(x0, z0), lit(x0 + 1, z0), lit(x0, z0 + 1));
+  }
+  return dx6ref::Mix({fx + fz - 1, 1 - fx, 1 - fz}, lit(x0 + 1, z0 + 1), lit(x0, z0 + 1), lit(x0 + 1, z0));
+}
+
+Rgb Bytes(const dx6ref::Color& c) {
+  auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {byte(c.r), byte(c.g), byte(c.b)};
+}
+
+// The committed references hold what their scenes must show, read by ImageMagick.
+TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
+  // The far wall at depth 5010 keeps (10000 - 5010) / 9900 of its black under linear fog
+  // from 100 to 10000 and takes the rest of the fog colour (200, 200, 200).
+  const int fogged = static_cast<int>(std::lround(200 * (1 - dx6ref::FogKept(3, 100, 10000, 0, 5010))));
+  struct Probe {
+    const char* reference;
+    int x, y;
+    Rgb expected;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {"lights.png", 150, 2, {0, 0, 255}, "background"},
+      {"lights.png", 2, 2, {0, 0, 0}, "far wall out of range"},
+      {"lights.png", 41, 60, Bytes(WallAt(41, 60)), "at the foot of NEAR"},
+      {"lights.png", 119, 41, Bytes(WallAt(119, 41)), "at the foot of SIDE"},
+      {"lights.png", 80, 60, Bytes(WallAt(80, 60)), "between the lamps"},
+      {"lights.png", 130, 92, {0, 0, 0}, "out of both ranges"},
+      {"fog.png", 150, 2, {200, 200, 200}, "background in fog colour"},
+      {"fog.png", 2, 2, {fogged, fogged, fogged}, "far wall half fogged"},
+      {"fog.png", 41, 60, Bytes(WallAt(41, 60)), "the near wall keeps its colour"},
+      {"anim.png", 2, 2, {0, 0, 255}, "background"},
+      {"anim.png", 80, 30, {255, 0, 0}, "first frame, upper"},
+      {"anim.png", 80, 95, {255, 0, 0}, "first frame, lower"},
+  };
+  EXPECT_EQ(fogged, 99);
+  for (const Probe& p : probes) {
+    const Rgb got = PixelAt(DataPath(std::string("reference/") + p.reference), p.x, p.y);
+    const std::string where = std::string(p.reference) + " " + p.what;
+    EXPECT_NEAR(got.r, p.expected.r, 4) << where;
+    EXPECT_NEAR(got.g, p.expected.g, 4) << where;
+    EXPECT_NEAR(got.b, p.expected.b, 4) << where;
   }
 }
 

@@ -1,9 +1,10 @@
-// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [SCENE] OUT.png
+// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [SCENE] OUT.png
 // Draws frames with the render plug-in beside this program on an offscreen view window of
 // the given client size, on a desktop of the given depth, and saves the window's image as
 // an 8-bit RGB PNG. Without SCENE each frame is only cleared; with it, SCENE is loaded
-// through the scene file stream and drawn into the whole view. A failure exits 1 with the
-// plug-in's last-error text on standard error.
+// through the scene file stream and drawn into the whole view. -keys presses the letters in
+// the view first, as a user switching the render settings with them (F: fog). A failure
+// exits 1 with the plug-in's last-error text on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
 #include "platform/shared_library.h"
+#include "platform/window_messages.h"
 #include "offscreen_scene.h"
 #include "vxq/render.h"
 
@@ -24,12 +26,13 @@ struct Options {
   int height = 120;
   int bits = 32;
   int frames = 1;
+  std::string keys;
   std::string scene;
   std::string output;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [SCENE] OUT.png\n");
+  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [SCENE] OUT.png\n");
   return 2;
 }
 
@@ -43,6 +46,8 @@ bool Parse(int argc, char** argv, Options& options) {
       options.bits = std::atoi(argv[++i]);
     } else if (arg == "-frames" && hasValue) {
       options.frames = std::atoi(argv[++i]);
+    } else if (arg == "-keys" && hasValue) {
+      options.keys = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
       options.output = arg;
     } else if (!arg.empty() && arg[0] != '-' && options.scene.empty()) {
@@ -112,6 +117,13 @@ int main(int argc, char** argv) {
   if (render->Create(mainWindow, view, 0, 0, 0, 0) != 0) {
     status = Fail(render, "Create");
   } else {
+    for (const char key : options.keys) {
+      MSG press{};
+      press.hwnd = view;
+      press.message = WM_KEYDOWN;
+      press.wParam = static_cast<WPARAM>(static_cast<unsigned char>(key));
+      render->systemMessage(&press);
+    }
     status = options.scene.empty() ? DrawCleared(render, options) : DrawScene(render, options);
     if (status == 0 && !gfx::SavePng(gfx::ReadWindowImage(view), options.output)) {
       std::fprintf(stderr, "render_offscreen: cannot write %s\n", options.output.c_str());

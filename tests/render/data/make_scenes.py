@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Rebuilds the richer scene archives drawn end to end, seen like judge.vxq by camera CAM
+from (0, -10, 0) along +y (fov 45) on a blue background with black ambient light:
+
+lights.vxq  a wall x -3..3, z -2..2 in y = 0, a grid of 1 x 1 cells in the plain material
+            WALL (diffuse (250, 200, 150), specular black), lit only by two white lamps with
+            ranges: NEAR at (-2, -1, 0), range 0..3, and SIDE at (2, -1, 1), range 1..2.
+            Outside both ranges the wall is black, and so is the wall FAR in y = 5000 (x
+            -3000..0, z -2000..2000, the same material) that fills the left half of the view
+            behind it: with fog on (the key F: linear from 100 to 10000, colour (200, 200,
+            200)) it keeps half its colour and takes half the fog colour.
+anim.vxq    the quad x -2..2, z -2..2 in the material FILM, whose picture anim.bmp holds two
+            32 x 32 frames stacked (the upper red, the lower green); a still scene shows
+            the first frame.
+
+usage: make_scenes.py OUTDIR"""
+import os
+import struct
+import sys
+import zipfile
+
+sys.dont_write_bytecode = True  # no cache beside the committed files
+
+from make_judge import colour, names, node, placed_at, record, text
+
+
+def grid(x0, x1, z0, z1, material, y=0, cell=1):
+    """Cells of cell x cell in the plane y, faces counter-clockwise as seen from -y."""
+    nx, nz = int((x1 - x0) / cell), int((z1 - z0) / cell)
+    verts = [(x0 + i * cell, y, z0 + k * cell) for k in range(nz + 1) for i in range(nx + 1)]
+    uv = [((v[0] - x0) / (x1 - x0), (z1 - v[2]) / (z1 - z0)) for v in verts]
+    faces = []
+    for k in range(nz):
+        for i in range(nx):
+            p00 = k * (nx + 1) + i
+            p10, p01, p11 = p00 + 1, p00 + nx + 1, p00 + nx + 2
+            faces += [(p00, p10, p01), (p10, p11, p01)]
+    face_bytes = struct.pack('<i', len(faces)) + b''.join(struct.pack('<BBHHH', material, 7, *f) for f in faces)
+    vert_bytes = struct.pack('<i', len(verts)) + b''.join(struct.pack('<3f', *v) for v in verts)
+    uv_bytes = struct.pack('<i', len(uv)) + b''.join(struct.pack('<2f', *t) for t in uv)
+    return [('FACE', face_bytes), ('VERT', vert_bytes), ('UV', uv_bytes)]
+
+
+def scene(materials, lights, objects, material_records):
+    """lights: (name, (x, y, z), range start, range end); objects: (name, mesh records)."""
+    world = '<World>'
+    order = ['CAM', 'CAM_TARGET'] + [l[0] for l in lights] + [o[0] for o in objects]
+    out = record('INFO.MATERIAL', names(*materials))
+    out += record('INFO.LIGHT', names(*[l[0] for l in lights]))
+    out += record('INFO.OBJECT', struct.pack('<h', len(objects)))
+    out += record('INFO.NODE', names(world, *order))
+    out += record('INFO.CAMERA', names('CAM'))
+    out += record('INFO.TRACK', struct.pack('<h', 1))
+    out += record('CURRENT.CAMERA', text('CAM'))
+    out += record('ENVIRONMENT.AMBIENT', colour(0, 0, 0))
+    out += record('ENVIRONMENT.DIFFUSE', colour(0, 0, 255))
+    out += material_records
+
+    def sibling(name):
+        i = order.index(name)
+        return order[i + 1] if i + 1 < len(order) else ''
+
+    out += node(world, 'DUMMY', '', '', 'CAM', [('LMAT', placed_at(0, 0, 0))])
+    out += node('CAM', 'CAMERA', world, sibling('CAM'), '',
+                [('TARGET', text('CAM_TARGET')), ('FOV', struct.pack('<f', 45)), ('LMAT', placed_at(0, -10, 0))])
+    out += node('CAM_TARGET', 'TARGET', world, sibling('CAM_TARGET'), '', [('LMAT', placed_at(0, 0, 0))])
+    for name, at, start, end in lights:
+        out += node(name, 'LIGHT', world, sibling(name), '',
+                    [('LMAT', placed_at(*at)), ('RANGE', struct.pack('<2f', start, end))])
+    for name, mesh in objects:
+        out += node(name, 'OBJECT', world, sibling(name), '', [('LMAT', placed_at(0, 0, 0))] + mesh)
+    return out
+
+
+def lights_scene():
+    wall = record('MATERIAL.WALL.DIFFUSE', colour(250, 200, 150))
+    wall += record('MATERIAL.WALL.AMBIENT', colour(0, 0, 0))
+    wall += record('MATERIAL.WALL.SPECULAR', colour(0, 0, 0))
+    return {'main.xql': scene(['WALL'], [('NEAR', (-2, -1, 0), 0, 3), ('SIDE', (2, -1, 1), 1, 2)],
+                              [('WALL', grid(-3, 3, -2, 2, 0)), ('FAR', grid(-3000, 0, -2000, 2000, 0, 5000, 1000))],
+                              wall)}
+
+
+def stacked_frames_bmp(size=32):
+    # Bottom-up rows: the lower frame (green) comes first.
+    pixels = b''
+    for row in range(2 * size):
+        bgr = b'\x00\xff\x00' if row < size else b'\x00\x00\xff'
+        pixels += bgr * size
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, size, 2 * size, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def anim_scene():
+    film = record('MATERIAL.FILM.MAPNAME', text('anim.bmp'))
+    film += record('MATERIAL.FILM.FRAMES', struct.pack('<i', 2))
+    film += record('MATERIAL.FILM.SPECULAR', colour(0, 0, 0))
+    return {'main.xql': scene(['FILM'], [('LAMP', (0, -10, 0), 0, 0)], [('SCREEN', grid(-2, 2, -2, 2, 0))], film),
+            'anim.bmp': stacked_frames_bmp()}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for name, members in (('lights.vxq', lights_scene()), ('anim.vxq', anim_scene())):
+        with zipfile.ZipFile(os.path.join(sys.argv[1], name), 'w', zipfile.ZIP_DEFLATED) as archive:
+            for member, data in members.items():
+                archive.writestr(member, data)
+
+
+if __name__ == '__main__':
+    main()
