@@ -231,8 +231,9 @@ TEST_F(ContentPixelsTest, WireframeObjectsDrawTheirFacesFirstEdges) {
   objects[0].flags = 2 << 1;  // fill mode wireframe
   Draw(objects);
   const gfx::Image image = scene_.Read();
-  // Edge a-b of the first face is the lower edge (z = -1, on row 79); inside the quad and
-  // along its upper edge (row 40, c-a of the second face) the background stays.
+  // Edge a-b of the first face is the lower edge (z = -1, on row 79), of the second face the
+  // diagonal; inside the quad and along its upper edge (row 40, b-c of the second face) the
+  // background stays.
   const std::uint32_t edge = Packed(LitQuadAt(41, 79, -3, -1, kRed));
   int nearest = 255;
   for (int y = 78; y <= 80; ++y) nearest = std::min(nearest, gfx_test::ChannelDiff(image.At(41, y), edge));
