@@ -141,14 +141,15 @@ Pixels Decode(const std::string& png) {
 
 struct RichScene {
   const char* archive;
-  const char* keys;
+  const char* options;
   const char* reference;
 };
 
 const RichScene kRichScenes[] = {
     {"lights.vxq", "", "lights.png"},
-    {"lights.vxq", "F", "fog.png"},
+    {"lights.vxq", "-keys F", "fog.png"},
     {"anim.vxq", "", "anim.png"},
+    {"anim.vxq", "-play", "anim_play.png"},
 };
 
 std::string DataPath(const std::string& name) { return std::string(VXQ_RENDER_DATA) + "/" + name; }
@@ -171,8 +172,7 @@ TEST(RenderOffscreen, RichScenesMatchTheirReferenceImages) {
   for (const RichScene& scene : kRichScenes) {
     SCOPED_TRACE(scene.reference);
     const std::string png = folder.Path() + "/" + scene.reference;
-    const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " -size 160x120 " +
-                             (*scene.keys ? std::string("-keys ") + scene.keys + " " : "") + "'" +
+    const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " -size 160x120 " + scene.options + " '" +
                              DataPath(scene.archive) + "' '" + png + "'";
     ASSERT_EQ(std::system(tool.c_str()), 0) << tool;
     const Pixels drawn = Decode(png), reference = Decode(DataPath(std::string("reference/") + scene.reference));
@@ -247,8 +247,10 @@ TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
       {"fog.png", 2, 2, {fogged, fogged, fogged}, "far wall half fogged"},
       {"fog.png", 41, 60, Bytes(WallAt(41, 60)), "the near wall keeps its colour"},
       {"anim.png", 2, 2, {0, 0, 255}, "background"},
-      {"anim.png", 80, 30, {255, 0, 0}, "first frame, upper"},
-      {"anim.png", 80, 95, {255, 0, 0}, "first frame, lower"},
+      {"anim.png", 80, 30, {255, 0, 0}, "still: the first picture"},
+      {"anim.png", 80, 95, {255, 0, 0}, "still: the first picture"},
+      {"anim_play.png", 80, 30, {0, 255, 0}, "playing at frame 1: the second picture"},
+      {"anim_play.png", 80, 95, {0, 255, 0}, "playing at frame 1: the second picture"},
   };
   EXPECT_EQ(fogged, 99);
   for (const Probe& p : probes) {

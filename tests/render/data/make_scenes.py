@@ -10,8 +10,9 @@ lights.vxq  a wall x -3..3, z -2..2 in y = 0, a grid of 1 x 1 cells in the plain
             behind it: with fog on (the key F: linear from 100 to 10000, colour (200, 200,
             200)) it keeps half its colour and takes half the fog colour.
 anim.vxq    the quad x -2..2, z -2..2 in the material FILM, whose picture anim.bmp holds two
-            32 x 32 frames stacked (the upper red, the lower green); a still scene shows
-            the first frame.
+            32 x 32 frames stacked (the upper red, the lower green), in a timeline of two
+            frames standing at frame 1: a still scene shows the first picture, a playing
+            scene the picture of its frame, the second.
 
 usage: make_scenes.py OUTDIR"""
 import os
@@ -41,7 +42,7 @@ def grid(x0, x1, z0, z1, material, y=0, cell=1):
     return [('FACE', face_bytes), ('VERT', vert_bytes), ('UV', uv_bytes)]
 
 
-def scene(materials, lights, objects, material_records):
+def scene(materials, lights, objects, material_records, frames=1, frame=0):
     """lights: (name, (x, y, z), range start, range end); objects: (name, mesh records)."""
     world = '<World>'
     order = ['CAM', 'CAM_TARGET'] + [l[0] for l in lights] + [o[0] for o in objects]
@@ -50,8 +51,10 @@ def scene(materials, lights, objects, material_records):
     out += record('INFO.OBJECT', struct.pack('<h', len(objects)))
     out += record('INFO.NODE', names(world, *order))
     out += record('INFO.CAMERA', names('CAM'))
-    out += record('INFO.TRACK', struct.pack('<h', 1))
+    out += record('INFO.TRACK', struct.pack('<h', frames))
     out += record('CURRENT.CAMERA', text('CAM'))
+    if frame:
+        out += record('CURRENT.FRAME', struct.pack('<h', frame))
     out += record('ENVIRONMENT.AMBIENT', colour(0, 0, 0))
     out += record('ENVIRONMENT.DIFFUSE', colour(0, 0, 255))
     out += material_records
@@ -96,7 +99,8 @@ def anim_scene():
     film = record('MATERIAL.FILM.MAPNAME', text('anim.bmp'))
     film += record('MATERIAL.FILM.FRAMES', struct.pack('<i', 2))
     film += record('MATERIAL.FILM.SPECULAR', colour(0, 0, 0))
-    return {'main.xql': scene(['FILM'], [('LAMP', (0, -10, 0), 0, 0)], [('SCREEN', grid(-2, 2, -2, 2, 0))], film),
+    return {'main.xql': scene(['FILM'], [('LAMP', (0, -10, 0), 0, 0)], [('SCREEN', grid(-2, 2, -2, 2, 0))], film,
+                          frames=2, frame=1),
             'anim.bmp': stacked_frames_bmp()}
 
 

@@ -1,9 +1,10 @@
-// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [SCENE] OUT.png
+// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [SCENE] OUT.png
 // Draws frames with the render plug-in beside this program on an offscreen view window of
 // the given client size, on a desktop of the given depth, and saves the window's image as
 // an 8-bit RGB PNG. Without SCENE each frame is only cleared; with it, SCENE is loaded
 // through the scene file stream and drawn into the whole view. -keys presses the letters in
-// the view first, as a user switching the render settings with them (F: fog). A failure
+// the view first, as a user switching the render settings with them (F: fog); -play draws
+// the scene playing its animation from its current frame, as the play button does. A failure
 // exits 1 with the plug-in's last-error text on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/shared_library.h"
 #include "platform/window_messages.h"
 #include "offscreen_scene.h"
+#include "scene/bridge/scene_bridge.h"
 #include "vxq/render.h"
 
 namespace {
@@ -27,12 +29,13 @@ struct Options {
   int bits = 32;
   int frames = 1;
   std::string keys;
+  bool play = false;
   std::string scene;
   std::string output;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [SCENE] OUT.png\n");
+  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [SCENE] OUT.png\n");
   return 2;
 }
 
@@ -48,6 +51,8 @@ bool Parse(int argc, char** argv, Options& options) {
       options.frames = std::atoi(argv[++i]);
     } else if (arg == "-keys" && hasValue) {
       options.keys = argv[++i];
+    } else if (arg == "-play") {
+      options.play = true;
     } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
       options.output = arg;
     } else if (!arg.empty() && arg[0] != '-' && options.scene.empty()) {
@@ -79,6 +84,7 @@ int DrawCleared(IRender* render, const Options& options) {
 // Loads the scene and draws its frames; the scene lets go of the renderer before returning.
 int DrawScene(IRender* render, const Options& options) {
   OffscreenScene scene;
+  g_playState = options.play ? 1 : 0;
   std::string error;
   bool ok = scene.Load(options.scene, error) && scene.Init(render, error);
   for (int frame = 0; ok && frame < options.frames; ++frame) ok = scene.Frame(error);
