@@ -108,7 +108,7 @@ TEST(RenderOffscreen, JudgeSceneIsWhatItsGeneratorWrites) {
 }
 
 TEST(RenderOffscreen, BadArgumentsAreRefused) {
-  for (const char* args : {"", "-bits 24 x.png", "-keys", "-size 0x5 x.png", "-size 12 x.png", "no_such_scene.vxq x.png"}) {
+  for (const char* args : {"", "-bits 24 x.png", "-keys", "-morph M x.png", "-size 0x5 x.png", "-size 12 x.png", "no_such_scene.vxq x.png"}) {
     const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " " + args + " 2>/dev/null";
     EXPECT_NE(std::system(tool.c_str()), 0) << args;
   }
@@ -150,6 +150,8 @@ const RichScene kRichScenes[] = {
     {"lights.vxq", "-keys F", "fog.png"},
     {"anim.vxq", "", "anim.png"},
     {"anim.vxq", "-play", "anim_play.png"},
+    {"morph.vxq", "", "morph.png"},
+    {"morph.vxq", "-morph M GOAL", "morph_goal.png"},
 };
 
 std::string DataPath(const std::string& name) { return std::string(VXQ_RENDER_DATA) + "/" + name; }
@@ -158,7 +160,7 @@ TEST(RenderOffscreen, RichScenesAreWhatTheirGeneratorWrites) {
   TempFolder folder("render_offscreen");
   ASSERT_EQ(std::system(("python3 '" + DataPath("make_scenes.py") + "' '" + folder.Path() + "'").c_str()), 0);
   for (const auto& [archive, member] : {std::pair{"lights.vxq", "main.xql"}, std::pair{"anim.vxq", "main.xql"},
-                                        std::pair{"anim.vxq", "anim.bmp"}}) {
+                                        std::pair{"anim.vxq", "anim.bmp"}, std::pair{"morph.vxq", "main.xql"}}) {
     const std::string compare = std::string("cmp -s <(unzip -p '") + DataPath(archive) + "' " + member +
                                 ") <(unzip -p '" + folder.Path() + "/" + archive + "' " + member + ")";
     EXPECT_EQ(std::system(("bash -c \"" + compare + "\"").c_str()), 0) << archive << " " << member;
@@ -225,7 +227,8 @@ Rgb Bytes(const dx6ref::Color& c) {
   return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
-// The committed references hold what their scenes must show, read by ImageMagick.
+// The committed references hold what their scenes must show, read by ImageMagick: the
+// background, lit and unlit wall, fog, the pictures of the two frames and the morphed mesh.
 TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
   // The far wall at depth 5010 keeps (10000 - 5010) / 9900 of its black under linear fog
   // from 100 to 10000 and takes the rest of the fog colour (200, 200, 200).
@@ -251,6 +254,11 @@ TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
       {"anim.png", 80, 95, {255, 0, 0}, "still: the first picture"},
       {"anim_play.png", 80, 30, {0, 255, 0}, "playing at frame 1: the second picture"},
       {"anim_play.png", 80, 95, {0, 255, 0}, "playing at frame 1: the second picture"},
+      // The judge's lit LEFT quad, and mirrored where its RIGHT quad is.
+      {"morph.png", 41, 60, {194, 97, 49}, "M where it was built"},
+      {"morph.png", 118, 60, {0, 0, 255}, "GOAL hidden"},
+      {"morph_goal.png", 41, 60, {0, 0, 255}, "M gone from where it was built"},
+      {"morph_goal.png", 118, 60, {194, 97, 49}, "M in the shape of GOAL"},
   };
   EXPECT_EQ(fogged, 99);
   for (const Probe& p : probes) {

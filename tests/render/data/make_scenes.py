@@ -13,6 +13,9 @@ anim.vxq    the quad x -2..2, z -2..2 in the material FILM, whose picture anim.b
             32 x 32 frames stacked (the upper red, the lower green), in a timeline of two
             frames standing at frame 1: a still scene shows the first picture, a playing
             scene the picture of its frame, the second.
+morph.vxq   the judge's quad LEFT (x -3..-1, z -1..1, material RED (200, 100, 50), a lamp at
+            the camera) as the mesh M, and the hidden mesh GOAL of the same shape at x 1..3:
+            M morphed toward GOAL shows where the judge's RIGHT quad is, lit like LEFT.
 
 usage: make_scenes.py OUTDIR"""
 import os
@@ -22,7 +25,7 @@ import zipfile
 
 sys.dont_write_bytecode = True  # no cache beside the committed files
 
-from make_judge import colour, names, node, placed_at, record, text
+from make_judge import colour, names, node, placed_at, quad, record, text
 
 
 def grid(x0, x1, z0, z1, material, y=0, cell=1):
@@ -43,7 +46,7 @@ def grid(x0, x1, z0, z1, material, y=0, cell=1):
 
 
 def scene(materials, lights, objects, material_records, frames=1, frame=0):
-    """lights: (name, (x, y, z), range start, range end); objects: (name, mesh records)."""
+    """lights: (name, (x, y, z), range start, range end); objects: (name, node records)."""
     world = '<World>'
     order = ['CAM', 'CAM_TARGET'] + [l[0] for l in lights] + [o[0] for o in objects]
     out = record('INFO.MATERIAL', names(*materials))
@@ -68,8 +71,8 @@ def scene(materials, lights, objects, material_records, frames=1, frame=0):
                 [('TARGET', text('CAM_TARGET')), ('FOV', struct.pack('<f', 45)), ('LMAT', placed_at(0, -10, 0))])
     out += node('CAM_TARGET', 'TARGET', world, sibling('CAM_TARGET'), '', [('LMAT', placed_at(0, 0, 0))])
     for name, at, start, end in lights:
-        out += node(name, 'LIGHT', world, sibling(name), '',
-                    [('LMAT', placed_at(*at)), ('RANGE', struct.pack('<2f', start, end))])
+        ranged = [('RANGE', struct.pack('<2f', start, end))] if start < end else []
+        out += node(name, 'LIGHT', world, sibling(name), '', [('LMAT', placed_at(*at))] + ranged)
     for name, mesh in objects:
         out += node(name, 'OBJECT', world, sibling(name), '', [('LMAT', placed_at(0, 0, 0))] + mesh)
     return out
@@ -104,10 +107,18 @@ def anim_scene():
             'anim.bmp': stacked_frames_bmp()}
 
 
+def morph_scene():
+    red = record('MATERIAL.RED.DIFFUSE', colour(200, 100, 50))
+    red += record('MATERIAL.RED.AMBIENT', colour(0, 0, 0))
+    red += record('MATERIAL.RED.SPECULAR', colour(0, 0, 0))
+    return {'main.xql': scene(['RED'], [('LAMP', (0, -10, 0), 0, 0)],
+                              [('M', quad(-3, -1, 0)), ('GOAL', quad(1, 3, 0) + [('HIDE', b'\x01')])], red)}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for name, members in (('lights.vxq', lights_scene()), ('anim.vxq', anim_scene())):
+    for name, members in (('lights.vxq', lights_scene()), ('anim.vxq', anim_scene()), ('morph.vxq', morph_scene())):
         with zipfile.ZipFile(os.path.join(sys.argv[1], name), 'w', zipfile.ZIP_DEFLATED) as archive:
             for member, data in members.items():
                 archive.writestr(member, data)

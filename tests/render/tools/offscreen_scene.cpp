@@ -1,7 +1,10 @@
 #include "offscreen_scene.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "scene/bridge/scene_bridge.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/table/view_layouts.h"
@@ -80,6 +83,23 @@ bool OffscreenScene::Init(IRender* render, std::string& error) {
     error = ResultText("InitScene", result);
     return false;
   }
+  return true;
+}
+
+bool OffscreenScene::Morph(const std::string& target, const std::string& source, std::string& error) {
+  // A stream with a kind is the caller's: the bus never deletes the renderer.
+  if (bus_->addStream("RENDER", render_, "VXQrend.dlr") != BUS_OK) {
+    error = "the renderer cannot join the bus";
+    return false;
+  }
+  bus_->writePath(":RENDER.MORPH");
+  bus_->putString(target.c_str());
+  bus_->putString(source.c_str());
+  bus_->putFloat(0.0f);
+  bus_->handleMessage();
+  bus_->deleteStream(render_);
+  const std::uint32_t posted = TimeMs();
+  while (TimeMs() - posted < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

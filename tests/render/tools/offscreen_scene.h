@@ -21,6 +21,10 @@ class OffscreenScene {
   // Group 0, one viewport per view layout, then the scene on the renderer; false with
   // `error` set on failure.
   bool Init(IRender* render, std::string& error);
+  // ":RENDER.MORPH" target, source, 0 seconds posted to the renderer as a stream of the bus
+  // (its stream only for this message); the morph ends at the next frame drawn at least a
+  // millisecond later. False with `error` set when the renderer cannot join the bus.
+  bool Morph(const std::string& target, const std::string& source, std::string& error);
   // One frame: Restore, the scene's Render, Blit; false with `error` set on failure.
   bool Frame(std::string& error);
 

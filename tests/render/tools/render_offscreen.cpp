@@ -1,10 +1,12 @@
-// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [SCENE] OUT.png
+// render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [-morph TARGET SOURCE] [SCENE] OUT.png
 // Draws frames with the render plug-in beside this program on an offscreen view window of
 // the given client size, on a desktop of the given depth, and saves the window's image as
 // an 8-bit RGB PNG. Without SCENE each frame is only cleared; with it, SCENE is loaded
 // through the scene file stream and drawn into the whole view. -keys presses the letters in
 // the view first, as a user switching the render settings with them (F: fog); -play draws
-// the scene playing its animation from its current frame, as the play button does. A failure
+// the scene playing its animation from its current frame, as the play button does; -morph
+// sends the renderer "MORPH" of mesh TARGET toward mesh SOURCE over 0 seconds, so the frames
+// show TARGET in SOURCE's shape. A failure
 // exits 1 with the plug-in's last-error text on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +32,15 @@ struct Options {
   int frames = 1;
   std::string keys;
   bool play = false;
+  std::string morphTarget, morphSource;
   std::string scene;
   std::string output;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [SCENE] OUT.png\n");
+  std::fprintf(stderr,
+               "usage: render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] "
+               "[-morph TARGET SOURCE] [SCENE] OUT.png\n");
   return 2;
 }
 
@@ -53,6 +58,9 @@ bool Parse(int argc, char** argv, Options& options) {
       options.keys = argv[++i];
     } else if (arg == "-play") {
       options.play = true;
+    } else if (arg == "-morph" && i + 2 < argc) {
+      options.morphTarget = argv[++i];
+      options.morphSource = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
       options.output = arg;
     } else if (!arg.empty() && arg[0] != '-' && options.scene.empty()) {
@@ -87,6 +95,7 @@ int DrawScene(IRender* render, const Options& options) {
   g_playState = options.play ? 1 : 0;
   std::string error;
   bool ok = scene.Load(options.scene, error) && scene.Init(render, error);
+  if (ok && !options.morphTarget.empty()) ok = scene.Morph(options.morphTarget, options.morphSource, error);
   for (int frame = 0; ok && frame < options.frames; ++frame) ok = scene.Frame(error);
   if (ok) return 0;
   std::fprintf(stderr, "render_offscreen: %s\n", error.c_str());
