@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/allocation_counter.h"
+#include "common/alternating_frames.h"
 #include "common/dx6_reference.h"
-#include "common/seconds_for.h"
 #include "platform/gfx/d3d.h"
 #include "platform/gfx/gfx_image.h"
 #include "platform/gfx/gfx_world.h"
@@ -360,26 +359,11 @@ void BM_GfxLayerGrid(benchmark::State& state) {
     gfx::SavePng(referencePicture, std::string(folder) + "/osmesa_" + std::to_string(state.range(0)) + ".png");
   }
 
-  // Layer and reference frames alternate, so a machine busy with other work slows both alike.
-  long allocations = 0, referenceAllocations = 0;
-  double layerSeconds = 0, referenceSeconds = 0;
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    const long before = AllocationCount();
-    layerSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(layer.Frame(grid)); });
-    allocations += AllocationCount() - before;
-    ++frames;
-    state.PauseTiming();
-    const long referenceBefore = AllocationCount();
-    referenceSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(reference.Frame()); });
-    referenceAllocations += AllocationCount() - referenceBefore;
-    state.ResumeTiming();
-  }
-  const std::int64_t referenceFrames = frames;
-
-  state.counters["layer_vs_osmesa"] = (layerSeconds / double(frames)) / (referenceSeconds / double(referenceFrames));
+  const AlternatingFrames t = TimeAlternating(
+      state, [&] { benchmark::DoNotOptimize(layer.Frame(grid)); }, [&] { benchmark::DoNotOptimize(reference.Frame()); });
+  state.counters["layer_vs_osmesa"] = t.Ratio();
   state.counters["max_channel_diff"] = diff;
-  state.counters["allocations"] = double(std::max(0L, allocations - referenceAllocations));
+  state.counters["allocations"] = t.ExtraAllocations();
 }
 
 BENCHMARK(BM_GfxLayerGrid)->Arg(20000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);

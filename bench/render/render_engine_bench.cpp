@@ -7,13 +7,11 @@
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Render/Direct3D/d3d_render.h"
-#include "common/allocation_counter.h"
-#include "common/seconds_for.h"
+#include "common/alternating_frames.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
@@ -85,23 +83,10 @@ void BM_EmptyFrame(benchmark::State& state) {
   engine.Frame();
   reference.Frame();
 
-  // Engine and reference frames alternate, so a machine busy with other work slows both alike.
-  long allocations = 0, referenceAllocations = 0;
-  double engineSeconds = 0, referenceSeconds = 0;
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    const long before = AllocationCount();
-    engineSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(engine.Frame()); });
-    allocations += AllocationCount() - before;
-    ++frames;
-    state.PauseTiming();
-    const long referenceBefore = AllocationCount();
-    referenceSeconds += SecondsFor(1, [&] { benchmark::DoNotOptimize(reference.Frame()); });
-    referenceAllocations += AllocationCount() - referenceBefore;
-    state.ResumeTiming();
-  }
-  state.counters["frame_vs_osmesa"] = engineSeconds / referenceSeconds;
-  state.counters["allocations"] = double(std::max(0L, allocations - referenceAllocations));
+  const AlternatingFrames t = TimeAlternating(
+      state, [&] { benchmark::DoNotOptimize(engine.Frame()); }, [&] { benchmark::DoNotOptimize(reference.Frame()); });
+  state.counters["frame_vs_osmesa"] = t.Ratio();
+  state.counters["allocations"] = t.ExtraAllocations();
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -68,6 +68,31 @@ TEST(ResampleImage, SameSizeCopiesFiveFiveFiveSourcePixelForPixel) {
   EXPECT_EQ(U16(dst, 3), 1 << 11 | (16 >> 2) << 5 | 3);
 }
 
+TEST(ResampleImage, SameSizeRowsMatchEachPixelConvertedAlone) {
+  // Rows of 9 pixels (whole groups of four and one more) between padded row ends: every
+  // pixel as a 1 x 1 picture of it gives, and the padding left as it was.
+  const DDPIXELFORMAT formats[] = {kR5G6B5, Rgb(16, 0x7C00, 0x03E0, 0x001F, 0), Rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000),
+                                   kA4R4G4B4, Rgb(16, 0x001F, 0x07E0, 0xF800, 0), gfx::RgbFormat(32)};
+  constexpr int kWidth = 9, kHeight = 2, kSrcPitch = kWidth * 3 + 2;
+  std::vector<std::uint8_t> src(kSrcPitch * kHeight);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (const DDPIXELFORMAT& format : formats) {
+    SCOPED_TRACE(format.dwRBitMask);
+    UseFormat(format);
+    const int bytes = static_cast<int>(format.dwRGBBitCount / 8), pitch = kWidth * bytes + 3;
+    std::vector<std::uint8_t> dst(pitch * kHeight, 0xAB);
+    ASSERT_EQ(ResampleImage(dst.data(), kWidth, kHeight, bytes, pitch, src.data(), kWidth, kHeight, 3, kSrcPitch, nullptr), 0);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint8_t alone[4] = {};
+        ASSERT_EQ(ResampleImage(alone, 1, 1, bytes, 4, &src[y * kSrcPitch + x * 3], 1, 1, 3, 3, nullptr), 0);
+        for (int b = 0; b < bytes; ++b) EXPECT_EQ(dst[y * pitch + x * bytes + b], alone[b]) << x << "," << y;
+      }
+      for (int b = kWidth * bytes; b < pitch; ++b) EXPECT_EQ(dst[y * pitch + b], 0xAB);
+    }
+  }
+}
+
 TEST(ResampleImage, FourColumnsToTwoShareTheirBoundaryColumn) {
   const std::uint8_t src[12] = {10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0};
   std::vector<std::uint8_t> dst(6);
