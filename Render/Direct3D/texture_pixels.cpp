@@ -73,85 +73,90 @@ Span SpanAt(std::uint64_t accumulator, std::uint64_t step, int srcSize, bool sam
   return s;
 }
 
-// R, G, B rows packed into 16-bit pixels of a format known when compiling (channel bits
-// and shifts), opaque, as PackChannel packs them; the compiler can then vectorize the row.
+// Rows of R, G, B source pixels converted whole: into opaque 32-bit B, G, R, A pixels, or
+// packed into a 16-bit format known when compiling, as PackChannel packs (opaque).
+enum class RowConversion { kNone, kToArgb32, kTo565, kToX555, kTo1555, kTo4444 };
+
+constexpr int kRowBlock = 16;  // pixels per step: a fixed count the compiler can vectorize
+
 template <int RB, int GB, int BB, int AB, int RS, int GS, int BS, int AS>
-void PackRow16(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) {
+inline std::uint16_t Pack16(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   constexpr std::uint32_t opaque = AB > 0 ? (255u >> (8 - AB)) << AS : 0;
-  auto pack = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return (r >> (8 - RB)) << RS | (g >> (8 - GB)) << GS | (b >> (8 - BB)) << BS | opaque;
-  };
+  return static_cast<std::uint16_t>((r >> (8 - RB)) << RS | (g >> (8 - GB)) << GS | (b >> (8 - BB)) << BS | opaque);
+}
+
+inline std::uint32_t Argb32(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// One row; Out is std::uint16_t or std::uint32_t, stored little-endian like the surfaces.
+template <typename Out, Out (*Pixel)(std::uint32_t, std::uint32_t, std::uint32_t)>
+inline __attribute__((always_inline)) void ConvertRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                                                      int width) {
   int x = 0;
-  // Four pixels at a time: 12 source bytes read as three words, 8 bytes written as one.
-  for (; x + 4 <= width; x += 4, in += 12, out += 8) {
-    std::uint32_t w[3];
-    std::memcpy(w, in, 12);
-    const std::uint64_t p0 = pack(w[0] & 0xFF, w[0] >> 8 & 0xFF, w[0] >> 16 & 0xFF);
-    const std::uint64_t p1 = pack(w[0] >> 24, w[1] & 0xFF, w[1] >> 8 & 0xFF);
-    const std::uint64_t p2 = pack(w[1] >> 16 & 0xFF, w[1] >> 24, w[2] & 0xFF);
-    const std::uint64_t p3 = pack(w[2] >> 8 & 0xFF, w[2] >> 16 & 0xFF, w[2] >> 24);
-    const std::uint64_t four = p0 | p1 << 16 | p2 << 32 | p3 << 48;
-    std::memcpy(out, &four, 8);
+  for (; x + kRowBlock <= width; x += kRowBlock, in += 3 * kRowBlock, out += sizeof(Out) * kRowBlock) {
+    Out block[kRowBlock];
+    for (int i = 0; i < kRowBlock; ++i) block[i] = Pixel(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
+    std::memcpy(out, block, sizeof block);
   }
-  for (; x < width; ++x, in += 3, out += 2) {
-    const auto v16 = static_cast<std::uint16_t>(pack(in[0], in[1], in[2]));
-    std::memcpy(out, &v16, 2);
+  for (; x < width; ++x, in += 3, out += sizeof(Out)) {
+    const Out v = Pixel(in[0], in[1], in[2]);
+    std::memcpy(out, &v, sizeof v);
   }
 }
 
-// R, G, B rows as opaque B, G, R, A pixels (little-endian 0xAARRGGBB words).
-void ExpandRow32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) {
-  auto pixel = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; };
-  int x = 0;
-  // Four pixels at a time: 12 source bytes read as three words.
-  for (; x + 4 <= width; x += 4, in += 12, out += 16) {
-    std::uint32_t w[3];
-    std::memcpy(w, in, 12);
-    const std::uint32_t four[4] = {pixel(w[0] & 0xFF, w[0] >> 8 & 0xFF, w[0] >> 16 & 0xFF),
-                                   pixel(w[0] >> 24, w[1] & 0xFF, w[1] >> 8 & 0xFF),
-                                   pixel(w[1] >> 16 & 0xFF, w[1] >> 24, w[2] & 0xFF),
-                                   pixel(w[2] >> 8 & 0xFF, w[2] >> 16 & 0xFF, w[2] >> 24)};
-    std::memcpy(out, four, 16);
-  }
-  for (; x < width; ++x, in += 3, out += 4) {
-    const std::uint32_t v = pixel(in[0], in[1], in[2]);
-    std::memcpy(out, &v, 4);
+// Every row of the picture; a copy built for processors with SSSE3 (byte shuffles) lets
+// the compiler vectorize the three-byte source pixels.
+__attribute__((target_clones("ssse3", "default"))) void ConvertRows(RowConversion kind, std::uint8_t* dst, int width,
+                                                                    int height, int dstPitch, const std::uint8_t* src,
+                                                                    int srcPitch) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    switch (kind) {
+      case RowConversion::kToArgb32: ConvertRow<std::uint32_t, Argb32>(in, out, width); break;
+      case RowConversion::kTo565: ConvertRow<std::uint16_t, Pack16<5, 6, 5, 0, 11, 5, 0, 0>>(in, out, width); break;
+      case RowConversion::kToX555: ConvertRow<std::uint16_t, Pack16<5, 5, 5, 0, 10, 5, 0, 0>>(in, out, width); break;
+      case RowConversion::kTo1555: ConvertRow<std::uint16_t, Pack16<5, 5, 5, 1, 10, 5, 0, 15>>(in, out, width); break;
+      case RowConversion::kTo4444: ConvertRow<std::uint16_t, Pack16<4, 4, 4, 4, 8, 4, 0, 12>>(in, out, width); break;
+      case RowConversion::kNone: return;
+    }
   }
 }
 
-using RowPacker = void (*)(const std::uint8_t*, std::uint8_t*, int);
-
-// The row packer of a common 16-bit format (5:6:5, x:5:5:5, 1:5:5:5, 4:4:4:4), else null.
-RowPacker RowPacker16(const TextureFormat& f) {
+// The whole-row conversion of 24-bit pixels into `dstBytes` of `format`, if there is one.
+RowConversion RowConversionOf(int srcBytes, int dstBytes, const TextureFormat* format) {
+  if (srcBytes != 3) return RowConversion::kNone;
+  if (dstBytes == 4) return RowConversion::kToArgb32;
+  if (dstBytes != 2 || !format) return RowConversion::kNone;
+  const TextureFormat& f = *format;
   const std::int32_t key[8] = {f.redBits, f.greenBits, f.blueBits, f.alphaBits,
                                f.redShift, f.greenShift, f.blueShift, f.alphaBits > 0 ? f.alphaShift : 0};
   auto is = [&](std::initializer_list<std::int32_t> k) { return std::equal(k.begin(), k.end(), key); };
-  if (is({5, 6, 5, 0, 11, 5, 0, 0})) return PackRow16<5, 6, 5, 0, 11, 5, 0, 0>;
-  if (is({5, 5, 5, 0, 10, 5, 0, 0})) return PackRow16<5, 5, 5, 0, 10, 5, 0, 0>;
-  if (is({5, 5, 5, 1, 10, 5, 0, 15})) return PackRow16<5, 5, 5, 1, 10, 5, 0, 15>;
-  if (is({4, 4, 4, 4, 8, 4, 0, 12})) return PackRow16<4, 4, 4, 4, 8, 4, 0, 12>;
-  return nullptr;
+  if (is({5, 6, 5, 0, 11, 5, 0, 0})) return RowConversion::kTo565;
+  if (is({5, 5, 5, 0, 10, 5, 0, 0})) return RowConversion::kToX555;
+  if (is({5, 5, 5, 1, 10, 5, 0, 15})) return RowConversion::kTo1555;
+  if (is({4, 4, 4, 4, 8, 4, 0, 12})) return RowConversion::kTo4444;
+  return RowConversion::kNone;
 }
 
 // The picture copied pixel for pixel when both sides have the same size: what the
 // resampling gives then (every step one source pixel), without its per-pixel spans.
 void CopySameSize(std::uint8_t* dst, int width, int height, int dstBytes, int dstPitch, const std::uint8_t* src,
                   int srcBytes, int srcPitch, const std::uint8_t* palette, const TextureFormat* format) {
+  const RowConversion rows = RowConversionOf(srcBytes, dstBytes, format);
+  if (rows != RowConversion::kNone) {
+    ConvertRows(rows, dst, width, height, dstPitch, src, srcPitch);
+    return;
+  }
   const bool sourceAlpha = srcBytes == 4;
-  const RowPacker packer16 = srcBytes == 3 && dstBytes == 2 ? RowPacker16(*format) : nullptr;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* __restrict in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
-    std::uint8_t* __restrict out = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
-    if (srcBytes == 3 && dstBytes == 4) {
-      ExpandRow32(in, out, width);
-    } else if (packer16) {
-      packer16(in, out, width);
-    } else {
-      for (int x = 0; x < width; ++x, in += srcBytes, out += dstBytes) {
-        Rgba c = ReadSource(in, srcBytes, palette);
-        if (!sourceAlpha) c.a = 255;
-        WriteDestination(out, dstBytes, format, c);
-      }
+    const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+    std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
+    for (int x = 0; x < width; ++x, in += srcBytes, out += dstBytes) {
+      Rgba c = ReadSource(in, srcBytes, palette);
+      if (!sourceAlpha) c.a = 255;
+      WriteDestination(out, dstBytes, format, c);
     }
   }
 }

@@ -69,11 +69,11 @@ TEST(ResampleImage, SameSizeCopiesFiveFiveFiveSourcePixelForPixel) {
 }
 
 TEST(ResampleImage, SameSizeRowsMatchEachPixelConvertedAlone) {
-  // Rows of 9 pixels (whole groups of four and one more) between padded row ends: every
+  // Rows of 37 pixels (whole blocks of 16 and more) between padded row ends: every
   // pixel as a 1 x 1 picture of it gives, and the padding left as it was.
   const DDPIXELFORMAT formats[] = {kR5G6B5, Rgb(16, 0x7C00, 0x03E0, 0x001F, 0), Rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000),
                                    kA4R4G4B4, Rgb(16, 0x001F, 0x07E0, 0xF800, 0), gfx::RgbFormat(32)};
-  constexpr int kWidth = 9, kHeight = 2, kSrcPitch = kWidth * 3 + 2;
+  constexpr int kWidth = 37, kHeight = 2, kSrcPitch = kWidth * 3 + 2;
   std::vector<std::uint8_t> src(kSrcPitch * kHeight);
   for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
   for (const DDPIXELFORMAT& format : formats) {
