@@ -14,9 +14,10 @@
 
 #include "Render/Direct3D/d3d_render.h"
 #include "base/trace.h"
+#include "common/fuzz_input.h"
+#include "common/quiet_message_boxes.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
-#include "platform/message_box.h"
 #include "vxq/dsk_table.h"
 
 namespace {
@@ -25,36 +26,13 @@ constexpr std::uint32_t kMaxElements = 1024;
 constexpr std::uint32_t kMaxKeys = 8;
 constexpr int kGroup = 0;
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  template <typename T>
-  T Take() {
-    T value{};
-    Bytes(&value, sizeof value);
-    return value;
-  }
-  void Bytes(void* out, std::size_t n) {
-    if (n == 0) return;
-    std::memset(out, 0, n);
-    const std::size_t have = n < size_ ? n : size_;
-    std::memcpy(out, data_, have);
-    data_ += have;
-    size_ -= have;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
-
 struct Engine {
   ID3DRender& render = PluginRender();
   HWND window = nullptr;
   bool ready = false;
 
   Engine() {
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
+    AnswerMessageBoxesQuietly();
     g_traceLevel = 0;
     gfx::SetWorld(gfx::DefaultWorld());
     window = gfx::CreateOffscreenWindow(RECT{0, 0, 48, 32});
@@ -67,7 +45,7 @@ struct Engine {
 };
 
 // An entry of up to kMaxElements records of `size` bytes whose bytes come from the input.
-std::uint16_t AddFromInput(CDskTbl& table, Input& in, std::uint32_t limit, std::uint32_t size, std::uint16_t type) {
+std::uint16_t AddFromInput(CDskTbl& table, FuzzInput& in, std::uint32_t limit, std::uint32_t size, std::uint16_t type) {
   const std::uint32_t count = in.Take<std::uint16_t>() % (limit + 1);
   const std::uint16_t index = table.Add(count, size, type);
   if (index != kNoIndex) in.Bytes(table.Entry(index)->data, std::size_t{count} * size);
@@ -75,7 +53,7 @@ std::uint16_t AddFromInput(CDskTbl& table, Input& in, std::uint32_t limit, std::
 }
 
 // The own entry, or the field's raw value from the input.
-std::uint16_t EntryField(Input& in, std::uint16_t own) {
+std::uint16_t EntryField(FuzzInput& in, std::uint16_t own) {
   return in.Take<std::uint8_t>() < 200 ? own : in.Take<std::uint16_t>();
 }
 
@@ -95,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Engine engine;
   if (!engine.ready) return 0;
   IRender& render = engine.render;
-  Input in(data, size);
+  FuzzInput in(data, size);
 
   CDskTbl table;
   if (!table.Init(32, 32) || table.Add(1, 4, kEntryTagTable) != 0) return 0;

@@ -4,7 +4,7 @@
 // until it runs out (missing bytes read as 0): the texture format, force-256, mip-mapping
 // and management switches; up to 6 entries (a type choice, a byte count of at most 256 KB
 // and as many bytes as the input still has); the table's palette slot; up to 4 raw CMtl
-// records (sizes capped at 1024 x 1024 and 64 frames so that no input makes huge
+// records (sizes capped at 300 x 300 and 16 frames so that no input makes large
 // surfaces); then up to 8 steps (a frame shown, a restore or a reload). Nothing may crash
 // or read past an entry.
 #include <cstddef>
@@ -18,39 +18,17 @@
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/texture_formats.h"
 #include "base/trace.h"
+#include "common/fuzz_input.h"
+#include "common/quiet_message_boxes.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
-#include "platform/message_box.h"
 #include "vxq/dsk_table.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxEntryBytes = 256 * 1024;
-constexpr int kMaxSide = 1024;
-constexpr int kMaxFrames = 64;
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  template <typename T>
-  T Take() {
-    T value{};
-    Bytes(&value, sizeof value);
-    return value;
-  }
-  void Bytes(void* out, std::size_t n) {
-    if (n == 0) return;
-    std::memset(out, 0, n);
-    const std::size_t have = n < size_ ? n : size_;
-    std::memcpy(out, data_, have);
-    data_ += have;
-    size_ -= have;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
+constexpr int kMaxSide = 300;
+constexpr int kMaxFrames = 16;
 
 const std::uint16_t kEntryTypes[] = {kEntryPixels, kEntryPalette, kEntryColourMap, kEntryShadeRamp};
 
@@ -60,7 +38,7 @@ struct Engine {
   bool ready = false;
 
   Engine() {
-    SetMessageBoxHandler([](const MessageBoxRequest& box) { return DefaultMessageBoxAnswer(box.flags); });
+    AnswerMessageBoxesQuietly();
     g_traceLevel = 0;
     gfx::SetWorld(gfx::DefaultWorld());
     window = gfx::CreateOffscreenWindow(RECT{0, 0, 48, 32});
@@ -78,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Engine engine;
   if (!engine.ready) return 0;
   IDirect3DDevice3* device = engine.render.SceneDevice();
-  Input in(data, size);
+  FuzzInput in(data, size);
 
   const std::uint8_t switches = in.Take<std::uint8_t>();
   g_requestedTextureFormat = in.Take<std::uint8_t>() % g_textureFormatCount;

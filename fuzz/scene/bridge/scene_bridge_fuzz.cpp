@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/fuzz_input.h"
 #include "common/null_render.h"
 #include "platform/message_box.h"
 #include "scene/bridge/scene_bridge.h"
@@ -17,32 +18,10 @@
 
 namespace {
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  template <typename T>
-  T Take() {
-    T value{};
-    Bytes(&value, sizeof value);
-    return value;
-  }
-  void Bytes(void* out, std::size_t n) {
-    std::memset(out, 0, n);
-    const std::size_t have = n < size_ ? n : size_;
-    std::memcpy(out, data_, have);
-    data_ += have;
-    size_ -= have;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
-
 // Answers every operation from the input: mostly success, sometimes a failure code.
 class InputRender : public NullRender {
  public:
-  explicit InputRender(Input& input) : input_(input) {}
+  explicit InputRender(FuzzInput& input) : input_(input) {}
   ~InputRender() noexcept override = default;
   const char* GetLastErrorText() override { return "fuzz"; }
   long InitTransforms(int) override { return Answer(); }
@@ -77,14 +56,14 @@ class InputRender : public NullRender {
 
  private:
   long Answer() { return (input_.Take<std::uint8_t>() & 0x0F) == 0x0F ? kRenderNotSupported : 0; }
-  Input& input_;
+  FuzzInput& input_;
   float sink_ = 0;
 };
 
 int DrawStrip(const TERRAIN_Strip* strip) { return strip->count >= 0; }
 
 template <typename T>
-std::uint16_t AddRecords(CDskTbl& table, Input& input, unsigned bound, std::uint16_t type) {
+std::uint16_t AddRecords(CDskTbl& table, FuzzInput& input, unsigned bound, std::uint16_t type) {
   const unsigned n = input.Take<std::uint8_t>() % bound;
   if (n == 0) return kNoIndex;
   const std::uint16_t index = table.Add(n, sizeof(T), type);
@@ -103,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)once;
-  Input input(data, size);
+  FuzzInput input(data, size);
   CDskTbl table;
   table.Init(64, 64);
   table.directoryEntry = table.Add(1, 4, kEntryTagTable);
