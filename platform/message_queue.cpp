@@ -81,6 +81,19 @@ bool PeekMessage(MSG& msg, unsigned removeFlags) {
   return TakeNext(queue, msg, (removeFlags & PM_REMOVE) != 0);
 }
 
+bool TakeWindowMessage(MSG& msg) {
+  ThreadQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.lock);
+  for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
+    if (it->hwnd) {
+      msg = *it;
+      queue.messages.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool GetMessage(MSG& msg) {
   ThreadQueue& queue = Queue();
   std::unique_lock<std::mutex> guard(queue.lock);

@@ -39,6 +39,11 @@ void PostQuitMessage(int exitCode);
 // With PM_REMOVE the message (or the quit request) is taken out of the queue.
 bool PeekMessage(MSG& msg, unsigned removeFlags);
 
+// Takes the first message that has a window out of the queue, passing over messages to
+// the thread, which keep their place; false when no window message waits. Modal loops
+// read this way.
+bool TakeWindowMessage(MSG& msg);
+
 // Takes the next message out of the queue, waiting for one when none waits. Answers false
 // when the message is WM_QUIT (posted or requested), true for every other message.
 bool GetMessage(MSG& msg);

@@ -90,6 +90,10 @@ void CDataExchange::Fail(const std::string& message) {
   throw DataExchangeFailure{};
 }
 
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+  if (!control.GetSafeHwnd()) control.SubclassDlgItem(id, dx->m_pDlgWnd);
+}
+
 void DDX_Text(CDataExchange* dx, int id, std::string& value) {
   Control(dx, id);
   if (dx->m_bSaveAndValidate) {

@@ -27,6 +27,10 @@ class CDataExchange {
   int m_idLastControl = 0;
 };
 
+class CWnd;
+
+// Puts the dialog's control `id` under `control` (SubclassDlgItem) the first time.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 // Text fields, whole and decimal numbers.
 void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);

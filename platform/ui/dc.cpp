@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/image.h>
 
+#include "platform/ui/dib_image.h"
 #include "platform/ui/display.h"
 #include "platform/ui/paint_context.h"
 #include "platform/ui/text_codepage.h"
@@ -17,37 +18,6 @@ namespace {
 
 wxColour ColourFrom(COLORREF color) {
   return wxColour(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-// The source rectangle of a DIB as an RGB image, or an invalid image when refused.
-wxImage ImageFromDib(const void* bits, const dib::InfoHeader& header, int xSrc, int ySrc,
-                     int widthSrc, int heightSrc) {
-  if (!bits || header.compression != 0 || (header.bitCount != 24 && header.bitCount != 32)) {
-    return wxImage();
-  }
-  const int width = header.width;
-  const int height = header.height < 0 ? -header.height : header.height;
-  if (width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0 || xSrc < 0 || ySrc < 0 ||
-      xSrc + widthSrc > width || ySrc + heightSrc > height) {
-    return wxImage();
-  }
-  const std::uint64_t stride = dib::RowStride(static_cast<std::uint64_t>(width), header.bitCount);
-  const int bytesPerPixel = header.bitCount / 8;
-  const auto* base = static_cast<const std::uint8_t*>(bits);
-  wxImage image(widthSrc, heightSrc, false);
-  unsigned char* out = image.GetData();
-  for (int y = 0; y < heightSrc; ++y) {
-    const int row = ySrc + y;  // from the top
-    const int stored = header.height > 0 ? height - 1 - row : row;
-    const std::uint8_t* in = base + stride * static_cast<std::uint64_t>(stored) +
-                             static_cast<std::uint64_t>(xSrc) * bytesPerPixel;
-    for (int x = 0; x < widthSrc; ++x, in += bytesPerPixel, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
-  }
-  return image;
 }
 
 }  // namespace
@@ -82,7 +52,7 @@ SIZE CDC::GetTextExtent(const std::string& text) const {
 int CDC::StretchDIBits(int xDest, int yDest, int widthDest, int heightDest, int xSrc, int ySrc,
                        int widthSrc, int heightSrc, const void* bits, const dib::InfoHeader& header) {
   if (!dc_ || widthDest <= 0 || heightDest <= 0) return 0;
-  wxImage image = ImageFromDib(bits, header, xSrc, ySrc, widthSrc, heightSrc);
+  wxImage image = ImageFromDib(bits, header, nullptr, xSrc, ySrc, widthSrc, heightSrc);
   if (!image.IsOk()) return 0;
   if (widthDest != widthSrc || heightDest != heightSrc) {
     image.Rescale(widthDest, heightDest, wxIMAGE_QUALITY_NORMAL);

@@ -33,7 +33,7 @@ class CDC {
   SIZE GetTextExtent(const std::string& text) const;
 
   // Copies the source rectangle of the bitmap (coordinates from its top-left corner)
-  // onto the destination rectangle, scaled. 24- and 32-bit uncompressed rows only;
+  // onto the destination rectangle, scaled. 16-, 24- and 32-bit uncompressed rows only;
   // returns the rows drawn, 0 when the bitmap is refused.
   int StretchDIBits(int xDest, int yDest, int widthDest, int heightDest, int xSrc, int ySrc,
                     int widthSrc, int heightSrc, const void* bits, const dib::InfoHeader& header);

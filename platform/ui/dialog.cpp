@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "platform/message_box.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/key_mapping.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/text_codepage.h"
 #include "platform/ui/ui_trace.h"
@@ -100,7 +102,13 @@ std::intptr_t CDialog::DoModal() {
   wxDialog* dialog = GetWxDialog();
   modal_ = true;
   dialog->CentreOnScreen();
+  // Window messages and timers keep running while the dialog holds the loop; messages
+  // to the thread wait for the main loop.
+  wxTimer pump;
+  pump.Bind(wxEVT_TIMER, [](wxTimerEvent&) { DispatchWindowMessages(); });
+  pump.Start(10);
   const std::intptr_t result = dialog->ShowModal();
+  pump.Stop();
   modal_ = false;
   DestroyWindow();
   return result;

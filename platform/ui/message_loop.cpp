@@ -96,6 +96,17 @@ bool GetUiMessage(MSG& msg) {
   }
 }
 
+void DispatchWindowMessages() {
+  while (PostDueTimer()) {
+  }
+  MSG msg{};
+  while (TakeWindowMessage(msg)) {
+    NoteTimerTaken(msg);
+    NoteMessageTaken(msg);
+    DispatchMessage(msg);
+  }
+}
+
 bool TranslateMessage(const MSG& msg) {
   return msg.message >= WM_KEYDOWN && msg.message <= WM_SYSDEADCHAR;
 }

@@ -19,6 +19,11 @@ bool TranslateMessage(const MSG& msg);
 // here, as the loop's caller sees them before dispatch.
 LRESULT DispatchMessage(const MSG& msg);
 
+// What a modal loop does between the toolkit's events: posts the due timers and
+// dispatches every queued message that has a window. Messages to the thread stay in
+// the queue for the main loop.
+void DispatchWindowMessages();
+
 // Timers: WM_TIMER (wParam = id) posted to `hwnd` every `elapseMs` while the queue is
 // otherwise empty, never more than one waiting per timer. A second SetTimer with the
 // same window and id restarts it. Returns the id (0 for a zero id without a window).

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <wx/icon.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -42,6 +43,7 @@ bool CResourceFile::Load(const std::string& path) {
   document_ = std::move(document);
   strings_.clear();
   accelerators_.clear();
+  icons_.clear();
   xrc_.reset();
   for (wxXmlNode* object = document_->GetRoot()->GetChildren(); object; object = object->GetNext()) {
     if (object->GetType() != wxXML_ELEMENT_NODE) continue;
@@ -94,6 +96,22 @@ wxXmlResource* CResourceFile::Xrc() {
   return xrc_.get();
 }
 
+HICON CResourceFile::Icon(unsigned id) {
+  const auto known = icons_.find(id);
+  if (known != icons_.end()) return known->second.get();
+  wxXmlResource* xrc = Xrc();
+  if (!xrc) return nullptr;
+  const wxString name = std::to_string(id);
+  wxIcon icon;
+  if (FindObject("wxIcon", id)) {
+    icon = xrc->LoadIcon(name);
+  } else if (FindObject("wxBitmap", id)) {
+    icon.CopyFromBitmap(xrc->LoadBitmap(name));
+  }
+  if (!icon.IsOk()) return nullptr;
+  return icons_.emplace(id, std::make_unique<wxIcon>(icon)).first->second.get();
+}
+
 namespace {
 
 CResourceFile*& Current() {
@@ -110,4 +128,9 @@ CResourceFile* AfxSetResourceFile(CResourceFile* file) { return std::exchange(Cu
 std::string AfxLoadString(unsigned id) {
   CResourceFile* file = AfxGetResourceFile();
   return file ? file->String(id) : std::string();
+}
+
+HICON AfxLoadIcon(unsigned id) {
+  CResourceFile* file = AfxGetResourceFile();
+  return file ? file->Icon(id) : nullptr;
 }

@@ -16,9 +16,13 @@
 #include <vector>
 
 
+class wxIcon;
 class wxXmlDocument;
 class wxXmlNode;
 class wxXmlResource;
+
+// An icon of a resource file; it lives as long as the file.
+using HICON = const wxIcon*;
 
 constexpr std::uint8_t FCONTROL = 0x08;
 constexpr std::uint8_t FALT = 0x10;
@@ -47,6 +51,9 @@ class CResourceFile {
   std::vector<ACCEL> Accelerators(unsigned id) const;
   // The toolkit's view of the file (dialogs); null without a display.
   wxXmlResource* Xrc();
+  // The icon `id` (an XRC wxIcon or wxBitmap object named by the number); null without
+  // a display or when the file has none.
+  HICON Icon(unsigned id);
   // The top-level object of `className` named `id`, null when missing.
   const wxXmlNode* FindObject(const char* className, unsigned id) const;
 
@@ -56,6 +63,7 @@ class CResourceFile {
   std::map<unsigned, std::vector<ACCEL>> accelerators_;
   std::unique_ptr<wxXmlDocument> document_;
   std::unique_ptr<wxXmlResource> xrc_;
+  std::map<unsigned, std::unique_ptr<wxIcon>> icons_;
 };
 
 // The resource file dialogs and frames of the running code use: the program sets its
@@ -76,3 +84,5 @@ class ResourceScope {
 
 // A string of the current resource file (empty when missing).
 std::string AfxLoadString(unsigned id);
+// An icon of the current resource file (null when missing).
+HICON AfxLoadIcon(unsigned id);

@@ -11,6 +11,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame_wnd.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/key_mapping.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
@@ -123,17 +124,10 @@ bool CToolBar::LoadImages(const std::string& name, COLORREF mask) {
   CResourceFile* file = AfxGetResourceFile();
   wxXmlResource* xrc = file ? file->Xrc() : nullptr;
   if (!xrc) return false;
-  const wxBitmap strip = xrc->LoadBitmap(wxString::FromUTF8(name));
-  if (!strip.IsOk() || strip.GetWidth() < imageSize_.cx || strip.GetHeight() < imageSize_.cy) {
-    return false;
-  }
-  const wxColour transparent(mask & 0xFF, (mask >> 8) & 0xFF, (mask >> 16) & 0xFF);
-  images_.clear();
-  for (int x = 0; x + imageSize_.cx <= strip.GetWidth(); x += imageSize_.cx) {
-    wxBitmap image = strip.GetSubBitmap(wxRect(x, 0, imageSize_.cx, imageSize_.cy));
-    image.SetMask(new wxMask(image, transparent));
-    images_.push_back(image);
-  }
+  std::vector<wxBitmap> images =
+      CutImageStrip(xrc->LoadBitmap(wxString::FromUTF8(name)), imageSize_.cx, imageSize_.cy, mask);
+  if (images.empty()) return false;
+  images_ = std::move(images);
   Rebuild();
   return true;
 }

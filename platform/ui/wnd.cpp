@@ -133,6 +133,39 @@ CWnd* WrapWx(wxWindow* window) {
   return new WrappedWindow(window);
 }
 
+bool CWnd::SubclassDlgItem(int id, CWnd* parent) {
+  wxWindow* owner = parent ? parent->GetWxWindow() : nullptr;
+  wxWindow* control = owner ? owner->FindWindow(WxIdFromCommand(static_cast<unsigned>(id))) : nullptr;
+  if (!control || control == owner || GetSafeHwnd()) return false;
+  if (CWnd* known = WndFromWx(control)) {
+    // The stand-in made when the control was first asked for gives way.
+    auto* wrapped = dynamic_cast<WrappedWindow*>(known);
+    if (!wrapped) return false;
+    wrapped->DetachWx();
+    delete wrapped;
+  }
+  AttachWx(control, false);
+  HookSubclassInput();
+  PreSubclassWindow();
+  return true;
+}
+
+// The mouse buttons of a subclassed control reach its WindowProc at once (a modal
+// dialog's loop does not wait for the queue); the toolkit handles them afterwards only
+// when the window's handling ended in DefWindowProc.
+void CWnd::HookSubclassInput() {
+  wxWindow* window = wx_;
+  for (const ButtonMessage& button : ButtonMessages()) {
+    window->Bind(wxEventTypeTag<wxMouseEvent>(button.type), [this, window, button](wxMouseEvent& event) {
+      if (WndFromWx(window) != this) return event.Skip();
+      SetAsyncKeyState(button.virtualKey, button.down);
+      inputDefaulted_ = false;
+      WindowProc(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
+      if (inputDefaulted_) event.Skip();
+    });
+  }
+}
+
 std::uint32_t CWnd::GetStyle() const {
   std::uint32_t style = style_;
   if (auto* label = dynamic_cast<wxStaticText*>(wx_)) {
@@ -164,12 +197,33 @@ LRESULT CWnd::WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
     return handler(wParam, lParam);
   }
   if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
+  LRESULT result = 0;
+  if (message == WM_NOTIFY && OnNotify(wParam, lParam, &result)) return result;
   return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CWnd::DefWindowProc(std::uint32_t message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow();
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL) inputDefaulted_ = true;
   return 0;
+}
+
+bool CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (!header) return false;
+  for (const NotifyEntry& entry : notifyHandlers_) {
+    if (entry.controlId == header->idFrom && entry.code == header->code) {
+      const NotifyHandler handler = entry.handler;
+      *result = 0;
+      handler(header, result);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CWnd::AddNotifyHandler(unsigned controlId, std::uint32_t code, NotifyHandler handler) {
+  notifyHandlers_.push_back({controlId, code, std::move(handler)});
 }
 
 bool CWnd::PreTranslateMessage(MSG*) { return false; }

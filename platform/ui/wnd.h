@@ -72,8 +72,24 @@ constexpr unsigned SWP_NOACTIVATE = 0x0010;
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 
+// The head of every WM_NOTIFY a control sends its parent (lParam points to it; wParam is
+// the control id). Codes are negative numbers carried as unsigned, as in the messages.
+struct NMHDR {
+  HWND hwndFrom;
+  std::uintptr_t idFrom;
+  std::uint32_t code;
+};
+// Notification codes common to the controls.
+constexpr std::uint32_t NM_CLICK = 0u - 2u;
+constexpr std::uint32_t NM_DBLCLK = 0u - 3u;
+constexpr std::uint32_t NM_RCLICK = 0u - 5u;
+constexpr std::uint32_t NM_SETFOCUS = 0u - 7u;
+constexpr std::uint32_t NM_KILLFOCUS = 0u - 8u;
+
 class CWnd : public CCmdTarget {
  public:
+  using NotifyHandler = std::function<void(NMHDR* header, LRESULT* result)>;
+
   CWnd();
   ~CWnd() override;
   CWnd(const CWnd&) = delete;
@@ -93,6 +109,9 @@ class CWnd : public CCmdTarget {
   // true when the message was taken (then it is not dispatched).
   virtual bool PreTranslateMessage(MSG* msg);
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // WM_NOTIFY from a control: the handler of its id and code (AddNotifyHandler) sets
+  // `result`; false when none takes it.
+  virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   LRESULT SendMessage(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
   bool PostMessage(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -117,6 +136,11 @@ class CWnd : public CCmdTarget {
   void SetFocus();
   CWnd* GetParent() const;
   int GetDlgCtrlID() const;
+  // Takes over the control `id` of `parent` (a dialog's control from its resource): its
+  // messages come to this window's WindowProc from now on, and its mouse input is sent
+  // here before the toolkit sees it (a handler that wants the control's own handling
+  // calls DefWindowProc). False when `parent` has no such control or this window has one.
+  bool SubclassDlgItem(int id, CWnd* parent);
   void DragAcceptFiles(bool accept = true);
   bool GetWindowPlacement(WINDOWPLACEMENT& placement) const;
   bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
@@ -147,12 +171,17 @@ class CWnd : public CCmdTarget {
   void AddMessage(std::uint32_t message, MessageHandler handler);
   // A control's notification (WM_COMMAND with a code other than 0, e.g. CBN_CLOSEUP).
   void AddNotify(unsigned controlId, unsigned code, std::function<void()> handler);
+  // A control's WM_NOTIFY of `code` (NM_RCLICK, TVN_SELCHANGED, UDN_DELTAPOS...); the
+  // handler may set the result (a veto, for the codes that ask).
+  void AddNotifyHandler(unsigned controlId, std::uint32_t code, NotifyHandler handler);
 
   // Takes over a toolkit window: its events become messages from now on. Without
   // `postInput` its keys and mouse stay with the toolkit (dialogs and their controls).
   void AttachWx(wxWindow* window, bool postInput = true);
   // Lets go of the toolkit window without destroying it (its parent will).
   void DetachWx();
+  // Called when SubclassDlgItem took over a control; controls set themselves up here.
+  virtual void PreSubclassWindow() {}
   // Called after WM_NCDESTROY; frames and views delete themselves here.
   virtual void PostNcDestroy() {}
 
@@ -164,6 +193,7 @@ class CWnd : public CCmdTarget {
   friend void DestroyChildWindows(wxWindow* window);
   void OnWxDestroyed();
   void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+  void HookSubclassInput();
 
   // Lightweight windows.
   CWnd* LightHost();
@@ -192,6 +222,13 @@ class CWnd : public CCmdTarget {
     std::function<void()> handler;
   };
   std::vector<Notify> notifies_;
+  struct NotifyEntry {
+    unsigned controlId;
+    std::uint32_t code;
+    NotifyHandler handler;
+  };
+  std::vector<NotifyEntry> notifyHandlers_;
+  bool inputDefaulted_ = false;  // DefWindowProc saw the input message being sent
 };
 
 // The window of a toolkit window, null when the layer does not know it.

@@ -83,6 +83,33 @@ TEST_F(MessageQueueTest, WindowPostsKeepTheirHandleTimeAndPoint) {
   EXPECT_EQ(msg.pt.y, -8);
 }
 
+TEST_F(MessageQueueTest, WindowReadsPassOverThreadMessagesWhichKeepTheirPlace) {
+  int window = 0;
+  const auto Post = [](HWND hwnd, std::uint32_t message) {
+    MSG msg{};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    PostQueuedMessage(msg);
+  };
+  Post(nullptr, WM_USER + 1);
+  Post(&window, WM_TIMER);
+  Post(nullptr, WM_USER + 2);
+  Post(&window, WM_LBUTTONDOWN);
+  PostQuitMessage(3);
+
+  MSG msg{};
+  for (std::uint32_t expected : {WM_TIMER, WM_LBUTTONDOWN}) {
+    ASSERT_TRUE(TakeWindowMessage(msg));
+    EXPECT_EQ(msg.message, expected);
+    EXPECT_EQ(msg.hwnd, &window);
+  }
+  EXPECT_FALSE(TakeWindowMessage(msg)) << "neither thread messages nor the quit request";
+  for (std::uint32_t expected : {WM_USER + 1, WM_USER + 2, static_cast<std::uint32_t>(WM_QUIT)}) {
+    ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));
+    EXPECT_EQ(msg.message, expected);
+  }
+}
+
 TEST_F(MessageQueueTest, GetWaitsForPostsFromOtherThreadsAndLosesNone) {
   constexpr int kPerThread = 500;
   std::vector<std::thread> posters;

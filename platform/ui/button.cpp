@@ -1,0 +1,14 @@
+#include "platform/ui/button.h"
+
+#include <utility>
+
+#include <wx/anybutton.h>
+#include <wx/icon.h>
+
+HICON CButton::SetIcon(HICON icon) {
+  auto* button = dynamic_cast<wxAnyButton*>(GetWxWindow());
+  if (!button) return nullptr;
+  button->SetBitmap(icon ? wxBitmap(*icon) : wxNullBitmap);
+  ModifyStyle(0, BS_ICON);
+  return std::exchange(icon_, icon);
+}
