@@ -214,15 +214,20 @@ void DeviceImpl::FinishRendering() { gl_.Finish(); }
 
 bool DeviceImpl::BindTarget() {
   const int bpp = target_.Layout().bytesPerPixel;
+  bool holdsPixels = false;
   if (!gl_.Bind(target_.Pixels(), static_cast<int>(target_.Width()), static_cast<int>(target_.Height()),
-                target_.Pitch() / bpp))
+                target_.Pitch() / bpp, &holdsPixels))
     return false;
-  if (cpuWroteTarget_) UploadTarget();
+  if (!holdsPixels) targetStale_ = true;
   return true;
 }
 
+void DeviceImpl::BringInTarget() {
+  if (targetStale_) UploadTarget();
+}
+
 void DeviceImpl::UploadTarget() {
-  cpuWroteTarget_ = false;
+  targetStale_ = false;
   const int bpp = target_.Layout().bytesPerPixel;
   // Every fragment operation off, so the pixels land as they are; the rows run top-down in
   // memory and bottom-up in OpenGL, hence the flipped zoom from the top edge.
@@ -460,14 +465,14 @@ HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE s
 }
 
 HRESULT DeviceImpl::BeginScene() {
-  if (inScene_) return D3DERR_SCENE_IN_SCENE;
+  if (inScene_) return D3DERR_INBEGIN;
   if (target_.IsLost() != DD_OK) return DDERR_SURFACELOST;
   inScene_ = true;
   return D3D_OK;
 }
 
 HRESULT DeviceImpl::EndScene() {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  if (!inScene_) return D3DERR_NOTINBEGIN;
   inScene_ = false;
   return D3D_OK;
 }
@@ -513,13 +518,14 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
   const GLenum primitive = PrimitiveOf(type);
   if (!vertices && vertexCount > 0) return DDERR_INVALIDPARAMS;
   if (vertexCount > config_.maxVertexCount) return DDERR_INVALIDPARAMS;
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  if (!inScene_) return D3DERR_NOTINBEGIN;
   if (!current_ || !current_->HasViewport()) return D3DERR_NOCURRENTVIEWPORT;
   if (target_.IsLost() != DD_OK) return DDERR_SURFACELOST;
   const HRESULT processed = ProcessVertices(fvf, static_cast<const std::uint8_t*>(vertices), vertexCount, flags);
   if (processed != D3D_OK) return processed;
   if (vertexCount == 0 || (indices && indexCount == 0)) return D3D_OK;
   if (!BindTarget()) return DDERR_GENERIC;
+  BringInTarget();
 
   const bool textured = texture_ && stageStates_[0][D3DTSS_COLOROP] != D3DTOP_DISABLE;
   ApplyStates(textured);
@@ -817,6 +823,20 @@ HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const 
     if (rects[i].x1 > rects[i].x2 || rects[i].y1 > rects[i].y2) return DDERR_INVALIDRECT;
   if (target_.IsLost() != DD_OK) return DDERR_SURFACELOST;
   if (!BindTarget()) return DDERR_GENERIC;
+  const RECT limits{0, 0, static_cast<LONG>(target_.Width()), static_cast<LONG>(target_.Height())};
+  // A colour clear of every pixel decides the whole picture: what the target held is not needed.
+  const bool backgroundCoversAll = !background || (viewport.dwX == 0 && viewport.dwY == 0 &&
+                                                   viewport.dwWidth >= target_.Width() &&
+                                                   viewport.dwHeight >= target_.Height());
+  bool coversAll = false;
+  if ((flags & D3DCLEAR_TARGET) && backgroundCoversAll)
+    for (DWORD i = 0; i < count; ++i)
+      coversAll = coversAll || (rects[i].x1 <= limits.left && rects[i].y1 <= limits.top &&
+                                rects[i].x2 >= limits.right && rects[i].y2 >= limits.bottom);
+  if (coversAll)
+    targetStale_ = false;
+  else
+    BringInTarget();
   const D3DCOLORVALUE c = ColorValueOf(color);
   glClearColor(c.r, c.g, c.b, c.a);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
@@ -824,7 +844,6 @@ HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const 
   GLbitfield mask = 0;
   if ((flags & D3DCLEAR_TARGET) && !background) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
-  const RECT limits{0, 0, static_cast<LONG>(target_.Width()), static_cast<LONG>(target_.Height())};
   for (DWORD i = 0; i < count; ++i) {
     const LONG x1 = std::clamp(rects[i].x1, limits.left, limits.right);
     const LONG y1 = std::clamp(rects[i].y1, limits.top, limits.bottom);

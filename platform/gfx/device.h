@@ -81,9 +81,12 @@ class DeviceImpl final : public ComObject<IDirect3DDevice3>, private RenderingCl
   };
 
   void FinishRendering() override;
-  void PixelsChangedByCpu() override { cpuWroteTarget_ = true; }
-  // Makes the context current on the target, first bringing in what the CPU wrote there.
+  void PixelsChangedByCpu() override { targetStale_ = true; }
+  // Makes the context current on the target; notes when OpenGL's colour buffer no longer
+  // holds the target's picture.
   bool BindTarget();
+  // Brings the target's pixels into OpenGL's colour buffer when it does not hold them.
+  void BringInTarget();
   void UploadTarget();
   void SetDefaultStates();
   HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
@@ -100,9 +103,11 @@ class DeviceImpl final : public ComObject<IDirect3DDevice3>, private RenderingCl
   OsMesaContext gl_;
   bool glReady_ = false;
   // OpenGL keeps its own colour buffer and copies it into the target at each flush, so the
-  // target's pixels go into it before the next drawing once the CPU changed them. A new
-  // device starts from what the target holds.
-  bool cpuWroteTarget_ = true;
+  // target's pixels go into it before the next drawing once they differ from it: the CPU
+  // wrote them, a flip swapped other memory in, or another target of the same format and
+  // size was drawn in between (OSMesa shares the buffer among them). A clear of the whole
+  // target makes bringing them in needless. A new device starts from what the target holds.
+  bool targetStale_ = true;
   Device2Facet device2_;
   std::array<DWORD, D3D_RENDERSTATE_COUNT> renderStates_{};
   std::array<std::array<DWORD, D3D_TEXTURESTAGESTATE_COUNT>, D3D_TEXTURESTAGE_COUNT> stageStates_{};

@@ -77,10 +77,10 @@ constexpr HRESULT DDERR_NOTLOCKED = MakeDxResult(584);
 constexpr HRESULT DDERR_WRONGMODE = MakeDxResult(587);
 constexpr HRESULT DDERR_NOTPALETTIZED = MakeDxResult(589);
 constexpr HRESULT DDERR_DCALREADYCREATED = MakeDxResult(620);
-constexpr HRESULT D3DERR_SCENE_IN_SCENE = MakeDxResult(770);
-constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = MakeDxResult(771);
-constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = MakeDxResult(784);
-constexpr HRESULT D3DERR_NOCURRENTVIEWPORT = MakeDxResult(785);
+constexpr HRESULT D3DERR_INBEGIN = MakeDxResult(770);
+constexpr HRESULT D3DERR_NOTINBEGIN = MakeDxResult(771);
+constexpr HRESULT D3DERR_VIEWPORTHASNODEVICE = MakeDxResult(774);
+constexpr HRESULT D3DERR_NOCURRENTVIEWPORT = MakeDxResult(775);
 constexpr HRESULT D3DERR_INVALIDVERTEXFORMAT = MakeDxResult(2048);
 
 // The base of every interface of the layer: reference counting and interface queries.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gfx/gfx_world.h"
+#include "platform/gfx/window_backend.h"
 
 namespace gfx {
 namespace {
@@ -97,19 +98,19 @@ void SetKeyDown(int virtualKey, bool down) {
 
 BOOL IsWindow(HWND window) {
   RECT ignored;
-  return window && gfx::OffscreenClientOnScreen(window, &ignored);
+  return window && gfx::WindowClientOnScreen(window, &ignored);
 }
 
 BOOL GetClientRect(HWND window, RECT* out) {
   RECT onScreen;
-  if (!out || !gfx::OffscreenClientOnScreen(window, &onScreen)) return 0;
+  if (!out || !gfx::WindowClientOnScreen(window, &onScreen)) return 0;
   *out = RECT{0, 0, onScreen.right - onScreen.left, onScreen.bottom - onScreen.top};
   return 1;
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
   RECT onScreen;
-  if (!point || !gfx::OffscreenClientOnScreen(window, &onScreen)) return 0;
+  if (!point || !gfx::WindowClientOnScreen(window, &onScreen)) return 0;
   point->x += onScreen.left;
   point->y += onScreen.top;
   return 1;
@@ -117,7 +118,11 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 
 HWND GetDesktopWindow() { return &gfx::Table().desktopTag; }
 
-HWND GetForegroundWindow() { return gfx::Table().foreground; }
+HWND GetForegroundWindow() {
+  if (HWND offscreen = gfx::Table().foreground) return offscreen;
+  const gfx::WindowBackend& backend = gfx::RegisteredWindowBackend();
+  return backend.foreground ? backend.foreground() : nullptr;
+}
 
 std::int16_t GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey >= 256) return 0;

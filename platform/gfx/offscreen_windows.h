@@ -1,7 +1,8 @@
 // Windows without a display: each offscreen window has a client rectangle on an imagined
 // screen and an image of its client area that windowed blits land in. The window queries
 // the render plug-in makes (IsWindow, GetClientRect, ClientToScreen, GetDesktopWindow,
-// GetForegroundWindow) and the keyboard state (GetAsyncKeyState) answer from here.
+// GetForegroundWindow) and the keyboard state (GetAsyncKeyState) answer from here, and for
+// real windows from the window layer's backend (window_backend.h).
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,32 @@ std::vector<IdleContext>& IdleContexts() {
   return idle;
 }
 
+// The memory whose picture OSMesa's shared colour buffer of one shape holds.
+struct SharedColourBuffer {
+  int bits;
+  int depthBits;
+  int width;
+  int height;
+  const void* holder;
+};
+
+std::vector<SharedColourBuffer>& SharedColourBuffers() {
+  static std::vector<SharedColourBuffer> buffers;
+  return buffers;
+}
+
+// Records that the colour buffer of this shape now mirrors `holder`; true when it already did.
+bool TakeSharedColourBuffer(int bits, int depthBits, int width, int height, const void* holder) {
+  for (SharedColourBuffer& buffer : SharedColourBuffers())
+    if (buffer.bits == bits && buffer.depthBits == depthBits && buffer.width == width && buffer.height == height) {
+      const bool held = buffer.holder == holder;
+      buffer.holder = holder;
+      return held;
+    }
+  SharedColourBuffers().push_back(SharedColourBuffer{bits, depthBits, width, height, holder});
+  return false;
+}
+
 }  // namespace
 
 OsMesaContext::OsMesaContext(int bits, int depthBits) : bits_(bits), depthBits_(depthBits) {
@@ -53,17 +79,27 @@ OsMesaContext::~OsMesaContext() {
     OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
-bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels) {
+bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels, bool* holdsPixels) {
+  *holdsPixels = false;
   if (!context_) return false;
-  // Another user of OSMesa in the process may have made its own context current.
-  if (g_current == this && OSMesaGetCurrentContext() != static_cast<OSMesaContext>(context_)) g_current = nullptr;
+  // Another user of OSMesa in the process may have made its own context current, drawing
+  // who knows what into the shared colour buffers.
+  if (g_current && OSMesaGetCurrentContext() != static_cast<OSMesaContext>(g_current->context_)) {
+    g_current = nullptr;
+    SharedColourBuffers().clear();
+  }
   if (g_current == this && boundPixels_ == pixels && boundWidth_ == width && boundHeight_ == height &&
-      boundPitch_ == pitchPixels)
+      boundPitch_ == pitchPixels) {
+    *holdsPixels = true;
     return true;
+  }
   // Work drawn into the previous buffer lands there before anything else is bound.
   if (g_current) const_cast<OsMesaContext*>(g_current)->Finish();
   const GLenum type = bits_ == 16 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
-  if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), pixels, type, width, height)) return false;
+  if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), pixels, type, width, height)) {
+    g_current = nullptr;
+    return false;
+  }
   OSMesaPixelStore(OSMESA_Y_UP, 0);
   OSMesaPixelStore(OSMESA_ROW_LENGTH, pitchPixels);
   g_current = this;
@@ -71,6 +107,7 @@ bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels) {
   boundWidth_ = width;
   boundHeight_ = height;
   boundPitch_ = pitchPixels;
+  *holdsPixels = TakeSharedColourBuffer(bits_, depthBits_, width, height, pixels);
   return true;
 }
 

@@ -17,8 +17,15 @@ class OsMesaContext {
   OsMesaContext& operator=(const OsMesaContext&) = delete;
 
   bool Valid() const { return context_ != nullptr; }
-  // Makes the context current on the buffer (cheap when it already is).
-  bool Bind(void* pixels, int width, int height, int pitchPixels);
+  // Makes the context current on the buffer (cheap when it already is). OSMesa draws into
+  // a colour buffer of its own and copies it into the bound memory when drawing finishes;
+  // that buffer goes with the format and size, kept per context by the Mesa of Debian 12
+  // and shared by all contexts in other releases. *holdsPixels tells whether it still holds
+  // what was last drawn or brought in for this memory: it does not once another memory of
+  // the same format and size was bound in between (a flip swaps the memory of a target,
+  // another device draws on a target of the same shape) or another user of OSMesa made
+  // its own context current.
+  bool Bind(void* pixels, int width, int height, int pitchPixels, bool* holdsPixels);
   // Waits until everything drawn so far is in the buffer.
   void Finish();
   void MarkPending() { pending_ = true; }

@@ -9,6 +9,7 @@
 #include "platform/gfx/gdi_dc.h"
 #include "platform/gfx/offscreen_windows.h"
 #include "platform/gfx/palette_clipper.h"
+#include "platform/gfx/window_backend.h"
 
 namespace gfx {
 namespace {
@@ -85,6 +86,13 @@ void StretchCopy(std::uint8_t* dest, LONG destPitch, const RECT& destRect, const
                   srcRow + static_cast<std::ptrdiff_t>(sx) * bytesPerPixel, static_cast<size_t>(bytesPerPixel));
     }
   }
+}
+
+// The bitmap a blit to a window of the window layer hands over, kept between blits so a
+// frame's blit allocates nothing once the largest was seen.
+std::vector<std::uint32_t>& WindowBlitBitmap() {
+  static std::vector<std::uint32_t> bitmap;
+  return bitmap;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -313,8 +321,9 @@ void SurfaceImpl::Fill(const RECT& rect, std::uint32_t raw) {
 
 HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl* source, const RECT& sourceRect, const DDBLTFX* fill) {
   WindowImage* image = OffscreenWindowImage(clipper_->Window());
+  if (!image) return BlitToBackendWindow(clipper_->Window(), dest, source, sourceRect, fill);
   RECT client;
-  if (!image || !OffscreenClientOnScreen(clipper_->Window(), &client)) return DDERR_NOCLIPPERATTACHED;
+  if (!OffscreenClientOnScreen(clipper_->Window(), &client)) return DDERR_NOCLIPPERATTACHED;
   const int bpp = image->bytesPerPixel;
   if (!fill && source->layout_.bytesPerPixel != bpp) return DDERR_INVALIDPIXELFORMAT;
   // Window-image coordinates: the screen shifted by the client area's origin.
@@ -331,6 +340,43 @@ HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl* source, const R
   source->FinishRendering();
   StretchCopy(image->pixels.data(), pitch, local, visible, source->pixels_.data(), source->pitch_, sourceRect, bpp);
   return DD_OK;
+}
+
+HRESULT SurfaceImpl::BlitToBackendWindow(HWND window, const RECT& dest, SurfaceImpl* source, const RECT& sourceRect,
+                                         const DDBLTFX* fill) {
+  const WindowBackend& backend = RegisteredWindowBackend();
+  RECT client;
+  if (!backend.blit || !WindowClientOnScreen(window, &client)) return DDERR_NOCLIPPERATTACHED;
+  if (!fill && source->layout_.bytesPerPixel != layout_.bytesPerPixel) return DDERR_INVALIDPIXELFORMAT;
+  // Client coordinates: the screen shifted by the client area's origin; the toolkit clips
+  // what falls outside the window.
+  const RECT local{dest.left - client.left, dest.top - client.top, dest.right - client.left, dest.bottom - client.top};
+  const LONG width = fill ? 1 : sourceRect.right - sourceRect.left;
+  const LONG height = fill ? 1 : sourceRect.bottom - sourceRect.top;
+  if (local.right == local.left || local.bottom == local.top || width == 0 || height == 0) return DD_OK;
+  // The pixels as the screen shows them: 32-bit rows top-down, colours through the
+  // primary's palette when it has one.
+  const PALETTEENTRY* palette = PaletteEntries() ? PaletteEntries() : fill ? nullptr : source->PaletteEntries();
+  std::vector<std::uint32_t>& bitmap = WindowBlitBitmap();
+  bitmap.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (fill) {
+    bitmap[0] = DecodePixel(fill->dwFillColor, layout_, palette);
+  } else {
+    source->FinishRendering();
+    const int bpp = source->layout_.bytesPerPixel;
+    for (LONG y = 0; y < height; ++y) {
+      const std::uint8_t* row = source->pixels_.data() + static_cast<std::ptrdiff_t>(sourceRect.top + y) * source->pitch_;
+      for (LONG x = 0; x < width; ++x)
+        bitmap[static_cast<size_t>(y) * width + x] =
+            DecodePixel(LoadRaw(row + static_cast<std::ptrdiff_t>(sourceRect.left + x) * bpp, bpp), source->layout_,
+                        palette);
+    }
+  }
+  dib::InfoHeader header;
+  header.width = width;
+  header.height = -height;
+  header.bitCount = 32;
+  return backend.blit(window, local, bitmap.data(), header) ? DD_OK : DDERR_GENERIC;
 }
 
 HRESULT SurfaceImpl::Blt(RECT* dest, IDirectDrawSurface4* sourceInterface, RECT* sourceRect, DWORD flags,

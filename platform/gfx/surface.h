@@ -111,6 +111,8 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
 
  private:
   HRESULT BlitToWindow(const RECT& dest, SurfaceImpl* source, const RECT& sourceRect, const DDBLTFX* fill);
+  HRESULT BlitToBackendWindow(HWND window, const RECT& dest, SurfaceImpl* source, const RECT& sourceRect,
+                              const DDBLTFX* fill);
   void Fill(const RECT& rect, std::uint32_t raw);
 
   DirectDrawImpl& owner_;

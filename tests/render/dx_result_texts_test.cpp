@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Render/Direct3D/d3d_result.h"
+#include "platform/gfx/dx_types.h"
 
 namespace {
 
@@ -106,6 +107,19 @@ TEST(DxResultTexts, QuotedCodesGiveTheirTexts) {
 TEST(DxResultTexts, Direct3DCodesNameTheirError) {
   for (const Direct3DRow& row : kDirect3D)
     EXPECT_EQ(TextOf(Dx(row.n)), std::string("D3D reports ") + row.name) << row.n;
+}
+
+// The graphics layer's own Direct3D codes carry the names the table gives their numbers.
+TEST(DxResultTexts, LayerDirect3DCodesAreTheTablesNames) {
+  const struct {
+    std::int32_t code;
+    const char* name;
+  } layerCodes[] = {{D3DERR_INBEGIN, "INBEGIN"},
+                    {D3DERR_NOTINBEGIN, "NOTINBEGIN"},
+                    {D3DERR_VIEWPORTHASNODEVICE, "VIEWPORTHASNODEVICE"},
+                    {D3DERR_NOCURRENTVIEWPORT, "NOCURRENTVIEWPORT"},
+                    {D3DERR_INVALIDVERTEXFORMAT, "INVALIDVERTEXFORMAT"}};
+  for (const auto& row : layerCodes) EXPECT_EQ(TextOf(row.code), std::string("D3D reports ") + row.name);
 }
 
 TEST(DxResultTexts, OtherDirectDrawCodesSayInOneLineWhatFailed) {

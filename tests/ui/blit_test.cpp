@@ -1,9 +1,13 @@
-// A bottom-up B, G, R bitmap drawn into a window, read back from the X screen by
-// ImageMagick's import.
+// A bottom-up B, G, R bitmap drawn into a window, and the graphics layer's primary surface
+// blitted into a window through its clipper, read back from the X screen by ImageMagick's
+// import.
 #include <cstdlib>
 #include <filesystem>
 
 #include "imaging/scratch_folder.h"
+#include "platform/gfx/ddraw.h"
+#include "platform/gfx/gfx_world.h"
+#include "platform/gfx/offscreen_windows.h"
 #include "platform/ui/dc.h"
 #include "ui/gui_fixture.h"
 
@@ -49,6 +53,32 @@ std::string PixelAt(const std::string& picture, int x, int y) {
   return hash == std::string::npos ? output : output.substr(hash + 1, 7);
 }
 
+// A rectangle of the X screen saved as a picture (kept in VXQ_TEST_KEEP when set).
+std::string CaptureScreen(const RECT& onScreen, const std::string& folder, const std::string& name) {
+  const std::string picture = folder + "/" + name;
+  std::string output;
+  EXPECT_EQ(Tools::Run("import -window root -crop " + std::to_string(onScreen.right - onScreen.left) + "x" +
+                           std::to_string(onScreen.bottom - onScreen.top) + "+" + std::to_string(onScreen.left) +
+                           "+" + std::to_string(onScreen.top) + " +repage " + Quote(picture),
+                       &output),
+            0)
+      << output;
+  if (const char* keep = std::getenv("VXQ_TEST_KEEP")) {
+    std::filesystem::copy_file(picture, std::string(keep) + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  return picture;
+}
+
+// Releases a graphics-layer object at the end of the scope.
+template <class T>
+struct Released {
+  T* p = nullptr;
+  ~Released() {
+    if (p) p->Release();
+  }
+};
+
 }  // namespace
 
 TEST_F(GuiTest, StretchedDibShowsItsQuadrantsOnTheScreen) {
@@ -64,18 +94,8 @@ TEST_F(GuiTest, StretchedDibShowsItsQuadrantsOnTheScreen) {
   view_->Invalidate();
   PumpFor(300);
   const POINT origin = view_->ClientToScreen(POINT{0, 0});
-  const RECT onScreen{origin.x, origin.y, origin.x + 128, origin.y + 128};
-  const std::string picture = folder_->Path() + "/blit.png";
-  std::string output;
-  ASSERT_EQ(Tools::Run("import -window root -crop 128x128+" + std::to_string(onScreen.left) + "+" +
-                                   std::to_string(onScreen.top) + " +repage " + Quote(picture),
-                               &output),
-            0)
-      << output;
-  if (const char* keep = std::getenv("VXQ_TEST_KEEP")) {
-    std::filesystem::copy_file(picture, std::string(keep) + "/blit.png",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
+  const std::string picture =
+      CaptureScreen(RECT{origin.x, origin.y, origin.x + 128, origin.y + 128}, folder_->Path(), "blit.png");
   EXPECT_EQ(PixelAt(picture, 20, 20), "#FF0000");
   EXPECT_EQ(PixelAt(picture, 100, 20), "#00FF00");
   EXPECT_EQ(PixelAt(picture, 20, 100), "#0000FF");
@@ -90,4 +110,88 @@ TEST_F(GuiTest, WindowBlitCoversTheDestinationAndRefusesOddBitmaps) {
   palette.bitCount = 8;
   EXPECT_FALSE(BlitDibToWindow(view_->GetSafeHwnd(), RECT{0, 0, 64, 64}, bits.data(), palette));
   EXPECT_FALSE(BlitDibToWindow(nullptr, RECT{0, 0, 64, 64}, bits.data(), header));
+}
+
+// The render plug-in's windowed present: the window queries answer for a real window, and
+// a blit to the primary surface through a clipper bound to it lands in its client area,
+// placed by screen coordinates and clipped to the window.
+TEST_F(GuiTest, PrimaryBlitThroughAClipperLandsInTheRealWindow) {
+  const HWND view = view_->GetSafeHwnd();
+  const POINT origin = view_->ClientToScreen(POINT{0, 0});
+  ASSERT_TRUE(IsWindow(view));
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(view, &client));
+  EXPECT_EQ(client.right, view_->GetClientRect().right);
+  EXPECT_EQ(client.bottom, view_->GetClientRect().bottom);
+  POINT point{3, 4};
+  ASSERT_TRUE(ClientToScreen(view, &point));
+  EXPECT_EQ(point.x, origin.x + 3);
+  EXPECT_EQ(point.y, origin.y + 4);
+
+  gfx::SetWorld(gfx::DefaultWorld());  // a 32-bit desktop
+  Released<IDirectDraw> first;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &first.p, nullptr), DD_OK);
+  Released<IDirectDraw4> dd;
+  ASSERT_EQ(first.p->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd.p)), S_OK);
+  ASSERT_EQ(dd.p->SetCooperativeLevel(frame_->GetSafeHwnd(), DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 d{};
+  d.dwSize = DDSURFACEDESC2_SIZE;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  Released<IDirectDrawSurface4> primary;
+  ASSERT_EQ(dd.p->CreateSurface(&d, &primary.p, nullptr), DD_OK);
+  Released<IDirectDrawClipper> clipper;
+  ASSERT_EQ(dd.p->CreateClipper(0, &clipper.p, nullptr), DD_OK);
+  ASSERT_EQ(clipper.p->SetHWnd(0, view), DD_OK);
+  ASSERT_EQ(primary.p->SetClipper(clipper.p), DD_OK);
+
+  // The rendered picture: red | green over blue | white, 64 x 64.
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.dwWidth = d.dwHeight = 64;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+  Released<IDirectDrawSurface4> picture;
+  ASSERT_EQ(dd.p->CreateSurface(&d, &picture.p, nullptr), DD_OK);
+  const struct {
+    RECT rect;
+    DWORD raw;
+  } quadrants[] = {{{0, 0, 32, 32}, 0xFF0000}, {{32, 0, 64, 32}, 0x00FF00},
+                   {{0, 32, 32, 64}, 0x0000FF}, {{32, 32, 64, 64}, 0xFFFFFF}};
+  for (auto quadrant : quadrants) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = quadrant.raw;
+    ASSERT_EQ(picture.p->Blt(&quadrant.rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  }
+
+  auto blit = [&] {
+    RECT whole{origin.x, origin.y, origin.x + 64, origin.y + 64};
+    ASSERT_EQ(primary.p->Blt(&whole, picture.p, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // Half of it left of the client area: only its right half shows, at the left edge.
+    RECT straddling{origin.x - 32, origin.y + 64, origin.x + 32, origin.y + 128};
+    ASSERT_EQ(primary.p->Blt(&straddling, picture.p, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0xFFFF00;
+    RECT filled{origin.x + 128, origin.y, origin.x + 160, origin.y + 32};
+    ASSERT_EQ(primary.p->Blt(&filled, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  };
+  view_->draw = [&](CDC* dc) {
+    dc->FillSolidRect(view_->GetClientRect(), MakeColorRef(0, 0, 0));
+    blit();
+  };
+  view_->Invalidate();
+  PumpFor(300);
+  blit();
+  PumpFor(100);
+  const std::string shot =
+      CaptureScreen(RECT{origin.x, origin.y, origin.x + 160, origin.y + 128}, folder_->Path(), "primary.png");
+  EXPECT_EQ(PixelAt(shot, 16, 16), "#FF0000");
+  EXPECT_EQ(PixelAt(shot, 48, 16), "#00FF00");
+  EXPECT_EQ(PixelAt(shot, 16, 48), "#0000FF");
+  EXPECT_EQ(PixelAt(shot, 48, 48), "#FFFFFF");
+  EXPECT_EQ(PixelAt(shot, 16, 80), "#00FF00");
+  EXPECT_EQ(PixelAt(shot, 16, 112), "#FFFFFF");
+  EXPECT_EQ(PixelAt(shot, 48, 80), "#000000");
+  EXPECT_EQ(PixelAt(shot, 144, 16), "#FFFF00");
+  EXPECT_EQ(PixelAt(shot, 144, 48), "#000000");
 }

@@ -7,6 +7,7 @@
 
 #include "common/dx6_reference.h"
 #include "platform/gfx/gfx_fixture.h"
+#include "platform/gfx/offscreen_windows.h"
 
 namespace {
 
@@ -18,18 +19,28 @@ class DevicePixelTest : public ::testing::TestWithParam<DWORD> {
   // Tolerance of one channel: within 3 on 32 bits, one 5:6:5 step on 16 bits.
   int Tolerance() const { return GetParam() == 16 ? 9 : 3; }
   void Draw(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, DWORD count, DWORD flags = 0) {
-    ASSERT_EQ(scene.device->BeginScene(), D3D_OK);
-    ASSERT_EQ(scene.device->DrawPrimitive(type, fvf, vertices, count, flags), D3D_OK);
-    ASSERT_EQ(scene.device->EndScene(), D3D_OK);
+    DrawOn(scene.device.get(), type, fvf, vertices, count, flags);
+  }
+  static void DrawOn(IDirect3DDevice3* device, D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, DWORD count,
+                     DWORD flags = 0) {
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(type, fvf, vertices, count, flags), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
   }
   // A screen rectangle of two clockwise triangles at depth z.
   void Rect(float x0, float y0, float x1, float y1, float z, D3DCOLOR color) {
+    RectOn(scene.device.get(), x0, y0, x1, y1, z, color);
+  }
+  static void RectOn(IDirect3DDevice3* device, float x0, float y0, float x1, float y1, float z, D3DCOLOR color) {
     D3DTLVERTEX v[6] = {Tl(x0, y0, z, color), Tl(x1, y0, z, color), Tl(x0, y1, z, color),
                         Tl(x0, y1, z, color), Tl(x1, y0, z, color), Tl(x1, y1, z, color)};
-    Draw(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 6);
+    DrawOn(device, D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 6);
   }
   void ExpectColor(int x, int y, std::uint32_t expected, const char* what) {
-    const std::uint32_t actual = scene.Read().At(x, y);
+    ExpectColorOf(scene.target.get(), x, y, expected, what);
+  }
+  void ExpectColorOf(IDirectDrawSurface4* surface, int x, int y, std::uint32_t expected, const char* what) {
+    const std::uint32_t actual = gfx::ReadSurfaceImage(surface).At(x, y);
     EXPECT_LE(ChannelDiff(actual, expected), Tolerance())
         << what << ": got " << std::hex << actual << " expected " << expected << " at " << std::dec << x << "," << y;
   }
@@ -363,6 +374,75 @@ TEST_P(DevicePixelTest, CpuWritesIntoTheTargetAreWhatTheNextDrawingStartsFrom) {
 
 }
 
+// A flip swaps the back buffer's memory for what the front buffer showed: drawing that
+// does not clear starts from that picture, not from the frame drawn before the flip.
+TEST_P(DevicePixelTest, DrawingAfterAFlipStartsFromTheSwappedInPicture) {
+  Ref<IDirectDraw4> dd;
+  CreateDirectDraw(dd);
+  HWND window = gfx::CreateOffscreenWindow(RECT{0, 0, 640, 480});
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_FPUSETUP), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, GetParam(), 0, 0), DD_OK);
+  DDSURFACEDESC2 d = Desc();
+  d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+  d.dwBackBufferCount = 1;
+  Ref<IDirectDrawSurface4> front, back;
+  ASSERT_EQ(dd->CreateSurface(&d, front.out(), nullptr), DD_OK);
+  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+  ASSERT_EQ(front->GetAttachedSurface(&caps, back.out()), DD_OK);
+  Ref<IDirect3D3> d3d;
+  ASSERT_EQ(dd->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(d3d.out())), S_OK);
+  Ref<IDirect3DDevice3> device;
+  ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, back.get(), device.out(), nullptr), D3D_OK);
+  Ref<IDirect3DViewport3> viewport;
+  ASSERT_EQ(d3d->CreateViewport(viewport.out(), nullptr), D3D_OK);
+  ASSERT_EQ(device->AddViewport(viewport.get()), D3D_OK);
+  D3DVIEWPORT2 v{sizeof(D3DVIEWPORT2), 0, 0, 640, 480, -1, 0.75f, 2, 1.5f, 0, 1};
+  ASSERT_EQ(viewport->SetViewport2(&v), D3D_OK);
+  ASSERT_EQ(device->SetCurrentViewport(viewport.get()), D3D_OK);
+
+  D3DRECT all{0, 0, 640, 480};
+  ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0), D3D_OK);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);  // blue shows
+  ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0), D3D_OK);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);  // red shows, blue comes back
+  RectOn(device.get(), 0, 0, 64, 64, 0.5f, 0xFFFFFFFF);
+  ExpectColorOf(back.get(), 32, 32, 0xFFFFFF, "drawn after the flip");
+  ExpectColorOf(back.get(), 320, 240, 0x0000FF, "the swapped-in picture");
+  ExpectColorOf(front.get(), 320, 240, 0xFF0000, "the picture shown");
+  ExpectColorOf(front.get(), 32, 32, 0xFF0000, "the picture shown, where the back buffer was drawn");
+
+  // A clear of part of the back buffer keeps the rest of the swapped-in picture.
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  D3DRECT corner{600, 440, 640, 480};
+  ASSERT_EQ(viewport->Clear2(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0), D3D_OK);
+  ExpectColorOf(back.get(), 620, 460, 0x00FF00, "the cleared corner");
+  ExpectColorOf(back.get(), 320, 240, 0xFF0000, "the picture swapped in by the second flip");
+  device.reset();
+  ASSERT_EQ(dd->RestoreDisplayMode(), DD_OK);
+  gfx::DestroyOffscreenWindow(window);
+}
+
+// OSMesa gives targets of one format and size one colour buffer: devices drawing in turn
+// on such targets each keep their own picture.
+TEST_P(DevicePixelTest, DevicesOfOneSizeTakingTurnsEachKeepTheirOwnPicture) {
+  Scene other;
+  other.Build(GetParam(), 64, 64, 16);
+  scene.Clear(0xFFFF0000);
+  other.Clear(0xFF00FF00);
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    Rect(0, 0, 16, 16, 0.5f, 0xFFFFFFFF);
+    RectOn(other.device.get(), 48, 48, 64, 64, 0.5f, 0xFF0000FF);
+    ExpectColor(8, 8, 0xFFFFFF, "first device, its drawing");
+    ExpectColor(32, 32, 0xFF0000, "first device, its clear");
+    ExpectColor(56, 56, 0xFF0000, "first device, where the second drew");
+    ExpectColorOf(other.target.get(), 56, 56, 0x0000FF, "second device, its drawing");
+    ExpectColorOf(other.target.get(), 32, 32, 0x00FF00, "second device, its clear");
+    ExpectColorOf(other.target.get(), 8, 8, 0x00FF00, "second device, where the first drew");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, DevicePixelTest, ::testing::Values(16u, 32u));
 
 class DeviceTest : public ::testing::Test {
@@ -456,7 +536,7 @@ TEST_F(DeviceTest, DrawsGrowTheClipExtentsUnlessAskedNotTo) {
 
 TEST_F(DeviceTest, RefusedInputAndLostTargets) {
   ASSERT_EQ(scene.device->BeginScene(), D3D_OK);
-  EXPECT_EQ(scene.device->BeginScene(), D3DERR_SCENE_IN_SCENE);
+  EXPECT_EQ(scene.device->BeginScene(), D3DERR_INBEGIN);
   D3DTLVERTEX v[3] = {Tl(0, 0, 0.5f, 0), Tl(8, 0, 0.5f, 0), Tl(0, 8, 0.5f, 0)};
   WORD bad[3] = {0, 1, 3};
   EXPECT_EQ(scene.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, bad, 3, 0),
@@ -464,7 +544,7 @@ TEST_F(DeviceTest, RefusedInputAndLostTargets) {
   EXPECT_EQ(scene.device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(9), D3DFVF_TLVERTEX, v, 3, 0), DDERR_INVALIDPARAMS);
   EXPECT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, 0x8, v, 3, 0), D3DERR_INVALIDVERTEXFORMAT);
   ASSERT_EQ(scene.device->EndScene(), D3D_OK);
-  EXPECT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0), D3DERR_SCENE_NOT_IN_SCENE);
+  EXPECT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0), D3DERR_NOTINBEGIN);
 
   // States the device does not apply are kept and read back.
   ASSERT_EQ(scene.device->SetRenderState(D3DRENDERSTATE_DITHERENABLE, 1), D3D_OK);

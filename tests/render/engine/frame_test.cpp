@@ -126,7 +126,7 @@ TEST_F(FrameTest, StripCallbackDrawsInASceneAndOnlyTracesAFailure) {
   EXPECT_EQ(LastText(), "");
   EXPECT_TRUE(Traced("DrawStrip Callback failed\nCAUSE: D3D reports NOTINBEGIN\n")) << Trace();
 
-  EXPECT_EQ(render.EndRender(), D3DERR_SCENE_NOT_IN_SCENE);
+  EXPECT_EQ(render.EndRender(), D3DERR_NOTINBEGIN);
   EXPECT_EQ(LastText(), "EndRender failed\nCAUSE: D3D reports NOTINBEGIN\n");
 
   render.Destroy();
