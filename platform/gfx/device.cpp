@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/gfx/direct_draw.h"
+#include "platform/gfx/vertex_workers.h"
 
 namespace gfx {
 namespace {
@@ -153,6 +154,114 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
       glTexEnvi(GL_TEXTURE_ENV, source1, ArgumentOf(arg2));
       break;
   }
+}
+
+// What the vertices of one draw go through, the same for every part of them, and what
+// each part found.
+struct VertexJob {
+  const std::uint8_t* in = nullptr;
+  GlVertex* out = nullptr;
+  VertexLayout layout;
+  const D3DVIEWPORT2* viewport = nullptr;
+  const LightingSetup* lighting = nullptr;
+  D3DMATRIX worldView, toClip, toGl, normals;
+  float surfaceW = 0, surfaceH = 0;
+  bool fogEnabled = false, updateExtents = false, lit = false, vertexFog = false;
+  DWORD fogMode = 0;
+  float fogStart = 0, fogEnd = 0, fogDensity = 0;
+  struct Found {
+    DWORD codes = 0;
+    bool behindCamera = false;
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+  };
+  std::array<Found, kMaxVertexParts> found;
+};
+
+// Transforms, lights and fogs the vertices [begin, end) of a job into OpenGL's form, with
+// their clip codes and screen extents.
+void ProcessVertexPart(void* context, size_t begin, size_t end, int part) {
+  const VertexJob& job = *static_cast<const VertexJob*>(context);
+  VertexJob::Found& found = static_cast<VertexJob*>(context)->found[static_cast<size_t>(part)];
+  const VertexLayout& layout = job.layout;
+  const D3DVIEWPORT2& viewport = *job.viewport;
+  const D3DMATRIX& toClip = job.toClip;
+  const D3DMATRIX& toGl = job.toGl;
+  const float left = static_cast<float>(viewport.dwX), top = static_cast<float>(viewport.dwY);
+  const float right = left + static_cast<float>(viewport.dwWidth), bottom = top + static_cast<float>(viewport.dwHeight);
+  float minX = found.minX, maxX = found.maxX, minY = found.minY, maxY = found.maxY;
+  DWORD codes = 0;
+  bool behindCamera = false;
+  for (size_t i = begin; i < end; ++i) {
+    const std::uint8_t* v = job.in + i * layout.stride;
+    GlVertex& out = job.out[i];
+    out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
+    out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
+    out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
+    out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
+    out.fog = 0;
+    float sx, sy;
+    if (layout.transformed) {
+      sx = Read<float>(v);
+      sy = Read<float>(v + 4);
+      const float sz = Read<float>(v + 8);
+      const float rhw = Read<float>(v + 12);
+      if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
+        // Outside every clip plane: no primitive that uses it is drawn.
+        out.x = out.y = out.z = 0;
+        out.w = -1;
+        continue;
+      }
+      const float w = 1 / rhw;
+      out.x = (sx / job.surfaceW * 2 - 1) * w;
+      out.y = (1 - sy / job.surfaceH * 2) * w;
+      out.z = (sz * 2 - 1) * w;
+      out.w = w;
+      if (job.fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
+    } else {
+      const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
+      const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
+      const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
+      const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
+      const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
+      out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
+      out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
+      out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
+      out.w = cw;
+      codes |= ClipCode(cx, cy, cz, cw, viewport);
+      if (job.lit || job.vertexFog) {
+        const Vec3 camera = TransformPoint3(p, job.worldView);
+        if (job.lit) {
+          const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
+                                               Read<float>(v + layout.normal + 8)},
+                                          job.normals);
+          LightVertex(camera, UnitVector(n), *job.lighting, &out.diffuse, &out.specular);
+        }
+        if (job.vertexFog)
+          out.fog = 1 - FogFactor(job.fogMode, job.fogStart, job.fogEnd, job.fogDensity, camera.z);
+      }
+      if (!(cw > 0)) {
+        behindCamera = true;
+        continue;
+      }
+      if (!job.updateExtents) continue;
+      float sz;
+      ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
+    }
+    if (job.updateExtents) {
+      sx = std::clamp(sx, left, right);
+      sy = std::clamp(sy, top, bottom);
+      minX = std::min(minX, sx);
+      maxX = std::max(maxX, sx);
+      minY = std::min(minY, sy);
+      maxY = std::max(maxY, sy);
+    }
+  }
+  found.codes = codes;
+  found.behindCamera = behindCamera;
+  found.minX = minX;
+  found.maxX = maxX;
+  found.minY = minY;
+  found.maxY = maxY;
 }
 
 }  // namespace
@@ -571,25 +680,27 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
 }
 
 HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD count, DWORD flags) {
-  VertexLayout layout;
-  if (!ParseFvf(fvf, &layout)) return D3DERR_INVALIDVERTEXFORMAT;
+  VertexJob job;
+  if (!ParseFvf(fvf, &job.layout)) return D3DERR_INVALIDVERTEXFORMAT;
   const D3DVIEWPORT2& viewport = current_->Viewport();
-  const float surfaceW = static_cast<float>(target_.Width());
-  const float surfaceH = static_cast<float>(target_.Height());
-  const bool fogEnabled = renderStates_[D3DRENDERSTATE_FOGENABLE] != 0;
-  const bool updateExtents = !(flags & D3DDP_DONOTUPDATEEXTENTS);
-  const bool lit = !layout.transformed && layout.normal >= 0 && !(flags & D3DDP_DONOTLIGHT);
-  const DWORD fogMode = lightStates_[D3DLIGHTSTATE_FOGMODE];
-  const bool vertexFog = fogEnabled && fogMode != D3DFOG_NONE;
-  const float fogStart = FloatOf(lightStates_[D3DLIGHTSTATE_FOGSTART]);
-  const float fogEnd = FloatOf(lightStates_[D3DLIGHTSTATE_FOGEND]);
-  const float fogDensity = FloatOf(lightStates_[D3DLIGHTSTATE_FOGDENSITY]);
-
-  const D3DMATRIX worldView = Multiply(world_, view_);
-  const D3DMATRIX toClip = Multiply(worldView, projection_);
-  const D3DMATRIX toGl = Multiply(toClip, ClipToGl(viewport, target_.Width(), target_.Height()));
-  const D3DMATRIX normals = NormalMatrix(worldView);
-  if (lit) {
+  job.in = in;
+  job.viewport = &viewport;
+  job.lighting = &lighting_;
+  job.surfaceW = static_cast<float>(target_.Width());
+  job.surfaceH = static_cast<float>(target_.Height());
+  job.fogEnabled = renderStates_[D3DRENDERSTATE_FOGENABLE] != 0;
+  job.updateExtents = !(flags & D3DDP_DONOTUPDATEEXTENTS);
+  job.lit = !job.layout.transformed && job.layout.normal >= 0 && !(flags & D3DDP_DONOTLIGHT);
+  job.fogMode = lightStates_[D3DLIGHTSTATE_FOGMODE];
+  job.vertexFog = job.fogEnabled && job.fogMode != D3DFOG_NONE;
+  job.fogStart = FloatOf(lightStates_[D3DLIGHTSTATE_FOGSTART]);
+  job.fogEnd = FloatOf(lightStates_[D3DLIGHTSTATE_FOGEND]);
+  job.fogDensity = FloatOf(lightStates_[D3DLIGHTSTATE_FOGDENSITY]);
+  job.worldView = Multiply(world_, view_);
+  job.toClip = Multiply(job.worldView, projection_);
+  job.toGl = Multiply(job.toClip, ClipToGl(viewport, target_.Width(), target_.Height()));
+  job.normals = NormalMatrix(job.worldView);
+  if (job.lit) {
     const MaterialImpl* material = MaterialImpl::OfHandle(lightStates_[D3DLIGHTSTATE_MATERIAL]);
     lighting_.material = material ? material->Material() : D3DMATERIAL{};
     lighting_.ambient = ColorValueOf(lightStates_[D3DLIGHTSTATE_AMBIENT]);
@@ -597,88 +708,35 @@ HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD cou
     lighting_.lights.clear();
     for (const LightImpl* light : current_->Lights())
       if (light->Light().dwFlags & D3DLIGHT_ACTIVE) lighting_.lights.push_back(ToCameraLight(light->Light(), view_));
+    PrepareLighting(&lighting_);
   }
 
   if (glVertices_.size() < count) glVertices_.resize(count);
+  job.out = glVertices_.data();
+  // Parts large enough that handing them to a helper thread pays.
+  constexpr size_t kMinVerticesPerPart = 4096;
+  const int parts = RunInParts(count, kMinVerticesPerPart, ProcessVertexPart, &job);
+
   float minX = clipStatus_.minx, maxX = clipStatus_.maxx, minY = clipStatus_.miny, maxY = clipStatus_.maxy;
-  const float left = static_cast<float>(viewport.dwX), top = static_cast<float>(viewport.dwY);
-  const float right = left + static_cast<float>(viewport.dwWidth), bottom = top + static_cast<float>(viewport.dwHeight);
   DWORD codes = 0;
   bool behindCamera = false;
-  for (DWORD i = 0; i < count; ++i) {
-    const std::uint8_t* v = in + static_cast<size_t>(i) * layout.stride;
-    GlVertex& out = glVertices_[i];
-    out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
-    out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
-    out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
-    out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
-    out.fog = 0;
-    float sx, sy;
-    if (layout.transformed) {
-      sx = Read<float>(v);
-      sy = Read<float>(v + 4);
-      const float sz = Read<float>(v + 8);
-      const float rhw = Read<float>(v + 12);
-      if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
-        // Outside every clip plane: no primitive that uses it is drawn.
-        out.x = out.y = out.z = 0;
-        out.w = -1;
-        continue;
-      }
-      const float w = 1 / rhw;
-      out.x = (sx / surfaceW * 2 - 1) * w;
-      out.y = (1 - sy / surfaceH * 2) * w;
-      out.z = (sz * 2 - 1) * w;
-      out.w = w;
-      if (fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
-    } else {
-      const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
-      const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
-      const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
-      const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
-      const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
-      out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
-      out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
-      out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
-      out.w = cw;
-      codes |= ClipCode(cx, cy, cz, cw, viewport);
-      if (lit || vertexFog) {
-        const Vec3 camera = TransformPoint3(p, worldView);
-        if (lit) {
-          const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
-                                               Read<float>(v + layout.normal + 8)},
-                                          normals);
-          const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-          const float inverse = length > 0 ? 1 / length : 0;
-          const Vec3 unit{n.x * inverse, n.y * inverse, n.z * inverse};
-          LightVertex(camera, unit, lighting_, &out.diffuse, &out.specular);
-        }
-        if (vertexFog) out.fog = 1 - FogFactor(fogMode, fogStart, fogEnd, fogDensity, camera.z);
-      }
-      if (!(cw > 0)) {
-        behindCamera = true;
-        continue;
-      }
-      if (!updateExtents) continue;
-      float sz;
-      ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
-    }
-    if (updateExtents) {
-      sx = std::clamp(sx, left, right);
-      sy = std::clamp(sy, top, bottom);
-      minX = std::min(minX, sx);
-      maxX = std::max(maxX, sx);
-      minY = std::min(minY, sy);
-      maxY = std::max(maxY, sy);
-    }
+  for (int part = 0; part < parts; ++part) {
+    const VertexJob::Found& found = job.found[part];
+    codes |= found.codes;
+    behindCamera = behindCamera || found.behindCamera;
+    minX = std::min(minX, found.minX);
+    maxX = std::max(maxX, found.maxX);
+    minY = std::min(minY, found.minY);
+    maxY = std::max(maxY, found.maxY);
   }
-  if (updateExtents && count > 0) {
+  if (job.updateExtents && count > 0) {
     if (behindCamera) {
       // Part of what was drawn may come from behind the camera: the whole viewport.
+      const float left = static_cast<float>(viewport.dwX), top = static_cast<float>(viewport.dwY);
       minX = std::min(minX, left);
-      maxX = std::max(maxX, right);
+      maxX = std::max(maxX, left + static_cast<float>(viewport.dwWidth));
       minY = std::min(minY, top);
-      maxY = std::max(maxY, bottom);
+      maxY = std::max(maxY, top + static_cast<float>(viewport.dwHeight));
     }
     clipStatus_.minx = minX;
     clipStatus_.maxx = maxX;

@@ -7,7 +7,6 @@
 namespace gfx {
 namespace {
 
-
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Normalized(const Vec3& v) {
@@ -17,21 +16,21 @@ Vec3 Normalized(const Vec3& v) {
   return Vec3{v.x * inverse, v.y * inverse, v.z * inverse};
 }
 
-std::uint32_t Channel8(float v) {
+inline std::uint32_t Channel8(float v) {
   return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 // x to the power n for a whole n >= 0 by repeated squaring: the specular powers a material
 // gives are nearly always whole, and this is several times cheaper than std::pow per
 // vertex and light.
-float WholePower(float x, int n) {
+inline float WholePower(float x, int n) {
   float result = 1;
   for (; n > 0; n >>= 1, x *= x)
     if (n & 1) result *= x;
   return result;
 }
 
-D3DCOLOR Pack(float a, float r, float g, float b) {
+inline D3DCOLOR Pack(float a, float r, float g, float b) {
   return (Channel8(a) << 24) | (Channel8(r) << 16) | (Channel8(g) << 8) | Channel8(b);
 }
 
@@ -90,16 +89,27 @@ CameraLight ToCameraLight(const D3DLIGHT2& light, const D3DMATRIX& view) {
   return out;
 }
 
+void PrepareLighting(LightingSetup* setup) {
+  const D3DMATERIAL& m = setup->material;
+  setup->base = D3DCOLORVALUE{m.dcvEmissive.r + setup->ambient.r * m.dcvAmbient.r,
+                              m.dcvEmissive.g + setup->ambient.g * m.dcvAmbient.g,
+                              m.dcvEmissive.b + setup->ambient.b * m.dcvAmbient.b, 0};
+  setup->power = std::min(m.dvPower, 200.0f);
+  setup->withSpecular = setup->specular && setup->power > 0;
+  setup->wholePower = setup->power == std::floor(setup->power) ? static_cast<int>(setup->power) : -1;
+  for (CameraLight& light : setup->lights) {
+    light.diffuse = D3DCOLORVALUE{light.color.r * m.dcvDiffuse.r, light.color.g * m.dcvDiffuse.g,
+                                  light.color.b * m.dcvDiffuse.b, 0};
+    light.specularColor = D3DCOLORVALUE{light.color.r * m.dcvSpecular.r, light.color.g * m.dcvSpecular.g,
+                                        light.color.b * m.dcvSpecular.b, 0};
+  }
+}
+
 void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCOLOR* diffuse, D3DCOLOR* specular) {
-  const D3DMATERIAL& m = setup.material;
-  float dr = m.dcvEmissive.r + setup.ambient.r * m.dcvAmbient.r;
-  float dg = m.dcvEmissive.g + setup.ambient.g * m.dcvAmbient.g;
-  float db = m.dcvEmissive.b + setup.ambient.b * m.dcvAmbient.b;
+  float dr = setup.base.r, dg = setup.base.g, db = setup.base.b;
   float sr = 0, sg = 0, sb = 0;
-  const float power = std::min(m.dvPower, 200.0f);
-  const bool withSpecular = setup.specular && power > 0;
-  const int wholePower = power == std::floor(power) ? static_cast<int>(power) : -1;
-  const Vec3 toEye = withSpecular ? Normalized(Vec3{-p.x, -p.y, -p.z}) : Vec3{0, 0, 0};
+  const bool withSpecular = setup.withSpecular;
+  const Vec3 toEye = withSpecular ? UnitVector(Vec3{-p.x, -p.y, -p.z}) : Vec3{0, 0, 0};
   for (const CameraLight& light : setup.lights) {
     Vec3 toLight;
     float strength = 1;
@@ -107,6 +117,7 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
       toLight = Vec3{-light.direction.x, -light.direction.y, -light.direction.z};
     } else {
       const Vec3 offset = Sub(light.position, p);
+      // The distance exactly, as the range and the attenuation compare it.
       const float distance = std::sqrt(Dot(offset, offset));
       if (distance > light.range) continue;
       const float inverse = distance > 0 ? 1 / distance : 0;
@@ -127,21 +138,22 @@ void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCO
     const float lambert = Dot(n, toLight);
     if (lambert <= 0) continue;
     const float k = lambert * strength;
-    dr += k * light.color.r * m.dcvDiffuse.r;
-    dg += k * light.color.g * m.dcvDiffuse.g;
-    db += k * light.color.b * m.dcvDiffuse.b;
+    dr += k * light.diffuse.r;
+    dg += k * light.diffuse.g;
+    db += k * light.diffuse.b;
     if (withSpecular && light.specular) {
-      const Vec3 half = Normalized(Vec3{toLight.x + toEye.x, toLight.y + toEye.y, toLight.z + toEye.z});
+      const Vec3 half = UnitVector(Vec3{toLight.x + toEye.x, toLight.y + toEye.y, toLight.z + toEye.z});
       const float nh = Dot(n, half);
       if (nh > 0) {
-        const float s = (wholePower >= 0 ? WholePower(nh, wholePower) : std::pow(nh, power)) * strength;
-        sr += s * light.color.r * m.dcvSpecular.r;
-        sg += s * light.color.g * m.dcvSpecular.g;
-        sb += s * light.color.b * m.dcvSpecular.b;
+        const float s =
+            (setup.wholePower >= 0 ? WholePower(nh, setup.wholePower) : std::pow(nh, setup.power)) * strength;
+        sr += s * light.specularColor.r;
+        sg += s * light.specularColor.g;
+        sb += s * light.specularColor.b;
       }
     }
   }
-  *diffuse = Pack(m.dcvDiffuse.a, dr, dg, db);
+  *diffuse = Pack(setup.material.dcvDiffuse.a, dr, dg, db);
   *specular = Pack(1, sr, sg, sb);
 }
 

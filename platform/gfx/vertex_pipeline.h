@@ -2,7 +2,12 @@
 // DirectX 6 lighting, vertex fog and clip codes. Internal.
 #pragma once
 
+#include <cmath>
 #include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/gfx/d3d.h"
 
@@ -21,6 +26,20 @@ inline Vec3 TransformPoint3(const Vec3& p, const D3DMATRIX& m) {
   return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
           p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
 }
+// The unit vector along v, zero for a zero vector. The processor's estimate of the inverse
+// square root refined by one Newton step is within a few units in the last place and costs
+// a fraction of a square root and a division, of which lighting takes several per vertex.
+inline Vec3 UnitVector(const Vec3& v) {
+  const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+  if (!(lengthSquared > 0)) return Vec3{0, 0, 0};
+#if defined(__SSE__)
+  const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(lengthSquared)));
+  const float inverse = estimate * (1.5f - 0.5f * lengthSquared * estimate * estimate);
+#else
+  const float inverse = 1 / std::sqrt(lengthSquared);
+#endif
+  return Vec3{v.x * inverse, v.y * inverse, v.z * inverse};
+}
 inline Vec3 TransformVector3(const Vec3& v, const D3DMATRIX& m) {
   return {v.x * m._11 + v.y * m._21 + v.z * m._31, v.x * m._12 + v.y * m._22 + v.z * m._32,
           v.x * m._13 + v.y * m._23 + v.z * m._33};
@@ -38,6 +57,9 @@ struct CameraLight {
   float cosHalfTheta = 1;
   float cosHalfPhi = 1;
   bool specular = true;
+  // The light's colour times the material's diffuse and specular colours (PrepareLighting).
+  D3DCOLORVALUE diffuse{};
+  D3DCOLORVALUE specularColor{};
 };
 
 struct LightingSetup {
@@ -45,7 +67,16 @@ struct LightingSetup {
   D3DCOLORVALUE ambient{};  // the ambient light state
   bool specular = true;     // D3DRENDERSTATE_SPECULARENABLE
   std::vector<CameraLight> lights;
+  // Worked out from the above by PrepareLighting, once per draw rather than per vertex.
+  D3DCOLORVALUE base{};      // emissive + ambient x material ambient
+  float power = 0;           // the specular power, at most 200
+  int wholePower = -1;       // the power when it is whole, else -1
+  bool withSpecular = false;
 };
+
+// Fills the worked-out parts of a setup whose material, ambient, specular switch and
+// lights are set; LightVertex needs them.
+void PrepareLighting(LightingSetup* setup);
 
 // view: the view matrix that brings world-space lights into camera space.
 CameraLight ToCameraLight(const D3DLIGHT2& light, const D3DMATRIX& view);

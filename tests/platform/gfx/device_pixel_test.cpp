@@ -510,6 +510,39 @@ TEST_F(DeviceTest, TransformVerticesGivesClipCodesAndTheirIntersection) {
   }
 }
 
+// A draw large enough to be worked on in parts: every part's vertices are drawn and its
+// extents count.
+TEST_F(DeviceTest, LargeDrawsDrawAndMeasureEveryVertex) {
+  scene.Clear(0xFF000000);
+  std::vector<D3DTLVERTEX> v;
+  for (int i = 0; i < 6000; ++i) {
+    v.push_back(Tl(20, 20, 0.5f, 0xFFFFFFFF));
+    v.push_back(Tl(22, 20, 0.5f, 0xFFFFFFFF));
+    v.push_back(Tl(20, 22, 0.5f, 0xFFFFFFFF));
+  }
+  v[7000].sx = 5;     // in the second of four parts
+  v[12001].sy = 45;   // in the third
+  v[17997] = Tl(40, 4, 0.5f, 0xFFFF0000);  // the last triangle, in the last part
+  v[17998] = Tl(62, 4, 0.5f, 0xFFFF0000);
+  v[17999] = Tl(40, 30, 0.5f, 0xFFFF0000);
+  D3DCLIPSTATUS reset{D3DCLIPSTATUS_STATUS | D3DCLIPSTATUS_EXTENTS2, 0, 65535.0f, 0, 65535.0f, 0, 0, 0};
+  ASSERT_EQ(scene.device->SetClipStatus(&reset), D3D_OK);
+  ASSERT_EQ(scene.device->BeginScene(), D3D_OK);
+  ASSERT_EQ(scene.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v.data(), static_cast<DWORD>(v.size()), 0),
+            D3D_OK);
+  ASSERT_EQ(scene.device->EndScene(), D3D_OK);
+  D3DCLIPSTATUS status{};
+  ASSERT_EQ(scene.device->GetClipStatus(&status), D3D_OK);
+  EXPECT_EQ(status.minx, 5.0f);
+  EXPECT_EQ(status.maxx, 62.0f);
+  EXPECT_EQ(status.miny, 4.0f);
+  EXPECT_EQ(status.maxy, 45.0f);
+  const gfx::Image picture = scene.Read();
+  EXPECT_EQ(picture.At(44, 8) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(picture.At(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(picture.At(30, 30) & 0xFFFFFF, 0u);
+}
+
 TEST_F(DeviceTest, DrawsGrowTheClipExtentsUnlessAskedNotTo) {
   D3DCLIPSTATUS reset{D3DCLIPSTATUS_STATUS | D3DCLIPSTATUS_EXTENTS2, 0, 65535.0f, 0, 65535.0f, 0, 0, 0};
   ASSERT_EQ(scene.device->SetClipStatus(&reset), D3D_OK);
