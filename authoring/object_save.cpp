@@ -139,13 +139,8 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
   const float shape = static_cast<float>(baseWidth) * g_vorlex.sourceHeight /
                       (static_cast<float>(baseHeight) * g_vorlex.sourceWidth);
   if (shape > 1.0f) zoomDistance *= shape;
-  int width = baseWidth, height = baseHeight;
-  ComputeOutputSize(width, height);
-  if (format == 1) {
-    const int lowered = std::max(16, height - 16);
-    width = lowered * width / height;
-    height = lowered;
-  }
+  int width = 0, height = 0;
+  ExportFrameSize(width, height);
   int canvasWidth = width, canvasHeight = height;
   const bool canvas = PowerOfTwo(canvasWidth, canvasHeight) != 0;
 

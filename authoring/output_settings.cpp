@@ -1,5 +1,7 @@
 #include "authoring/output_settings.h"
 
+#include <algorithm>
+
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"
 #include "platform/profile.h"
@@ -89,4 +91,16 @@ int ComputeOutputSize(int& width, int& height) {
   width = w;
   height = h;
   return 1;
+}
+
+void ExportFrameSize(int& width, int& height) {
+  const bool panel = g_settings.savePanel != 0;
+  width = panel ? kPanelWidth : g_settings.outputWidth;
+  height = panel ? kPanelHeight : g_settings.outputHeight;
+  ComputeOutputSize(width, height);
+  if (g_settings.saveFormat == 1) {
+    const int lowered = std::max(16, height - 16);
+    width = lowered * width / height;
+    height = lowered;
+  }
 }

@@ -40,5 +40,8 @@ void SetFormatFromPath(const char* path);
 // The size of the published frames (the output-size rule) from the base size given in
 // width and height and the series' largest picture; 1 when either value changed.
 int ComputeOutputSize(int& width, int& height);
+// The size of the frames an export writes at the current settings: the output-size rule
+// from the base size (the panel's or the output size), 16 rows lower for movies.
+void ExportFrameSize(int& width, int& height);
 // The factor the viewer may zoom by: maximum zoom x 0.01 + 1.0.
 float ZoomFactor();

@@ -57,28 +57,12 @@ struct FrameView {
   CImageBuf image;
 };
 
-// Turns a w x h frame (3 bytes per pixel) clockwise by `turns` quarter turns into `out`.
-void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::uint8_t* out) {
-  const int outWidth = turns % 2 ? height : width, outHeight = turns % 2 ? width : height;
-  for (int y = 0; y < outHeight; ++y) {
-    for (int x = 0; x < outWidth; ++x) {
-      int row, column;
-      switch (turns) {
-        case 1: row = height - 1 - x; column = y; break;
-        case 2: row = height - 1 - y; column = width - 1 - x; break;
-        default: row = x; column = width - 1 - y; break;
-      }
-      std::memcpy(out + (std::size_t(y) * outWidth + x) * 3, in + (std::size_t(row) * width + column) * 3, 3);
-    }
-  }
-}
-
-// The pixels the preview already decoded for picture `k`: its material's texture in the
-// attached table, which holds the picture file's R, G, B bytes as loaded, turned by the
-// rotation. Used only where scaling them gives the very bytes of a new load: unturned,
-// and with a colour somewhere (a grey file loads as one indexed byte, which scales
-// without averaging).
-bool PreviewPixels(std::size_t k, int turns, CImageBuf& view) {
+// The pixels the importer decoded for picture `k` (width x height): its material's
+// texture in the attached table, which holds the picture file's R, G, B bytes as
+// loaded, turned by the rotation. Used only where scaling them gives the very bytes of a
+// new load: the whole picture, unturned, and with a colour somewhere (a grey file loads
+// as one indexed byte, which scales without averaging).
+bool PreviewPixels(std::size_t k, int width, int height, int turns, CImageBuf& view) {
   CDskTbl* table = g_vorlex.attachedTable;
   if (!table || turns != 0) return false;
   const auto materials = table->Records<CMtl>(table->materialEntry);
@@ -86,6 +70,7 @@ bool PreviewPixels(std::size_t k, int turns, CImageBuf& view) {
   const CMtl& material = materials[k];
   const std::size_t bytes = std::size_t(material.width) * material.height * 3;
   if (!(material.flags & mtlflag::textured) || material.bitsPerPixel != 24 || material.frames > 1 || bytes == 0 ||
+      material.width != width || material.height != height ||
       !table->Exists(material.pixelEntry) || table->Entry(material.pixelEntry)->bytes != bytes) {
     return false;
   }
@@ -101,11 +86,18 @@ bool PreviewPixels(std::size_t k, int turns, CImageBuf& view) {
 }
 
 // Scales picture `k` by box averaging into `frame` (w x h, RGB), turned by the series'
-// rotation: from the preview's pixels, else loaded whole from its file. False when the
+// rotation: the frame made when the series was decoded if it was made for this size,
+// else from the importer's pixels, else loaded whole from its file. False when the
 // picture cannot be read.
-bool LoadFrame(std::size_t k, const std::string& path, int turns, CImageBuf& frame) {
+bool LoadFrame(std::size_t k, const ImageRecord& record, const DecodedPicture* decoded, int turns, CImageBuf& frame) {
+  if (decoded && decoded->frameWidth == frame.width && decoded->frameHeight == frame.height &&
+      !decoded->frame.empty()) {
+    std::memcpy(frame.pixels, decoded->frame.data(), decoded->frame.size());
+    return true;
+  }
+  const std::string& path = record.path;
   FrameView preview(nullptr, 0, 0, 0);
-  if (PreviewPixels(k, turns, preview.image)) {
+  if (PreviewPixels(k, record.width, record.height, turns, preview.image)) {
     return CImageBuf::ConvertFrom(&frame, &preview.image, CImageBuf::kConvertBoxAverage) != 0;
   }
   CImageBuf source;
@@ -144,7 +136,9 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
   int result = 0;
   for (int i = 0; i < frames; ++i) {
     FrameView frame(strip.pixels.data() + frameBytes * i, width, height, 3);
-    if (!LoadFrame(static_cast<std::size_t>(i), images[i].path, g_vorlex.rotation, frame.image)) {
+    const ImageRecord& record = images[i];
+    if (!LoadFrame(static_cast<std::size_t>(i), record, DecodedFor(record.label, record.path), g_vorlex.rotation,
+                   frame.image)) {
       TraceMessage("ExportImages: can't load %s\n", images[i].path.c_str());
       return BUS_E_READ;
     }

@@ -72,7 +72,11 @@ int CVXQmain::BuildPreviewScene(const char* savePath, int) {
 
   for (const ImageRecord& record : images) {
     post.Path("MATERIAL." + record.label);
-    post.Path("MAPNAME").Str(record.path);
+    // A photo decoded with the series brings its texture itself, when the table is
+    // attached: the importer is not given it to decode again.
+    const DecodedPicture* decoded = saving ? nullptr : DecodedFor(record.label, record.path);
+    if (decoded && decoded->texture) materialMaps[record.label] = record.path;
+    else post.Path("MAPNAME").Str(record.path);
     post.Path("SELF").U8(255);
     if (g_vorlex.rotation != 0) post.Path("ROTATE").F32(static_cast<float>(g_vorlex.rotation) * 90.0f);
     post.Path("..");
@@ -187,10 +191,15 @@ int CVXQmain::AttachScene(CDskTbl* table) {
   g_vorlex.firstPictureNode = first;
   ImageRecords records(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
+    CMtl& material = materials[k];
     records[k].nodeIndex = first + k;
-    records[k].name.assign(materials[k].name, strnlen(materials[k].name, sizeof materials[k].name));
-    records[k].width = materials[k].width;
-    records[k].height = materials[k].height;
+    records[k].name.assign(material.name, strnlen(material.name, sizeof material.name));
+    const auto map = materialMaps.find(records[k].name);
+    DecodedPicture* decoded = map == materialMaps.end() ? nullptr : DecodedFor(records[k].name, map->second);
+    if (decoded && !(material.flags & mtlflag::textured)) InstallTexture(*table, material, *decoded);
+    // A decoded photo's texture may be smaller than the photo.
+    records[k].width = decoded ? decoded->width : material.width;
+    records[k].height = decoded ? decoded->height : material.height;
   }
   MeasureImages(records);
   images = std::move(records);
@@ -280,4 +289,11 @@ int CVXQmain::FitPanorama() {
   const vector3 turn{tilt, 0, 0};
   manager->write(&turn, sizeof turn);
   return 0;
+}
+
+DecodedPicture* CVXQmain::DecodedFor(const std::string& label, const std::string& path) {
+  for (DecodedPicture& picture : decodedPictures) {
+    if (picture.label == label && picture.path == path && picture.turns == g_vorlex.rotation) return &picture;
+  }
+  return nullptr;
 }

@@ -66,6 +66,9 @@ int CVXQmain::ReadImageHeaders(ImageRecords& records) {
   }
   currentFile = file;
   ClearWorkFolder();
+  int frameWidth = 0, frameHeight = 0;
+  ExportFrameSize(frameWidth, frameHeight);
+  decodedPictures = DecodeSeries(images, g_vorlex.rotation, frameWidth, frameHeight);
   BuildPreviewScene(nullptr, 0);
   exportState = kExportReady;
   return 0;

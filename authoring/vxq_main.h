@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "authoring/decoded_pictures.h"
 #include "authoring/image_record.h"
 #include "vxq/bus_stream.h"
 #include "vxq/dsk_table.h"
@@ -94,6 +95,9 @@ class CVXQmain final : public BusStream {
   float turnU = 0.0f;
   float turnV = 0.0f;
   int exportState = kExportNone;
+  // The photos of the series loaded last, each decoded once: export frames and preview
+  // textures (the preview's table takes the textures over).
+  std::vector<DecodedPicture> decodedPictures;
 
  private:
   // An object archive built beside its target: renamed over it once FILE has stored
@@ -121,6 +125,9 @@ class CVXQmain final : public BusStream {
   // The inserted panorama's node, copied from the attached table.
   void WritePanoramaNode();
   void CameraDistance();
+
+  // The decoded picture of the series' material `label` made for `path`, or null.
+  DecodedPicture* DecodedFor(const std::string& label, const std::string& path);
 
   char text_[1024] = {};
   PendingArchive pendingArchive_;

@@ -36,16 +36,24 @@ void CappedRows::Release() {
 }
 
 bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, bool indexed) {
+  int32_t keptWidth = width, keptHeight = height;
+  CappedImageSize(width, height, &keptWidth, &keptHeight);
+  return Begin(width, height, bytesPerPixel, indexed, keptWidth, keptHeight);
+}
+
+bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, bool indexed, int32_t keptWidth,
+                       int32_t keptHeight) {
   Release();
   width_ = width;
   height_ = height;
   bpp_ = bytesPerPixel;
-  keptWidth_ = width;
-  keptHeight_ = height;
+  keptWidth_ = keptWidth;
+  keptHeight_ = keptHeight;
   // The whole picture must be one the codecs would hold (it is decoded in full, only
   // not kept in full), which also bounds the work a forged header can ask for.
   if (bytesPerPixel > 4 || !CImgCodec::PixelsFit(width, height, bytesPerPixel)) return false;
-  shrinks_ = CappedImageSize(width, height, &keptWidth_, &keptHeight_);
+  if (keptWidth <= 0 || keptHeight <= 0 || keptWidth > width || keptHeight > height) return false;
+  shrinks_ = keptWidth < width || keptHeight < height;
   average_ = shrinks_ && bytesPerPixel != 2 && !indexed;
   nextKeptRow_ = 0;
   pixels_ = CImgCodec::AllocatePixels(keptWidth_, keptHeight_, bpp_);
@@ -91,8 +99,17 @@ uint8_t* CappedRows::Row(int32_t row) {
 }
 
 void CappedRows::RowDone(int32_t row) {
-  if (!shrinks_ || row < 0 || row >= height_) return;
-  const uint8_t* source = scratch_.data();
+  if (shrinks_) Take(row, scratch_.data());
+}
+
+void CappedRows::Take(int32_t row, const uint8_t* source) {
+  if (row < 0 || row >= height_ || pixels_ == nullptr) return;
+  if (!shrinks_) {
+    const size_t stride = size_t(width_) * size_t(bpp_);
+    uint8_t* kept = pixels_ + size_t(row) * stride;
+    if (kept != source) std::memcpy(kept, source, stride);
+    return;
+  }
   if (!average_) {
     const int32_t y = keptRowOf_[size_t(row)];
     if (y < 0) return;

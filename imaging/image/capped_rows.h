@@ -20,6 +20,12 @@ class CappedRows {
   // whole picture or the kept pixels are refused by AllocatePixels' checks, or memory
   // is short.
   bool Begin(int32_t width, int32_t height, int32_t bytesPerPixel, bool indexed);
+  // The same for a kept size the caller chooses, no larger than the picture either way:
+  // the picture is scaled to it as its rows arrive (box averaging or sampling as above;
+  // the kept size equal to the picture's keeps the rows as they are). False also for a
+  // larger or empty kept size.
+  bool Begin(int32_t width, int32_t height, int32_t bytesPerPixel, bool indexed, int32_t keptWidth,
+             int32_t keptHeight);
   int32_t Width() const { return keptWidth_; }  // the kept size
   int32_t Height() const { return keptHeight_; }
   // Where the decoder writes source row `row` (width x bytes per pixel bytes, zeroed).
@@ -27,6 +33,9 @@ class CappedRows {
   // Takes the row last handed out by Row. Averaged pictures need their rows top to
   // bottom; sampled ones take them in any order (interlaced files).
   void RowDone(int32_t row);
+  // Takes source row `row` from the caller's `source` (width x bytes per pixel bytes),
+  // in the order RowDone needs; Row is then not used.
+  void Take(int32_t row, const uint8_t* source);
   // The kept pixels (rows never delivered count as zero); the caller owns them.
   uint8_t* Finish();
 

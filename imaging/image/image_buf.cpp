@@ -61,6 +61,11 @@ int CImageBuf::LoadFromFile(const char* name) {
   return loaded ? 1 : 0;
 }
 
+int CImageBuf::LoadRowsFromFile(const char* name, CPictureRows& rows) {
+  if (!Open(name)) return 0;
+  return codec->LoadRows(rows) ? 1 : 0;
+}
+
 int CImageBuf::LoadFromData(CDataFile* data) {
   if (!OpenData(data, "")) return 0;
   const int loaded = codec->Load();

@@ -7,6 +7,7 @@
 
 class CDataFile;
 class CImgCodec;
+class CPictureRows;
 
 // Format numbers; stored in settings and passed between modules, so the values are fixed.
 enum ImageFormat : int32_t {
@@ -49,6 +50,10 @@ class CImageBuf {
   // Open / OpenData("") then the codec's Load and the size cap. 1 only when Load succeeded.
   int LoadFromFile(const char* name);
   int LoadFromData(CDataFile* file);
+  // Open, then the codec's LoadRows: the picture's rows go to `rows`, the image keeps
+  // none. 1 only when every row was delivered; 0 also for a format that cannot stream
+  // (the caller then loads the picture whole).
+  int LoadRowsFromFile(const char* name, CPictureRows& rows);
   // Writes the image in the format of the target's name (or, for a memory file, of the
   // image itself) through a new codec. The codec's result, 0 on any failure; the pixels
   // stay in place either way. A disk target is replaced only by a complete file.

@@ -56,6 +56,7 @@ int CImgCodec::Load() { return 0; }
 int CImgCodec::Save() { return 0; }
 int CImgCodec::ReadHeader() { return 0; }
 int CImgCodec::SelectFrame(int32_t) { return 0; }
+int CImgCodec::LoadRows(CPictureRows&) { return 0; }
 
 bool CImgCodec::PixelsFit(int64_t width, int64_t height, int64_t bytesPerPixel) {
   if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return false;

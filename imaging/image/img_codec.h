@@ -7,6 +7,7 @@
 
 class CDataFile;
 class CImageBuf;
+class CPictureRows;
 
 class CImgCodec {
  public:
@@ -32,6 +33,11 @@ class CImgCodec {
   virtual int Save();        // the image into the file
   virtual int ReadHeader();  // width, height, bytes per pixel, dpi (and EXIF), no pixels
   virtual int SelectFrame(int32_t frame);
+  // Decodes the picture row by row into `rows` instead of the image, keeping no pixels
+  // (the header fields and EXIF block are set as by Load). 1 when every row was
+  // delivered; 0 on an error, a refusal by `rows`, or (the base version) a codec that
+  // cannot deliver its rows in order.
+  virtual int LoadRows(CPictureRows& rows);
 
   uint32_t Flags() const { return flags_; }
   void SetFlags(uint32_t flags) { flags_ = flags; }

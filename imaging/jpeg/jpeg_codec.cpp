@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imaging/image/image_buf.h"
+#include "imaging/image/picture_rows.h"
 #include "imaging/jpeg/jpeg_data_file_io.h"
 #include "platform/heap.h"
 
@@ -137,16 +138,17 @@ int CJpegCodec::ReadHeader() {
   return message_[0] == '\0' ? 1 : 0;
 }
 
-void CJpegCodec::ReadRows() {
+template <typename Rows>
+void CJpegCodec::ReadRows(Rows& rows) {
   const JDIMENSION width = decompress_.output_width;
   switch (decompress_.out_color_space) {
     case JCS_GRAYSCALE:
     case JCS_RGB: {
       while (decompress_.output_scanline < decompress_.output_height) {
         const int32_t y = int32_t(decompress_.output_scanline);
-        JSAMPROW row = rows_.Row(y);
+        JSAMPROW row = rows.Row(y);
         jpeg_read_scanlines(&decompress_, &row, 1);
-        rows_.RowDone(y);
+        rows.RowDone(y);
       }
       break;
     }
@@ -155,7 +157,7 @@ void CJpegCodec::ReadRows() {
           reinterpret_cast<j_common_ptr>(&decompress_), JPOOL_IMAGE, width * 4, 1);
       while (decompress_.output_scanline < decompress_.output_height) {
         const int32_t y = int32_t(decompress_.output_scanline);
-        uint8_t* rgb = rows_.Row(y);
+        uint8_t* rgb = rows.Row(y);
         jpeg_read_scanlines(&decompress_, cmyk, 1);
         const uint8_t* p = cmyk[0];
         for (JDIMENSION x = 0; x < width; ++x, p += 4, rgb += 3) {
@@ -164,7 +166,7 @@ void CJpegCodec::ReadRows() {
           rgb[1] = uint8_t(std::max(p[1] - k, 0));
           rgb[2] = uint8_t(std::max(p[2] - k, 0));
         }
-        rows_.RowDone(y);
+        rows.RowDone(y);
       }
       break;
     }
@@ -173,13 +175,7 @@ void CJpegCodec::ReadRows() {
   }
 }
 
-int CJpegCodec::Load() {
-  if (state_ != kHeaderRead && !ReadHeader()) return 0;
-  state_ = kLoaded;
-  if (setjmp(error_.jump)) {
-    jpeg_destroy_decompress(&decompress_);
-    return 0;
-  }
+bool CJpegCodec::PrepareDecoding() {
   // The header has fixed the output colour space. The pixels are allocated and the
   // library's memory is checked before the decompression starts: a progressive file
   // makes the library allocate buffers for the whole picture there, so a picture beyond
@@ -191,19 +187,69 @@ int CJpegCodec::Load() {
     image_->bytesPerPixel = 1;
   }
   decompress_.mem->max_memory_to_use = kWorkingMemory;
-  if (CoefficientBytes(&decompress_) > uint64_t(kWorkingMemory) ||
-      !rows_.Begin(image_->width, image_->height, image_->bytesPerPixel, image_->palette != nullptr)) {
+  if (CoefficientBytes(&decompress_) > uint64_t(kWorkingMemory)) {
+    std::strcpy(message_, kNoMemoryText);
+    jpeg_destroy_decompress(&decompress_);
+    return false;
+  }
+  return true;
+}
+
+int CJpegCodec::Load() {
+  if (state_ != kHeaderRead && !ReadHeader()) return 0;
+  state_ = kLoaded;
+  if (setjmp(error_.jump)) {
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  if (!PrepareDecoding()) return 0;
+  if (!rows_.Begin(image_->width, image_->height, image_->bytesPerPixel, image_->palette != nullptr)) {
     std::strcpy(message_, kNoMemoryText);
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }
   jpeg_start_decompress(&decompress_);
-  ReadRows();
+  ReadRows(rows_);
   jpeg_finish_decompress(&decompress_);
   jpeg_destroy_decompress(&decompress_);
   image_->pixels = rows_.Finish();
   image_->width = rows_.Width();
   image_->height = rows_.Height();
+  return message_[0] == '\0' ? 1 : 0;
+}
+
+namespace {
+
+// Hands each decoded row to a receiver from one row buffer of the library's pool.
+struct StreamedRows {
+  CPictureRows* receiver;
+  uint8_t* buffer;
+  uint8_t* Row(int32_t) { return buffer; }
+  void RowDone(int32_t y) { receiver->Take(y, buffer); }
+};
+
+}  // namespace
+
+int CJpegCodec::LoadRows(CPictureRows& rows) {
+  if (state_ != kHeaderRead && !ReadHeader()) return 0;
+  state_ = kLoaded;
+  if (setjmp(error_.jump)) {
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  if (!PrepareDecoding()) return 0;
+  if (!PixelsFit(image_->width, image_->height, image_->bytesPerPixel) ||
+      !rows.Begin(image_->width, image_->height, image_->bytesPerPixel, image_->palette != nullptr)) {
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  jpeg_start_decompress(&decompress_);
+  StreamedRows streamed{&rows, (*decompress_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decompress_),
+                                                                JPOOL_IMAGE, decompress_.output_width *
+                                                                JDIMENSION(image_->bytesPerPixel), 1)[0]};
+  ReadRows(streamed);
+  jpeg_finish_decompress(&decompress_);
+  jpeg_destroy_decompress(&decompress_);
   return message_[0] == '\0' ? 1 : 0;
 }
 

@@ -25,6 +25,10 @@ class CJpegCodec : public CImgCodec {
   // Width, height, dpi and the EXIF block; bytes per pixel is reported as 3 even for grey
   // files. Leaves the decompressor open for Load. 1, or 0.
   int ReadHeader() override;
+  // The pixels Load would give an uncapped picture, row by row into `rows` (grey files
+  // as palette indices with the grey-ramp palette in the image). 1, or 0 with
+  // MessageText() set, or when `rows` refuses the picture.
+  int LoadRows(CPictureRows& rows) override;
 
   // The most memory libjpeg may use for one picture besides our pixels: enough for the
   // coefficients of a progressive 4096 x 4096 colour picture with chroma halved both ways.
@@ -43,7 +47,12 @@ class CJpegCodec : public CImgCodec {
 
   void SetupErrorManager(j_common_ptr info);
   void EmptyImage();
-  void ReadRows();
+  // Decodes every row into `rows`, which offers a row (Row) and takes it back (RowDone).
+  template <typename Rows>
+  void ReadRows(Rows& rows);
+  // Load's and LoadRows' first steps: the grey palette, the library's memory limit. False
+  // (the decompressor destroyed) when the picture needs more than that.
+  bool PrepareDecoding();
   bool PrepareRgbRows();
   void ReleaseRgbRows();
   void WriteRows();

@@ -206,11 +206,15 @@ TEST_F(BatchPublishTest, FailuresEndTheRunWithTheirTextAndAFailureStatus) {
 TEST_F(BatchPublishTest, AFailedSaveLeavesTheOldArchiveAsItWas) {
   for (int i = 0; i < 2; ++i) MakePhoto(At("mug" + std::to_string(i + 1) + ".jpg"), 120, 90, i);
   WriteBytes(At("mug.vxq"), "the old archive");
-  // A photo that goes away after the preview was made cannot be exported (turned, the
-  // frames are not taken from the preview).
+  // A photo that goes away after the series was decoded cannot be exported once the
+  // output size has changed: the frames made with the preview no longer fit (and turned,
+  // the frames are not taken from the preview's texture either).
   Post(":MAIN.FILE.ROTATE", Bytes8().i32(180).text);
   program->hook = [&](RecordingStream& self) {
-    if (self.received.back().path == "MAIN.ATTACH") std::filesystem::remove(At("mug2.jpg"));
+    if (self.received.back().path == "MAIN.ATTACH") {
+      std::filesystem::remove(At("mug2.jpg"));
+      ProfileWriteInt("Settings", "OutputWidth", 40);
+    }
     return 0;
   };
   PostBatch(At("mug1#2.jpg"), At("mug.vxq"));

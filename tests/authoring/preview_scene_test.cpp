@@ -195,27 +195,63 @@ TEST_F(PreviewSceneTest, ProjectRecordsThePreviewAndLoadsBackToTheSameRecords) {
   EXPECT_NE(trace().find("texture path refused " + paths[0]), std::string::npos);
 }
 
-// The exported frames are the same bytes whether the preview's decoded pixels are
-// scaled or the photos are loaded again.
-TEST_F(PreviewSceneTest, FramesFromThePreviewEqualFramesFromTheFiles) {
+// The exported frames are the same bytes whether they were made while the series was
+// decoded, scaled from the preview's pixels, or made from the photos loaded again:
+// colour and grey photos, unturned and turned.
+TEST_F(PreviewSceneTest, FramesMadeWithTheSeriesEqualFramesFromTheFiles) {
   for (int i = 0; i < 3; ++i) MakePhoto(At("e" + std::to_string(i + 1) + ".jpg"), 333, 250, i);
   std::string out;
   ASSERT_EQ(RunCommand("convert -size 333x250 gradient:white-black " + Quote(At("e4.jpg")), &out), 0) << out;
-  Load(At("e1#4.jpg"));
-  ASSERT_EQ(stream->images.size(), 4u);
   g_settings.saveFormat = 2;
   g_settings.alterFormat = 0;
-  ASSERT_EQ(stream->ExportImages(At("a/strip.jpg").c_str(), 0, 101, 77, 120, 77), BUS_E_READ);  // no folder
-  std::filesystem::create_directories(At("a"));
-  std::filesystem::create_directories(At("b"));
-  ASSERT_EQ(stream->ExportImages(At("a/strip.jpg").c_str(), 0, 101, 77, 120, 77), 0);
-  CDskTbl* table = g_vorlex.attachedTable;
-  g_vorlex.attachedTable = nullptr;
-  ASSERT_EQ(stream->ExportImages(At("b/strip.jpg").c_str(), 0, 101, 77, 120, 77), 0);
-  g_vorlex.attachedTable = table;
-  EXPECT_EQ(ReadBytes(At("a/strip.jpg")), ReadBytes(At("b/strip.jpg")));
-  ASSERT_EQ(RunCommand("identify -format '%w %h' " + Quote(At("a/strip.jpg")), &out), 0);
-  EXPECT_EQ(out, "480 77");  // four cells of the page width
+  for (const int degrees : {0, 90}) {
+    SCOPED_TRACE(degrees);
+    Post(":MAIN.FILE.ROTATE", Bytes8().i32(degrees).text);
+    Load(At("e1#4.jpg"));
+    ASSERT_EQ(stream->images.size(), 4u);
+    int width = 0, height = 0;
+    ExportFrameSize(width, height);
+    ASSERT_EQ(stream->decodedPictures.size(), 4u);
+    EXPECT_EQ(stream->decodedPictures[0].frameWidth, width);
+    const std::string a = At("a" + std::to_string(degrees)), b = At("b" + std::to_string(degrees));
+    ASSERT_EQ(stream->ExportImages((a + "/strip.jpg").c_str(), 0, width, height, width + 19, height), BUS_E_READ);  // no folder
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    ASSERT_EQ(stream->ExportImages((a + "/strip.jpg").c_str(), 0, width, height, width + 19, height), 0);
+    const std::vector<DecodedPicture> decoded = std::move(stream->decodedPictures);
+    stream->decodedPictures.clear();
+    ASSERT_EQ(stream->ExportImages((b + "/preview.jpg").c_str(), 0, width, height, width + 19, height), 0);
+    CDskTbl* table = g_vorlex.attachedTable;
+    g_vorlex.attachedTable = nullptr;
+    ASSERT_EQ(stream->ExportImages((b + "/strip.jpg").c_str(), 0, width, height, width + 19, height), 0);
+    g_vorlex.attachedTable = table;
+    EXPECT_EQ(ReadBytes(a + "/strip.jpg"), ReadBytes(b + "/strip.jpg"));
+    EXPECT_EQ(ReadBytes(b + "/preview.jpg"), ReadBytes(b + "/strip.jpg"));
+    ASSERT_EQ(RunCommand("identify -format '%w %h' " + Quote(a + "/strip.jpg"), &out), 0);
+    EXPECT_EQ(out, std::to_string(4 * (width + 19)) + " " + std::to_string(height));  // four cells of the page width
+  }
+}
+
+// A photo larger than the renderer's largest texture is shown by a texture brought down
+// to it; the series keeps the photo's own size.
+TEST_F(PreviewSceneTest, APhotoBeyondTheLargestTextureIsShownSmaller) {
+  MakePhoto(At("w1.jpg"), 4100, 1000, 0);
+  MakePhoto(At("w2.jpg"), 640, 480, 1);
+  Load(At("w1#2.jpg"));
+  const auto materials = LastTable()->Records<CMtl>(LastTable()->materialEntry);
+  ASSERT_EQ(materials.size(), 3u);
+  EXPECT_TRUE(materials[0].flags & mtlflag::textured);
+  EXPECT_EQ(+materials[0].width, 2048);
+  EXPECT_EQ(+materials[0].height, 499);  // 1000 x 2048 / 4100
+  EXPECT_EQ(+materials[0].bitsPerPixel, 24);
+  EXPECT_EQ(LastTable()->Entry(materials[0].pixelEntry)->bytes, 2048u * 499 * 3);
+  EXPECT_EQ(+materials[1].width, 640);
+  EXPECT_EQ(std::string(materials[1].mapName, 2), "w2");
+  ASSERT_EQ(stream->images.size(), 2u);
+  EXPECT_EQ(stream->images[0].width, 4100);
+  EXPECT_EQ(stream->images[0].height, 1000);
+  EXPECT_EQ(stream->images[0].path, At("w1.jpg"));
+  EXPECT_EQ(g_vorlex.sourceWidth, 4100.0f);
 }
 
 // The strip's long side is the frames stacked: their count times the frame height

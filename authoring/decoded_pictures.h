@@ -1,0 +1,51 @@
+// Each photo of a series decoded once, when the series is loaded: while its rows pass
+// they are box-averaged into the frame an export at the current settings writes and into
+// the preview's texture, so its full-size pixels are never kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "authoring/image_record.h"
+#include "platform/heap.h"
+#include "vxq/dsk_table.h"
+#include "vxq/scene_records.h"
+
+// The preview textures are made no larger than the renderer's largest texture side.
+inline constexpr int kPreviewTextureSide = 2048;
+
+struct HeapBlockFree {
+  void operator()(std::uint8_t* block) const { HeapFree(block); }
+};
+
+struct DecodedPicture {
+  std::string label;  // the picture's material in the preview
+  std::string path;
+  int turns = 0;      // quarter turns applied to the frame and the texture
+  int width = 0;      // the photo's size, turned
+  int height = 0;
+  // The export frame (turned R, G, B, before tone correction) and the size it was made
+  // for; empty when the photo could not be read.
+  int frameWidth = 0;
+  int frameHeight = 0;
+  std::vector<std::uint8_t> frame;
+  // The preview's texture, turned R, G, B from the common heap; null once a table took it.
+  int textureWidth = 0;
+  int textureHeight = 0;
+  std::unique_ptr<std::uint8_t, HeapBlockFree> texture;
+};
+
+// Decodes every photo of `records` once, turned by `turns`, making its frame at
+// frameWidth x frameHeight (as laid in the strip) and its preview texture. A photo that
+// cannot be read gives an entry without frame or texture.
+std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight);
+
+// Hands the picture's texture to `material` of `table`, which frees the material's shade
+// ramp; the material becomes a textured R, G, B one of the texture's size, mapped to the
+// photo. False (nothing changed) without a texture or when the table is full.
+bool InstallTexture(CDskTbl& table, CMtl& material, DecodedPicture& picture);
+
+// Turns a width x height R, G, B picture clockwise by `turns` quarter turns into `out`.
+void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::uint8_t* out);

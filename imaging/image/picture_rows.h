@@ -1,0 +1,15 @@
+// A receiver of a picture's rows as its decoder produces them, top to bottom, so that a
+// picture can be scaled into several sizes without ever being held whole.
+#pragma once
+
+#include <cstdint>
+
+class CPictureRows {
+ public:
+  virtual ~CPictureRows() = default;
+  // The picture to come: width x height pixels of `bytesPerPixel` bytes (`indexed`: one
+  // palette index per pixel). False refuses it, and the load stops there.
+  virtual bool Begin(int32_t width, int32_t height, int32_t bytesPerPixel, bool indexed) = 0;
+  // Source row `row` (width x bytes per pixel bytes), valid during the call only.
+  virtual void Take(int32_t row, const uint8_t* pixels) = 0;
+};
