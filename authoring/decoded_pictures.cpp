@@ -13,14 +13,58 @@
 
 namespace {
 
-// The size a w x h picture is shown at: its larger side brought down to the texture side.
-void TextureSize(int width, int height, int& textureWidth, int& textureHeight) {
-  const int side = std::max(width, height);
-  textureWidth = width, textureHeight = height;
-  if (side <= kPreviewTextureSide) return;
-  textureWidth = std::max(1, static_cast<int>(std::int64_t(width) * kPreviewTextureSide / side));
-  textureHeight = std::max(1, static_cast<int>(std::int64_t(height) * kPreviewTextureSide / side));
-}
+// The preview's texture: the photo averaged over square blocks whose side is the
+// smallest power of two that brings both sides within the texture side (1: the photo
+// as it is), rows and columns beyond the last whole block left out. Cheap enough to run
+// beside the export frame's averaging while the photo is decoded.
+class TextureRows {
+ public:
+  // False when memory is short.
+  bool Begin(int sourceWidth, int sourceHeight, int side) {
+    block_ = 1, shift_ = 0;
+    while (sourceWidth / block_ > side || sourceHeight / block_ > side) {
+      block_ *= 2;
+      ++shift_;
+    }
+    width = std::max(1, sourceWidth / block_);
+    height = std::max(1, sourceHeight / block_);
+    // Every byte is written once its block of rows is complete.
+    pixels.reset(static_cast<std::uint8_t*>(HeapAllocUncleared(std::size_t(width) * height * 3)));
+    return pixels && TryResize(columnSums_, std::size_t(width) * block_ * 3);
+  }
+  void Take(int row, const std::uint8_t* source) {
+    const int y = row >> shift_;
+    if (y >= height) return;
+    std::uint8_t* out = pixels.get() + std::size_t(y) * width * 3;
+    if (block_ == 1) {
+      std::memcpy(out, source, std::size_t(width) * 3);
+      return;
+    }
+    // The rows of a block are added up column by column (a loop the compiler widens);
+    // the columns are summed in blocks once the last row is in.
+    std::uint32_t* sums = columnSums_.data();
+    for (std::size_t i = 0; i < columnSums_.size(); ++i) sums[i] += source[i];
+    if (((row + 1) & (block_ - 1)) != 0) return;
+    const int bits = 2 * shift_;
+    const std::uint32_t half = 1u << (bits - 1);
+    for (int x = 0; x < width; ++x, out += 3) {
+      std::uint32_t r = half, g = half, b = half;
+      for (int i = 0; i < block_; ++i, sums += 3) r += sums[0], g += sums[1], b += sums[2];
+      out[0] = static_cast<std::uint8_t>(r >> bits);
+      out[1] = static_cast<std::uint8_t>(g >> bits);
+      out[2] = static_cast<std::uint8_t>(b >> bits);
+    }
+    std::fill(columnSums_.begin(), columnSums_.end(), 0u);
+  }
+
+  int width = 0, height = 0;
+  std::unique_ptr<std::uint8_t, HeapBlockFree> pixels;
+
+ private:
+  int block_ = 1, shift_ = 0;
+  // Per source column of the whole blocks, the channels added over the block's rows.
+  std::vector<std::uint32_t> columnSums_;
+};
 
 // Pixels from the common heap turned by `turns` (the block itself when unturned).
 std::unique_ptr<std::uint8_t, HeapBlockFree> Turned(std::uint8_t* pixels, int width, int height, int turns) {
@@ -37,30 +81,42 @@ std::unique_ptr<std::uint8_t, HeapBlockFree> Turned(std::uint8_t* pixels, int wi
 // would shrink: a frame made from the capped picture is what a whole load gives.
 class FrameAndTexture : public CPictureRows {
  public:
-  FrameAndTexture(int frameWidth, int frameHeight) : frameWidth_(frameWidth), frameHeight_(frameHeight) {}
+  FrameAndTexture(int frameWidth, int frameHeight, int textureSide)
+      : frameWidth_(frameWidth), frameHeight_(frameHeight), textureSide_(textureSide) {}
 
   bool Begin(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel, bool indexed) override {
     std::int32_t cappedWidth = width, cappedHeight = height;
     if (bytesPerPixel != 3 || indexed || CappedImageSize(width, height, &cappedWidth, &cappedHeight)) return false;
-    TextureSize(width, height, textureWidth, textureHeight);
     return frame.Begin(width, height, 3, false, frameWidth_, frameHeight_) &&
-           texture.Begin(width, height, 3, false, textureWidth, textureHeight);
+           texture.Begin(width, height, textureSide_);
   }
   void Take(std::int32_t row, const std::uint8_t* pixels) override {
     frame.Take(row, pixels);
     texture.Take(row, pixels);
   }
 
-  CappedRows frame, texture;
-  int textureWidth = 0, textureHeight = 0;
+  CappedRows frame;
+  TextureRows texture;
 
  private:
-  int frameWidth_, frameHeight_;
+  int frameWidth_, frameHeight_, textureSide_;
 };
+
+// The texture made from a whole picture, brought to R, G, B first.
+bool TextureOfWhole(const CImageBuf& source, int side, TextureRows& texture) {
+  CImageBuf rgb;
+  rgb.bytesPerPixel = 3;
+  if (!CImageBuf::ConvertFrom(&rgb, &source, 0)) return false;
+  const std::unique_ptr<std::uint8_t, HeapBlockFree> owned(rgb.pixels == source.pixels ? nullptr : rgb.pixels);
+  const bool made = texture.Begin(rgb.width, rgb.height, side);
+  for (int y = 0; made && y < rgb.height; ++y) texture.Take(y, rgb.pixels + std::size_t(y) * rgb.width * 3);
+  rgb.pixels = nullptr;
+  return made;
+}
 
 // The frame and texture from the photo loaded whole: the frame exactly as an export
 // scales a loaded picture.
-bool DecodeWhole(DecodedPicture& picture, int unturnedWidth, int unturnedHeight) {
+bool DecodeWhole(DecodedPicture& picture, int unturnedWidth, int unturnedHeight, int textureSide) {
   CImageBuf source;
   if (!source.LoadFromFile(picture.path.c_str())) return false;
   CImageBuf frame;
@@ -70,36 +126,33 @@ bool DecodeWhole(DecodedPicture& picture, int unturnedWidth, int unturnedHeight)
   if (!CImageBuf::ConvertFrom(&frame, &source, CImageBuf::kConvertBoxAverage)) return false;
   const std::unique_ptr<std::uint8_t, HeapBlockFree> framePixels(frame.pixels);
   frame.pixels = nullptr;
-  CImageBuf texture;
-  TextureSize(source.width, source.height, texture.width, texture.height);
-  texture.bytesPerPixel = 3;
-  if (!CImageBuf::ConvertFrom(&texture, &source, CImageBuf::kConvertBoxAverage)) return false;
+  TextureRows texture;
+  if (!TextureOfWhole(source, textureSide, texture)) return false;
   picture.textureWidth = texture.width;
   picture.textureHeight = texture.height;
-  picture.texture = Turned(texture.pixels, texture.width, texture.height, picture.turns);
-  texture.pixels = nullptr;
+  picture.texture = Turned(texture.pixels.release(), texture.width, texture.height, picture.turns);
   picture.frame.resize(std::size_t(unturnedWidth) * unturnedHeight * 3);
   if (picture.turns == 0) std::memcpy(picture.frame.data(), framePixels.get(), picture.frame.size());
   else TurnFrame(framePixels.get(), unturnedWidth, unturnedHeight, picture.turns, picture.frame.data());
   return true;
 }
 
-void Decode(DecodedPicture& picture, int frameWidth, int frameHeight) {
+void Decode(DecodedPicture& picture, int frameWidth, int frameHeight, int textureSide) {
   const bool sideways = picture.turns % 2 != 0;
   const int unturnedWidth = sideways ? frameHeight : frameWidth, unturnedHeight = sideways ? frameWidth : frameHeight;
   picture.frameWidth = frameWidth;
   picture.frameHeight = frameHeight;
-  FrameAndTexture rows(unturnedWidth, unturnedHeight);
+  FrameAndTexture rows(unturnedWidth, unturnedHeight, textureSide);
   CImageBuf streamed;
   if (streamed.LoadRowsFromFile(picture.path.c_str(), rows)) {
     const std::unique_ptr<std::uint8_t, HeapBlockFree> frame(rows.frame.Finish());
     picture.frame.resize(std::size_t(frameWidth) * frameHeight * 3);
     if (picture.turns == 0) std::memcpy(picture.frame.data(), frame.get(), picture.frame.size());
     else TurnFrame(frame.get(), unturnedWidth, unturnedHeight, picture.turns, picture.frame.data());
-    picture.textureWidth = rows.textureWidth;
-    picture.textureHeight = rows.textureHeight;
-    picture.texture = Turned(rows.texture.Finish(), rows.textureWidth, rows.textureHeight, picture.turns);
-  } else if (!DecodeWhole(picture, unturnedWidth, unturnedHeight)) {
+    picture.textureWidth = rows.texture.width;
+    picture.textureHeight = rows.texture.height;
+    picture.texture = Turned(rows.texture.pixels.release(), rows.texture.width, rows.texture.height, picture.turns);
+  } else if (!DecodeWhole(picture, unturnedWidth, unturnedHeight, textureSide)) {
     TraceMessage("DecodeSeries: can't load %s\n", picture.path.c_str());
     picture.frame.clear();
     picture.texture.reset();
@@ -125,7 +178,21 @@ void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::ui
   }
 }
 
+int PreviewTextureSide(const ImageRecords& records) {
+  int side = kLargestTextureSide;
+  for (int pass = 0; pass < 10; ++pass) {
+    std::uint64_t bytes = 0;
+    for (const ImageRecord& record : records) {
+      bytes += std::uint64_t(std::min(record.width, side)) * std::min(record.height, side) * 6;
+    }
+    if (bytes / 1048576 < kRendererVideoMegabytes) return side;
+    side /= 2;
+  }
+  return side;
+}
+
 std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight) {
+  const int textureSide = PreviewTextureSide(records);
   std::vector<DecodedPicture> pictures(records.size());
   for (std::size_t k = 0; k < records.size(); ++k) {
     DecodedPicture& picture = pictures[k];
@@ -134,7 +201,10 @@ std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns,
     picture.turns = turns;
     picture.width = records[k].width;
     picture.height = records[k].height;
-    if (frameWidth > 0 && frameHeight > 0) Decode(picture, frameWidth, frameHeight);
+    // A picture of a shape beyond 3:1 is held to the largest side only.
+    const int longer = std::max(picture.width, picture.height), shorter = std::min(picture.width, picture.height);
+    const int side = longer >= 3 * shorter ? kLargestTextureSide : textureSide;
+    if (frameWidth > 0 && frameHeight > 0) Decode(picture, frameWidth, frameHeight, side);
   }
   return pictures;
 }

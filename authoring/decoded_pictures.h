@@ -13,8 +13,12 @@
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 
-// The preview textures are made no larger than the renderer's largest texture side.
-inline constexpr int kPreviewTextureSide = 2048;
+// The renderer's texture limits: its largest side, and the video memory of its default
+// driver, against which it halves that side until all the textures of a scene fit at 6
+// bytes a texel (pictures of a shape within 3:1). The preview's textures are made no
+// larger than what the renderer keeps of them.
+inline constexpr int kLargestTextureSide = 2048;
+inline constexpr std::uint64_t kRendererVideoMegabytes = 64;
 
 struct HeapBlockFree {
   void operator()(std::uint8_t* block) const { HeapFree(block); }
@@ -36,6 +40,10 @@ struct DecodedPicture {
   int textureHeight = 0;
   std::unique_ptr<std::uint8_t, HeapBlockFree> texture;
 };
+
+// The largest texture side the renderer keeps for the photos of the series (of a shape
+// within 3:1).
+int PreviewTextureSide(const ImageRecords& records);
 
 // Decodes every photo of `records` once, turned by `turns`, making its frame at
 // frameWidth x frameHeight (as laid in the strip) and its preview texture. A photo that

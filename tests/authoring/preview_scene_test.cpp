@@ -232,8 +232,8 @@ TEST_F(PreviewSceneTest, FramesMadeWithTheSeriesEqualFramesFromTheFiles) {
   }
 }
 
-// A photo larger than the renderer's largest texture is shown by a texture brought down
-// to it; the series keeps the photo's own size.
+// A photo larger than the renderer's largest texture is shown by a texture averaged
+// down within it; the series keeps the photo's own size.
 TEST_F(PreviewSceneTest, APhotoBeyondTheLargestTextureIsShownSmaller) {
   MakePhoto(At("w1.jpg"), 4100, 1000, 0);
   MakePhoto(At("w2.jpg"), 640, 480, 1);
@@ -241,10 +241,10 @@ TEST_F(PreviewSceneTest, APhotoBeyondTheLargestTextureIsShownSmaller) {
   const auto materials = LastTable()->Records<CMtl>(LastTable()->materialEntry);
   ASSERT_EQ(materials.size(), 3u);
   EXPECT_TRUE(materials[0].flags & mtlflag::textured);
-  EXPECT_EQ(+materials[0].width, 2048);
-  EXPECT_EQ(+materials[0].height, 499);  // 1000 x 2048 / 4100
+  EXPECT_EQ(+materials[0].width, 1025);  // blocks of 4 x 4: 2050 is still too wide
+  EXPECT_EQ(+materials[0].height, 250);
   EXPECT_EQ(+materials[0].bitsPerPixel, 24);
-  EXPECT_EQ(LastTable()->Entry(materials[0].pixelEntry)->bytes, 2048u * 499 * 3);
+  EXPECT_EQ(LastTable()->Entry(materials[0].pixelEntry)->bytes, 1025u * 250 * 3);
   EXPECT_EQ(+materials[1].width, 640);
   EXPECT_EQ(std::string(materials[1].mapName, 2), "w2");
   ASSERT_EQ(stream->images.size(), 2u);
@@ -252,6 +252,18 @@ TEST_F(PreviewSceneTest, APhotoBeyondTheLargestTextureIsShownSmaller) {
   EXPECT_EQ(stream->images[0].height, 1000);
   EXPECT_EQ(stream->images[0].path, At("w1.jpg"));
   EXPECT_EQ(g_vorlex.sourceWidth, 4100.0f);
+
+  // The side the renderer keeps shrinks as the series grows: all its textures must fit
+  // into the renderer's video memory at 6 bytes a texel.
+  struct Case {
+    int count, width, height, side;
+  };
+  for (const Case c : {Case{2, 4000, 3000, 2048}, Case{36, 4000, 3000, 512}, Case{36, 300, 200, 2048},
+                       Case{10, 2048, 2048, 1024}, Case{11, 2048, 2048, 512}}) {
+    ImageRecords records(static_cast<std::size_t>(c.count));
+    for (ImageRecord& record : records) record.width = c.width, record.height = c.height;
+    EXPECT_EQ(PreviewTextureSide(records), c.side) << c.count << " x " << c.width;
+  }
 }
 
 // The strip's long side is the frames stacked: their count times the frame height
