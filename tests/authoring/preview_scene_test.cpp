@@ -244,7 +244,7 @@ TEST_F(PreviewSceneTest, APhotoBeyondTheLargestTextureIsShownSmaller) {
   EXPECT_EQ(+materials[0].width, 1025);  // blocks of 4 x 4: 2050 is still too wide
   EXPECT_EQ(+materials[0].height, 250);
   EXPECT_EQ(+materials[0].bitsPerPixel, 24);
-  EXPECT_EQ(LastTable()->Entry(materials[0].pixelEntry)->bytes, 1025u * 250 * 3);
+  EXPECT_EQ(+LastTable()->Entry(materials[0].pixelEntry)->bytes, 1025u * 250 * 3);
   EXPECT_EQ(+materials[1].width, 640);
   EXPECT_EQ(std::string(materials[1].mapName, 2), "w2");
   ASSERT_EQ(stream->images.size(), 2u);
