@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,33 @@ void PreferLargePages(void* block, std::size_t n) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// The heap itself grows by moving the program break, in steps of at least kGrowthStep.
+// Every stretch it grows into is asked to be backed by large pages before anything is
+// written there, so a loaded scene table's many small blocks cost one page fault per
+// 2 MB too. Only whole 2 MB pages inside the heap can be large: the one the break ends
+// in stays small until a later step covers it.
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+constexpr int kGrowthStep = 32 << 20;
+std::atomic<std::uintptr_t> g_adviseFrom{0};
+
+std::uintptr_t ProgramBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+
+void AdviseHeapGrowth() {
+  const std::uintptr_t brk = ProgramBreak();
+  const std::uintptr_t end = brk / kLargePage * kLargePage;
+  std::uintptr_t from = g_adviseFrom.load(std::memory_order_relaxed);
+  if (from == 0) {
+    // The first call: advice starts at the first whole large page after the break.
+    const std::uintptr_t start = (brk + kLargePage - 1) / kLargePage * kLargePage;
+    g_adviseFrom.compare_exchange_strong(from, start, std::memory_order_relaxed);
+    return;
+  }
+  if (end == from) return;
+  if (!g_adviseFrom.compare_exchange_strong(from, end, std::memory_order_relaxed)) return;
+  // A heap that shrank has nothing to advise until it grows again.
+  if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+}
+
 // A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
 // freed memory instead of handing it back at once (and faulting it in again), and serves
 // blocks below 64 MB (faces, pixels, a record file) from that memory rather than from
@@ -41,7 +69,9 @@ constexpr int kKeepFreedBytes = 512 << 20;
 constexpr int kOwnMappingFrom = 64 << 20;
 
 const bool g_heapTuned = [] {
-  return mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+  AdviseHeapGrowth();
+  return mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1 &&
+         mallopt(M_TOP_PAD, kGrowthStep) == 1;
 }();
 
 }  // namespace
@@ -49,6 +79,7 @@ const bool g_heapTuned = [] {
 void* HeapAllocZeroed(std::size_t n) {
   if (TooLarge(n)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + n));
+  AdviseHeapGrowth();
   if (!header) return nullptr;
   header->size = n;
   if (n >= kLargeBlock) PreferLargePages(header + 1, n);
@@ -58,6 +89,7 @@ void* HeapAllocZeroed(std::size_t n) {
 void* HeapAllocUncleared(std::size_t n) {
   if (TooLarge(n)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
+  AdviseHeapGrowth();
   if (!header) return nullptr;
   header->size = n;
   if (n >= kLargeBlock) PreferLargePages(header + 1, n);
@@ -69,6 +101,7 @@ void* HeapReallocZeroed(void* p, std::size_t n) {
   if (TooLarge(n)) return nullptr;
   const std::size_t old = HeaderOf(p)->size;
   auto* header = static_cast<BlockHeader*>(std::realloc(HeaderOf(p), sizeof(BlockHeader) + n));
+  AdviseHeapGrowth();
   if (!header) return nullptr;
   header->size = n;
   if (n > old) std::memset(reinterpret_cast<unsigned char*>(header + 1) + old, 0, n - old);
@@ -76,7 +109,9 @@ void* HeapReallocZeroed(void* p, std::size_t n) {
 }
 
 void HeapFree(void* p) {
-  if (p) std::free(HeaderOf(p));
+  if (!p) return;
+  std::free(HeaderOf(p));
+  AdviseHeapGrowth();
 }
 
 std::size_t HeapBlockSize(const void* p) { return p ? HeaderOf(p)->size : 0; }

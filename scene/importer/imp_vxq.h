@@ -88,9 +88,9 @@ class CImpVXQ final : public BusStream {
   void PickCurrentNode();
   void LinkNewTopLevelNodes();
   void BuildKeyMatrices();
-  void BoundNewObjects();
-  void BuildNewNormals();
-  void SortObjectFaces();
+  void FinishNewObjects();
+  void BoundNewNodes();
+  void SortOlderObjectFaces();
   void ResolveCurrentCamera();
   void AddViewDefinition();
 

@@ -28,15 +28,15 @@ void CImpVXQ::Finish() {
                  std::string(FixedText(nodes[index].name)).c_str());
   }
   BuildKeyMatrices();
-  BoundNewObjects();
-  BuildNewNormals();
+  FinishNewObjects();
+  BoundNewNodes();
   load_.mapPaths.resize(MaterialCount());
   ImportTextures(*ownTable_, &load_.mapPaths, load_.ranges.firstMaterial, static_cast<std::int32_t>(MaterialCount()),
                  load_.mapsAnywhere);
   load_.mapPaths.clear();
   ownTable_->SyncView(0);
   ownTable_->SyncDirectory(0);
-  SortObjectFaces();
+  SortOlderObjectFaces();
   ownTable_->MarkOverlayNodes(0, 0);
   SceneRuntime(ownTable_.get()).LinkAll();
   ResolveCurrentCamera();
@@ -75,23 +75,50 @@ void CImpVXQ::LinkNewTopLevelNodes() {
   nodes[last].nextSibling = load_.ranges.firstNode;
 }
 
-void CImpVXQ::BoundNewObjects() {
-  // Faces naming vertices the object lacks are dropped before anything reads them.
+namespace {
+
+template <typename T>
+void PrefetchBlock(std::span<T> block) {
+  constexpr std::size_t kLine = 64;
+  const auto* bytes = reinterpret_cast<const char*>(block.data());
+  for (std::size_t at = 0; at < block.size_bytes(); at += kLine) __builtin_prefetch(bytes + at);
+}
+
+}  // namespace
+
+void CImpVXQ::FinishNewObjects() {
+  // Each object is finished in one visit while its faces and vertices are in the cache:
+  // faces naming vertices the object lacks are dropped before anything reads them, then
+  // its normals are built and its faces sorted by material (nothing later moves a face).
+  // One index and one scratch buffer serve every object: they keep their memory from
+  // object to object instead of being allocated and freed for each.
+  VertexFaceIndex index;
+  std::vector<face> scratch;
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
+    // The next object's blocks were written long before: ask for them while this one is done.
+    if (const object* next = i + 1 < load_.ranges.objectEnd ? ObjectAt(static_cast<std::uint16_t>(i + 1)) : nullptr) {
+      PrefetchBlock(FacesOf(*ownTable_, *next));
+      PrefetchBlock(VerticesOf(*ownTable_, *next));
+    }
     const std::size_t vertices = VerticesOf(*ownTable_, *obj).size();
     const std::span<face> faces = FacesOf(*ownTable_, *obj);
     const std::size_t kept = KeepFacesWithinVertices(faces, static_cast<std::uint32_t>(vertices));
-    if (kept == faces.size()) continue;
-    TraceMessage("CImpVXQ:: %zu faces of %s name missing vertices (%zu vertices)\n", faces.size() - kept,
-                 std::string(FixedText(obj->name)).c_str(), vertices);
-    CDskEntry* entry = ownTable_->Entry(obj->faceEntry);
-    entry->count = static_cast<std::uint32_t>(kept);
-    entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
-    obj->faceCount = static_cast<std::uint16_t>(kept);
+    if (kept != faces.size()) {
+      TraceMessage("CImpVXQ:: %zu faces of %s name missing vertices (%zu vertices)\n", faces.size() - kept,
+                   std::string(FixedText(obj->name)).c_str(), vertices);
+      CDskEntry* entry = ownTable_->Entry(obj->faceEntry);
+      entry->count = static_cast<std::uint32_t>(kept);
+      entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
+      obj->faceCount = static_cast<std::uint16_t>(kept);
+    }
+    BuildNormals(index, *ownTable_, *obj);
+    SortFacesByMaterial(FacesOf(*ownTable_, *obj), scratch);
   }
+}
 
+void CImpVXQ::BoundNewNodes() {
   for (std::uint32_t i = load_.ranges.firstNode; i < load_.ranges.nodeEnd; ++i) {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
@@ -114,21 +141,13 @@ void CImpVXQ::BoundNewObjects() {
   }
 }
 
-void CImpVXQ::BuildNewNormals() {
-  // One index serves every object: its lists keep their memory from object to object
-  // instead of being allocated and freed for each.
-  VertexFaceIndex index;
-  for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
-    object* obj = ObjectAt(static_cast<std::uint16_t>(i));
-    if (!obj) break;
-    BuildNormals(index, *ownTable_, *obj);
-  }
-}
-
-void CImpVXQ::SortObjectFaces() {
+void CImpVXQ::SortOlderObjectFaces() {
+  // The new objects were sorted as they were finished.
   std::vector<face> scratch;
-  for (const object& obj : ownTable_->Records<object>(ownTable_->objectEntry)) {
-    SortFacesByMaterial(FacesOf(*ownTable_, obj), scratch);
+  const auto objects = ownTable_->Records<object>(ownTable_->objectEntry);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i >= load_.ranges.firstObject && i < load_.ranges.objectEnd) continue;
+    SortFacesByMaterial(FacesOf(*ownTable_, objects[i]), scratch);
   }
 }
 

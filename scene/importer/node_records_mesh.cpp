@@ -167,12 +167,16 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   if (!records.empty() && !MaterialInRange(highest, name)) return;
   const std::span<face> faces = MakeFaces(obj, static_cast<std::uint32_t>(n));
   if (faces.empty() && n > 0) return;
-  PayloadReader read(records);
+  // Each record is whole (checked above): its bytes are taken straight, in the payload's
+  // little-endian order, into a blank face.
+  const std::uint8_t* record = records.data();
+  face made = BlankFace(0, 0);
   for (face& f : faces) {
-    const auto material = static_cast<std::uint8_t>(read.U8() + load_.ranges.firstMaterial);
-    face made = BlankFace(material, read.U8());
-    for (std::uint16_t& v : made.vertex) v = read.U16();
-    f = made;
+    made.material = static_cast<std::uint8_t>(record[0] + load_.ranges.firstMaterial);
+    made.faceFlags = record[1];
+    std::memcpy(made.vertex, record + 2, sizeof made.vertex);
+    std::memcpy(&f, &made, sizeof made);
+    record += kFaceBytes;
   }
 }
 

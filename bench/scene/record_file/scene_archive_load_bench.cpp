@@ -3,8 +3,10 @@
 // same run: inflating every member of the same file and decoding its textures with
 // libjpeg. Counters: load_vs_reference (CPU time of this thread), peak_memory_ratio (the
 // rise of the resident peak of each path, each run once more in a child process; table_MB
-// is what the built table holds), page_faults (of a load). Three sizes, 1,250,
-// 5,000 and 20,000 nodes (about 13, 52 and 208 MB), show whether a load grows linearly.
+// is what the built table holds), page_faults (of a load), load_ms_per_MB. Three sizes of
+// about 13, 52 and 208 MB show whether a load grows linearly: 1,250 and 5,000 meshes of
+// 480 faces, then 10,000 meshes of 960 faces (a table holds at most 65,535 entries and
+// each mesh takes four, so the largest size grows its meshes rather than their number).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -28,13 +30,21 @@
 #include "scene/record_file/file_inp.h"
 #include "scene/record_file/file_inp_records.h"
 #include "vxq/dsk_table.h"
+#include "vxq/scene_records.h"
 
 namespace {
 
 constexpr int kTextureSide = 2048;
-constexpr int kNodesPerTexture = 1250;
-constexpr int kFaces = 480;
-constexpr int kVertices = 450;
+// One texture per 600,000 faces keeps the share of pictures the same at every size.
+constexpr int kFacesPerTexture = 1250 * 480;
+
+// The shape of a scene: its meshes, each with `faces` faces over `faces` x 15 / 16 vertices.
+struct SceneShape {
+  int objects;
+  int faces;
+  int Vertices() const { return faces * 15 / 16; }
+  int Textures() const { return std::max(1, objects * faces / kFacesPerTexture); }
+};
 
 void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
   AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
@@ -59,8 +69,11 @@ std::vector<std::uint8_t> Texture(int seed) {
   return LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 92, /*optimizeCoding=*/false);
 }
 
-// Materials with textures, a root node and `objects` meshes below it.
-std::vector<std::uint8_t> SceneRecords(int objects, int textures) {
+// Materials with textures, a root node and the shape's meshes below it.
+std::vector<std::uint8_t> SceneRecords(const SceneShape& shape) {
+  const int objects = shape.objects;
+  const int textures = shape.Textures();
+  const int vertexCount = shape.Vertices();
   std::vector<std::uint8_t> out;
   Payload materials;
   materials.i16(static_cast<std::int16_t>(textures));
@@ -84,15 +97,15 @@ std::vector<std::uint8_t> SceneRecords(int objects, int textures) {
     Record(out, "TYPE", Payload().str("OBJECT"));
     Record(out, "PARENT", Payload().str("<World>").str(next).str(""));
     Payload faces;
-    faces.i32(kFaces);
-    for (int f = 0; f < kFaces; ++f) {
-      const int v = f % (kVertices - 2);
+    faces.i32(shape.faces);
+    for (int f = 0; f < shape.faces; ++f) {
+      const int v = f % (vertexCount - 2);
       faces.u8(static_cast<std::uint8_t>(f % textures)).u8(0).i16(static_cast<std::int16_t>(v)).i16(static_cast<std::int16_t>(v + 1)).i16(static_cast<std::int16_t>(v + 2));
     }
     Record(out, "FACE", faces);
     Payload vertices;
-    vertices.i32(kVertices);
-    for (int v = 0; v < 3 * kVertices; ++v) {
+    vertices.i32(vertexCount);
+    for (int v = 0; v < 3 * vertexCount; ++v) {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;
       vertices.f32(static_cast<float>(x % 20000) / 100.0f);
     }
@@ -102,16 +115,15 @@ std::vector<std::uint8_t> SceneRecords(int objects, int textures) {
   return out;
 }
 
-// The scene archive of `objects` nodes (and one texture per 1,250) in a private folder.
+// The scene archive of a shape in a private folder.
 struct SceneArchive {
-  explicit SceneArchive(int objectsIn) : objects(objectsIn) {
+  explicit SceneArchive(const SceneShape& shape) : objects(shape.objects), faces(std::size_t(shape.objects) * shape.faces) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vxq-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
     path = folder + "/scene.vxq";
-    const int textures = std::max(1, objects / kNodesPerTexture);
-    Write("main.xql", SceneRecords(objects, textures));
-    for (int i = 0; i < textures; ++i) Write(TextureName(i), Texture(i));
+    Write("main.xql", SceneRecords(shape));
+    for (int i = 0; i < shape.Textures(); ++i) Write(TextureName(i), Texture(i));
   }
   ~SceneArchive() {
     std::error_code ignored;
@@ -130,6 +142,7 @@ struct SceneArchive {
   }
 
   int objects;
+  std::size_t faces;
   std::string folder;
   std::string path;
   std::vector<std::string> members;
@@ -147,9 +160,11 @@ class TableSink : public BusStream {
   AnnouncedTable table;
 };
 
-// What one load built: the nodes of the announced table and the bytes of its entries.
+// What one load built: the nodes and faces of the announced table and the bytes of its
+// entries.
 struct LoadedTable {
   std::size_t nodes = 0;
+  std::size_t faces = 0;
   std::size_t bytes = 0;
 };
 
@@ -169,6 +184,7 @@ LoadedTable LoadThroughFileAndImporter(const SceneArchive& archive) {
   }
   LoadedTable loaded;
   loaded.nodes = sink.table->Entry(sink.table->nodeEntry)->count;
+  for (const object& o : sink.table->Records<object>(sink.table->objectEntry)) loaded.faces += o.faceCount;
   for (std::uint16_t i = 0; i < sink.table->count; ++i) loaded.bytes += sink.table->Entry(i)->bytes;
   bus.deleteStream(&sink);
   return loaded;
@@ -197,7 +213,7 @@ std::size_t InflateAndDecode(const SceneArchive& archive) {
 
 void BM_LoadSceneArchive(benchmark::State& state) {
   g_traceLevel = 0;
-  const SceneArchive archive(static_cast<int>(state.range(0)));
+  const SceneArchive archive({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
   LoadedTable loaded;
   double loadSeconds = 0;
   double referenceSeconds = 0;
@@ -214,11 +230,15 @@ void BM_LoadSceneArchive(benchmark::State& state) {
   }
   const long referencePeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(InflateAndDecode(archive)); });
   const long loadPeak = PeakGrowthInChild([&] { benchmark::DoNotOptimize(LoadThroughFileAndImporter(archive).nodes); });
-  if (loaded.nodes != static_cast<std::size_t>(archive.objects) + 1) state.SkipWithError("the scene did not load whole");
+  if (loaded.nodes != static_cast<std::size_t>(archive.objects) + 1 || loaded.faces != archive.faces) {
+    state.SkipWithError("the scene did not load whole");
+  }
   const double iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.memberBytes));
   state.counters["archive_MB"] = static_cast<double>(archive.memberBytes) / 1e6;
   state.counters["load_ms"] = loadSeconds * 1000 / iterations;
+  // Constant across the sizes when a load grows linearly.
+  state.counters["load_ms_per_MB"] = loadSeconds * 1000 / iterations / (static_cast<double>(archive.memberBytes) / 1e6);
   state.counters["load_vs_reference"] = referenceSeconds > 0 ? loadSeconds / referenceSeconds : 0;
   state.counters["peak_memory_MB"] = static_cast<double>(loadPeak) / 1e6;
   // The bytes the table itself holds, a floor under the load's peak.
@@ -230,6 +250,11 @@ void BM_LoadSceneArchive(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadSceneArchive)->Arg(1250)->Arg(5000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneArchive)
+    ->Args({1250, 480})
+    ->Args({5000, 480})
+    ->Args({10000, 960})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
