@@ -294,7 +294,6 @@ bool FileChooserFrame::OpenFolder(const std::string& path) {
   std::string folder = fs::path(path).lexically_normal().string();
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   folder_ = folder;
-  typedPattern_.clear();
   ReadFolder();
   ShowFolderPath();
   Notify(CDN_FOLDERCHANGE);
@@ -314,7 +313,7 @@ void FileChooserFrame::SetViewMode(int mode) {
   if (mode < 0 || mode >= FILE_VIEW_MODES) return;
   viewMode_ = mode;
   views_->SetSelection(mode);
-  ShowEntries();
+  ShowEntries(true);
   owner_.SendMessage(WM_COMMAND, ID_FILE_VIEW_FIRST + static_cast<unsigned>(mode), reinterpret_cast<LPARAM>(listWnd_.get()));
 }
 
@@ -357,13 +356,15 @@ void FileChooserFrame::ReadFolder() {
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     return a.folder != b.folder ? a.folder : NameLess(a.name, b.name);
   });
-  ShowEntries();
+  ShowEntries(false);
 }
 
-void FileChooserFrame::ShowEntries() {
-  std::vector<std::string> selected;
-  for (int i = NextSelected(-1); i >= 0; i = NextSelected(i)) selected.push_back(entries_[i].name);
-  const bool sameItems = list_->GetItemCount() == ItemCount();
+void FileChooserFrame::ShowEntries(bool keepSelection) {
+  // A new view of the same entries keeps their selection; a new folder or type starts without.
+  std::vector<int> selected;
+  if (keepSelection) {
+    for (int i = NextSelected(-1); i >= 0; i = NextSelected(i)) selected.push_back(i);
+  }
   quiet_ = true;
   list_->Freeze();
   list_->ClearAll();
@@ -397,14 +398,8 @@ void FileChooserFrame::ShowEntries() {
       list_->SetItem(i, 3, wxDateTime(entry.modified).Format("%Y-%m-%d %H:%M"));
     }
   }
-  // A new view of the same items keeps their selection; a new folder or type starts without.
-  if (sameItems) {
-    for (const std::string& name : selected) {
-      const int index = FindItem(name);
-      if (index >= 0) list_->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    }
-    if (const int first = NextSelected(-1); first >= 0) list_->EnsureVisible(first);
-  }
+  for (const int index : selected) list_->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  if (!selected.empty()) list_->EnsureVisible(selected.front());
   list_->Thaw();
   quiet_ = false;
 }

@@ -68,7 +68,9 @@ class FileChooserFrame : public CDialog {
   };
 
   void ReadFolder();   // the folder's entries into entries_, then shows them
-  void ShowEntries();  // entries_ into the list in the current view mode
+  // entries_ into the list in the current view mode; a new view of the same entries
+  // keeps their selection.
+  void ShowEntries(bool keepSelection);
   void ShowFolderPath();
   bool Matches(const std::string& name) const;
   std::string Resolve(const std::string& name) const;
@@ -82,7 +84,7 @@ class FileChooserFrame : public CDialog {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<FileType> types_;
   int filterIndex_ = 0;
-  std::string typedPattern_;  // a wildcard name confirmed in the name field
+  std::string typedPattern_;  // a wildcard name confirmed in the name field, until the type changes
   std::string folder_;
   int viewMode_ = FILE_VIEW_LIST;
   std::vector<Entry> entries_;

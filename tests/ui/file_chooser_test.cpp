@@ -50,8 +50,8 @@ const char* CodeName(std::uint32_t code) {
 // test folder and the name field's text.
 class RecordingChooser : public CFileDialog {
  public:
-  RecordingChooser(unsigned flags, const std::string& root)
-      : CFileDialog(true, "jpg", root + "/", flags | OFN_ENABLETEMPLATE | OFN_EXPLORER, kFilter), root_(root) {
+  RecordingChooser(unsigned flags, const std::string& root, bool open = true)
+      : CFileDialog(open, "jpg", root + "/", flags | OFN_ENABLETEMPLATE | OFN_EXPLORER, kFilter), root_(root) {
     m_request.templateId = 110;
     AddCommandRange(ID_FILE_VIEW_FIRST, ID_FILE_VIEW_FIRST + FILE_VIEW_MODES - 1, [this](unsigned id) {
       events.push_back("view " + std::to_string(id - ID_FILE_VIEW_FIRST));
@@ -335,18 +335,82 @@ TEST_F(FileChooserTest, RealInputOpensAFolderAndEscCancels) {
   EXPECT_TRUE(chooser.GetPaths().empty());
 }
 
+TEST_F(FileChooserTest, SavingAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+  struct Case {
+    const char* typed;
+    int replaceAnswer;  // 0: no box expected
+    bool saved;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"new", 0, true, "/new.jpg"},
+      {"Series/new.tga", 0, true, "/Series/new.tga"},
+      {"IMG_0010", IDNO, false, ""},
+      {"IMG_0010", IDYES, true, "/IMG_0010.jpg"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> boxes;
+    const MessageBoxHandler savedBoxes = SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+      boxes.push_back(box.text);
+      return c.replaceAnswer;
+    });
+    RecordingChooser chooser(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, root_, false);
+    bool openAfterOK = true;
+    SetFileChooserUser([&](CFileDialog& user) {
+      user.UserTypeName(c.typed);
+      user.UserPressOK();
+      openAfterOK = user.IsChooserOpen();
+    });
+    EXPECT_EQ(chooser.DoModal(), c.saved ? IDOK : IDCANCEL) << c.typed;
+    EXPECT_EQ(openAfterOK, !c.saved) << c.typed;
+    EXPECT_EQ(chooser.GetPathName(), c.saved ? root_ + c.path : "") << c.typed;
+    EXPECT_EQ(boxes.size(), c.replaceAnswer ? 1u : 0u) << c.typed;
+    if (c.replaceAnswer) {
+      EXPECT_EQ(boxes[0], root_ + "/IMG_0010.jpg already exists.\nDo you want to replace it?");
+    }
+    SetMessageBoxHandler(savedBoxes);
+  }
+}
+
+TEST_F(FileChooserTest, AWildcardNameFiltersTheListUntilTheTypeChanges) {
+  RecordingChooser chooser(0, root_);
+  SetFileChooserUser([&](CFileDialog& user) {
+    user.UserChooseFilter(2);
+    user.UserTypeName("*.TXT");
+    user.UserPressOK();
+    EXPECT_TRUE(user.IsChooserOpen());
+    EXPECT_EQ(ListedNames(user), (std::vector<std::string>{"alpha/", "Series/", "notes.txt"}));
+    user.UserChooseFilter(1);
+    EXPECT_EQ(user.GetListItemCount(), 5);
+    user.UserCancel();
+  });
+  EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+}
+
 namespace {
 std::vector<std::string> g_traceLines;
 void RecordTrace(const std::string& line) { g_traceLines.push_back(line); }
 }  // namespace
 
-TEST_F(FileChooserTest, AChooserItsUserLeavesOpenIsCancelledWithATraceLine) {
-  g_traceLines.clear();
-  SetUiTraceHook(RecordTrace);
-  RecordingChooser chooser(0, root_);
+TEST_F(FileChooserTest, AChooserThatCannotRunOrIsLeftOpenIsCancelledWithATraceLine) {
+  struct Case {
+    unsigned templateId;
+    const char* line;
+  };
+  const Case cases[] = {
+      {111, "Dialog 111 is not in the resource file\n"},
+      {110, "The file chooser's user left it open: cancelled\n"},
+  };
   SetFileChooserUser([](CFileDialog& user) { user.UserTypeName("IMG_0007.jpg"); });
-  EXPECT_EQ(chooser.DoModal(), IDCANCEL);
-  ClearUiTraceHook(RecordTrace);
-  EXPECT_EQ(g_traceLines, std::vector<std::string>{"The file chooser's user left it open: cancelled\n"});
-  EXPECT_TRUE(chooser.GetPaths().empty());
+  for (const Case& c : cases) {
+    g_traceLines.clear();
+    SetUiTraceHook(RecordTrace);
+    RecordingChooser chooser(0, root_);
+    chooser.m_request.templateId = c.templateId;
+    EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+    ClearUiTraceHook(RecordTrace);
+    ASSERT_FALSE(g_traceLines.empty());
+    EXPECT_EQ(g_traceLines.back(), c.line);  // after the toolkit's own complaint, if any
+    EXPECT_TRUE(chooser.GetPaths().empty());
+  }
 }
