@@ -8,7 +8,8 @@
 // controls (folder, file list, name field, file types) with the caller's panel beside
 // the list. The caller's CFileDialog object is that panel's window and gets the
 // chooser's notifications; the chooser answers its queries while it runs. A test acts
-// as its user through SetFileChooserUser. Without a display it is cancelled at once.
+// as its user through SetFileChooserUser (the answerer above never sees it: it could not
+// work the caller's panel). Without a display it is cancelled at once.
 #pragma once
 
 #include <functional>
