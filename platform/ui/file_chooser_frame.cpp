@@ -414,9 +414,9 @@ void FileChooserFrame::ShowFolderPath() {
 }
 
 void FileChooserFrame::ScheduleSelectionChange(bool byUser) {
-  // A click in the list puts the chosen files into the name field at once; the caller
-  // hears of the change when the loop comes back, once for a run of changes.
-  if (byUser) NameFromSelection();
+  // The caller hears of a run of changes once, when the loop comes back; after a click
+  // in the list the name field then shows the files chosen by the run.
+  selectionByUser_ = selectionByUser_ || byUser;
   if (selectionChangePending_) return;
   selectionChangePending_ = true;
   wxTheApp->CallAfter([this, alive = alive_] {
@@ -427,6 +427,8 @@ void FileChooserFrame::ScheduleSelectionChange(bool byUser) {
 void FileChooserFrame::FlushSelectionChange() {
   if (!selectionChangePending_) return;
   selectionChangePending_ = false;
+  if (selectionByUser_) NameFromSelection();
+  selectionByUser_ = false;
   Notify(CDN_SELCHANGE);
 }
 

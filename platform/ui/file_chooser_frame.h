@@ -90,6 +90,7 @@ class FileChooserFrame : public CDialog {
   std::vector<Entry> entries_;
   bool quiet_ = false;  // list events of the layer's own changes are not the user's
   bool selectionChangePending_ = false;
+  bool selectionByUser_ = false;  // the pending change has clicks in the list
   std::unique_ptr<CWnd> listWnd_;
   wxWindow* panel_ = nullptr;
   wxListCtrl* list_ = nullptr;

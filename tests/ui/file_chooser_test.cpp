@@ -312,17 +312,31 @@ TEST_F(FileChooserTest, RefusedNamesKeepTheChooserOpen) {
   SetMessageBoxHandler(savedBoxes);
 }
 
-TEST_F(FileChooserTest, RealInputOpensAFolderAndEscCancels) {
-  RecordingChooser chooser(0, root_);
+TEST_F(FileChooserTest, RealClicksSelectSeveralFilesOpenAFolderAndEscCancels) {
+  RecordingChooser chooser(OFN_ALLOWMULTISELECT, root_);
+  const auto itemCentre = [&](const char* name) {
+    wxListCtrl* list = FileList(chooser);
+    wxRect item;
+    list->GetItemRect(chooser.FindListItem(name), item);
+    return list->ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2));
+  };
+  bool doubleClicked = false;
   chooser.react = [&](std::uint32_t code) {
     if (code == CDN_INITDONE) {
       wxTheApp->CallAfter([&] {
-        wxListCtrl* list = FileList(chooser);
-        wxRect item;
-        list->GetItemRect(chooser.FindListItem("alpha"), item);
-        const wxPoint centre = list->ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2));
         wxUIActionSimulator input;
-        input.MouseMove(centre);
+        input.MouseMove(itemCentre("IMG_0007.jpg"));
+        input.MouseClick();
+        input.KeyDown(WXK_CONTROL);
+        input.MouseMove(itemCentre("IMG_0010.jpg"));
+        input.MouseClick();
+        input.KeyUp(WXK_CONTROL);
+      });
+    } else if (code == CDN_SELCHANGE && chooser.GetSpec().find("IMG_0010") != std::string::npos && !doubleClicked) {
+      doubleClicked = true;
+      wxTheApp->CallAfter([&] {
+        wxUIActionSimulator input;
+        input.MouseMove(itemCentre("alpha"));
         input.MouseDblClick();
       });
     } else if (code == CDN_FOLDERCHANGE && chooser.GetFolderPath() == root_ + "/alpha") {
@@ -330,8 +344,11 @@ TEST_F(FileChooserTest, RealInputOpensAFolderAndEscCancels) {
     }
   };
   EXPECT_EQ(chooser.DoModal(), IDCANCEL);
-  ASSERT_GE(chooser.events.size(), 2u);
-  EXPECT_EQ(chooser.events.back(), "folderchange alpha []");
+  const std::vector<std::string>& events = chooser.events;
+  EXPECT_NE(std::find(events.begin(), events.end(), "selchange . [\"IMG_0007.jpg\" \"IMG_0010.jpg\"]"), events.end());
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "folderchange alpha [\"IMG_0007.jpg\" \"IMG_0010.jpg\"]")
+      << "a folder clicked leaves the names in the field";
   EXPECT_TRUE(chooser.GetPaths().empty());
 }
 
