@@ -34,13 +34,6 @@ struct RECT {
 
 using LRESULT = std::intptr_t;
 
-// The head of every WM_NOTIFY record: who sends it and the notification code.
-struct NMHDR {
-  HWND hwndFrom;
-  std::uintptr_t idFrom;
-  std::uint32_t code;
-};
-
 // One window message as the main loop hands it to the bus streams.
 struct MSG {
   HWND hwnd;

@@ -154,9 +154,9 @@ class CFileDialog : public CDialog {
   CommonDialogRequest m_request;
 
  protected:
-  // The chooser's WM_NOTIFY; the default hands each code to the functions below.
-  // `result` non-zero after CDN_FILEOK keeps the chooser open.
-  virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The chooser's WM_NOTIFY: a handler added for its code takes it first, else each code
+  // goes to the function below. `result` non-zero after CDN_FILEOK keeps the chooser open.
+  bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   virtual void OnInitDone() {}
   virtual void OnFileNameChange() {}
   virtual void OnFolderChange() {}
@@ -164,7 +164,6 @@ class CFileDialog : public CDialog {
   // The user confirmed the names (GetPaths holds them); true refuses them and keeps
   // the chooser open.
   virtual bool OnFileNameOK() { return false; }
-  LRESULT DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class FileChooserFrame;

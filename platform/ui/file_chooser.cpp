@@ -129,7 +129,8 @@ void CFileDialog::UserCancel() {
   if (chooser_) chooser_->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(chooser_->GetDlgItem(IDCANCEL)));
 }
 
-bool CFileDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+bool CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (CDialog::OnNotify(wParam, lParam, result)) return true;
   const auto* note = reinterpret_cast<const OFNOTIFY*>(lParam);
   *result = 0;
   switch (note->hdr.code) {
@@ -151,13 +152,4 @@ bool CFileDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     default:
       return false;
   }
-}
-
-LRESULT CFileDialog::DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NOTIFY) {
-    LRESULT result = 0;
-    OnNotify(wParam, lParam, &result);
-    return result;
-  }
-  return CDialog::DefWindowProc(message, wParam, lParam);
 }
