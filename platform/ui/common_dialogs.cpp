@@ -106,7 +106,7 @@ CommonDialogAnswer RunCommonDialog(const CommonDialogRequest& request, CWnd* par
 CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtension,
                          const std::string& fileName, unsigned flags, const std::string& filter,
                          CWnd* parent)
-    : parent_(parent) {
+    : CDialog(0, parent), parent_(parent) {
   m_request.kind = openFileDialog ? CommonDialogKind::FileOpen : CommonDialogKind::FileSave;
   m_request.defaultExtension = defaultExtension;
   m_request.fileName = fileName;
@@ -114,7 +114,8 @@ CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtensio
   m_request.filter = filter;
 }
 
-int CFileDialog::DoModal() {
+std::intptr_t CFileDialog::DoModal() {
+  if (UsesChooser()) return RunChooser();
   answer_ = RunCommonDialog(m_request, parent_);
   if (answer_.result == IDOK && answer_.paths.empty()) answer_.result = IDCANCEL;
   return answer_.result;

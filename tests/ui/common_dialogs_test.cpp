@@ -53,8 +53,14 @@ TEST(CommonDialogs, WithoutADisplayOrAnswererTheyCancelAtOnce) {
   CColorDialog color(0x123456);
   EXPECT_EQ(color.DoModal(), IDCANCEL);
   EXPECT_EQ(color.GetColor(), 0x123456u);
+  CFileDialog chooser(true, "jpg", "", OFN_ALLOWMULTISELECT | OFN_ENABLETEMPLATE | OFN_EXPLORER);
+  chooser.m_request.templateId = 110;
+  EXPECT_EQ(chooser.DoModal(), IDCANCEL);
+  EXPECT_TRUE(chooser.GetPaths().empty());
+  EXPECT_EQ(chooser.GetFolderPath(), "");
   EXPECT_EQ(g_lines, (std::vector<std::string>{"No display: file save dialog refused\n",
-                                               "No display: colour dialog refused\n"}));
+                                               "No display: colour dialog refused\n",
+                                               "No display: file open chooser 110 refused\n"}));
   ClearUiTraceHook(Record);
   if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
