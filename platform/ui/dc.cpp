@@ -6,6 +6,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/dcprint.h>
+#include <wx/dcps.h>
 #include <wx/image.h>
 
 #include "platform/ui/dib_image.h"
@@ -21,6 +23,23 @@ wxColour ColourFrom(COLORREF color) {
 }
 
 }  // namespace
+
+int CDC::GetDeviceCaps(int index) const {
+  if (!dc_) return 0;
+  const bool printer = dynamic_cast<wxPostScriptDC*>(dc_) || dynamic_cast<wxPrinterDC*>(dc_);
+  switch (index) {
+    case HORZRES:
+      return printer ? dc_->GetSize().x : PrimaryDisplayFacts().width;
+    case VERTRES:
+      return printer ? dc_->GetSize().y : PrimaryDisplayFacts().height;
+    case LOGPIXELSX:
+      return dc_->GetPPI().x;
+    case LOGPIXELSY:
+      return dc_->GetPPI().y;
+    default:
+      return 0;
+  }
+}
 
 void CDC::FillSolidRect(const RECT& rect, COLORREF color) {
   if (!dc_) return;

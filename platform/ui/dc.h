@@ -15,6 +15,12 @@ class CWnd;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// GetDeviceCaps indices.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+
 class CDC {
  public:
   explicit CDC(wxDC* dc) : dc_(dc) {}
@@ -31,6 +37,10 @@ class CDC {
   // Text kept as its 8-bit bytes, shown through the current code page.
   void TextOut(int x, int y, const std::string& text);
   SIZE GetTextExtent(const std::string& text) const;
+
+  // HORZRES, VERTRES: a printer's page in its pixels, else the screen's size; LOGPIXELSX,
+  // LOGPIXELSY: the device's pixels per inch. 0 for other indices.
+  int GetDeviceCaps(int index) const;
 
   // Copies the source rectangle of the bitmap (coordinates from its top-left corner)
   // onto the destination rectangle, scaled. 16-, 24- and 32-bit uncompressed rows only;

@@ -1,5 +1,7 @@
 #include "platform/ui/tool_bar.h"
 
+#include <unordered_map>
+
 #include <wx/bitmap.h>
 #include <wx/combobox.h>
 #include <wx/choice.h>
@@ -164,9 +166,14 @@ bool CToolBar::SetButtonControl(int index, wxControl* control) {
 void CToolBar::Rebuild() {
   wxToolBar* bar = GetToolBarCtrl();
   if (!bar) return;
-  // Controls belong to the bar; taking the tools away must not delete them.
+  // Controls belong to the bar: their tools are taken off and put back, as deleting a
+  // tool would destroy its control.
+  std::unordered_map<const wxControl*, wxToolBarToolBase*> controlTools;
   for (const Button& button : buttons_) {
-    if (button.control) bar->RemoveTool(button.control->GetId());
+    if (!button.control) continue;
+    if (wxToolBarToolBase* tool = bar->RemoveTool(button.control->GetId())) {
+      controlTools[button.control] = tool;
+    }
   }
   bar->ClearTools();
   bar->SetToolBitmapSize(wxSize(imageSize_.cx, imageSize_.cy));
@@ -174,7 +181,13 @@ void CToolBar::Rebuild() {
   for (const Button& button : buttons_) {
     if (button.control) {
       if (button.width > 0) button.control->SetSize(button.width, -1);
-      bar->AddControl(button.control);
+      const auto kept = controlTools.find(button.control);
+      if (kept != controlTools.end()) {
+        bar->AddTool(kept->second);
+        controlTools.erase(kept);
+      } else {
+        bar->AddControl(button.control);
+      }
     } else if (button.style & TBBS_SEPARATOR) {
       bar->AddSeparator();
     } else {

@@ -1,7 +1,6 @@
 #include <memory>
 
 #include <wx/cmndata.h>
-#include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/prntbase.h>
 
@@ -14,19 +13,52 @@
 #include "platform/ui/text_codepage.h"
 #include "platform/ui/ui_trace.h"
 
+namespace {
+
+// The device context of the printer or file a job goes to, made before the job starts so
+// its page size is known while the pages are planned.
+class PrinterDC : public CDC {
+ public:
+  explicit PrinterDC(const wxPrintData& data) : CDC(nullptr), printer_(data) { SetWxDC(&printer_); }
+  wxPostScriptDC& Printer() { return printer_; }
+
+ private:
+  wxPostScriptDC printer_;
+};
+
+std::unique_ptr<PrinterDC> MakePrinterDC(const CPrintInfo& info) {
+  wxPrintData data;
+  if (!info.m_strPrintToFile.empty()) {
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(WxFromAnsi(info.m_strPrintToFile));
+  } else {
+    data.SetPrintMode(wxPRINT_MODE_PRINTER);
+    data.SetPrinterName(WxFromAnsi(info.m_strPrinterName));
+  }
+  return std::make_unique<PrinterDC>(data);
+}
+
+}  // namespace
+
 bool CView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
 
 bool CView::DoPreparePrinting(CPrintInfo* info) {
   if (info->m_bPreview) {
     info->m_strPrinterName = DefaultPrinterName();
-    return true;
+  } else {
+    CPrintDialog dialog(false, this);
+    dialog.m_request.fromPage = info->GetMinPage();
+    dialog.m_request.toPage = info->GetMaxPage();
+    if (dialog.DoModal() != IDOK) return false;
+    info->m_strPrinterName = dialog.GetPrinterName();
+    info->m_strPrintToFile = dialog.GetPrintToFile();
+    if (info->m_strPrinterName.empty() && info->m_strPrintToFile.empty()) {
+      UiTrace("No default printer: printing refused");
+      return false;
+    }
   }
-  CPrintDialog dialog(false, this);
-  dialog.m_request.fromPage = info->GetMinPage();
-  dialog.m_request.toPage = info->GetMaxPage();
-  if (dialog.DoModal() != IDOK) return false;
-  info->m_strPrinterName = dialog.GetPrinterName();
-  info->m_strPrintToFile = dialog.GetPrintToFile();
+  if (!EnsureGui(info->m_bPreview ? "print preview" : "printing")) return false;
+  info->m_printerDC = MakePrinterDC(*info);
   return true;
 }
 
@@ -40,25 +72,24 @@ void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
 bool CView::OnFilePrint() {
   CPrintInfo info;
   if (!OnPreparePrinting(&info)) return false;
-  if (info.m_strPrinterName.empty() && info.m_strPrintToFile.empty()) {
-    UiTrace("No default printer: printing refused");
-    return false;
+  // An override that prepared without DoPreparePrinting named the printer or file itself.
+  auto* prepared = dynamic_cast<PrinterDC*>(info.m_printerDC.get());
+  if (!prepared) {
+    if (info.m_strPrinterName.empty() && info.m_strPrintToFile.empty()) {
+      UiTrace("No default printer: printing refused");
+      return false;
+    }
+    if (!EnsureGui("printing")) return false;
+    auto made = MakePrinterDC(info);
+    prepared = made.get();
+    info.m_printerDC = std::move(made);
   }
-  if (!EnsureGui("printing")) return false;
-  wxPrintData data;
-  if (!info.m_strPrintToFile.empty()) {
-    data.SetPrintMode(wxPRINT_MODE_FILE);
-    data.SetFilename(WxFromAnsi(info.m_strPrintToFile));
-  } else {
-    data.SetPrintMode(wxPRINT_MODE_PRINTER);
-    data.SetPrinterName(WxFromAnsi(info.m_strPrinterName));
-  }
-  wxPostScriptDC printer(data);
+  CDC& dc = *prepared;
+  wxPostScriptDC& printer = prepared->Printer();
   if (!printer.IsOk() || !printer.StartDoc(WxFromAnsi(m_pDocument ? m_pDocument->GetTitle() : "Print"))) {
     UiTrace("Printing could not start");
     return false;
   }
-  CDC dc(&printer);
   OnBeginPrinting(&dc, &info);
   for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
     OnPrepareDC(&dc, &info);
@@ -83,17 +114,10 @@ class ViewPrintout : public wxPrintout {
       : wxPrintout("Preview"), view_(view), info_(std::move(info)) {}
   ~ViewPrintout() override {
     if (!CWnd::FromHandle(view_)) return;  // the view went first
-    wxBitmap bitmap(1, 1);
-    wxMemoryDC memory(bitmap);
-    CDC dc(&memory);
-    view_->OnEndPrinting(&dc, info_.get());
+    view_->OnEndPrinting(info_->GetPrinterDC(), info_.get());
   }
-  void Begin() {
-    wxBitmap bitmap(1, 1);
-    wxMemoryDC memory(bitmap);
-    CDC dc(&memory);
-    view_->OnBeginPrinting(&dc, info_.get());
-  }
+  // The steps before and after the pages get the printer's context, as when printing.
+  void Begin() { view_->OnBeginPrinting(info_->GetPrinterDC(), info_.get()); }
   void GetPageInfo(int* minPage, int* maxPage, int* fromPage, int* toPage) override {
     *minPage = *fromPage = info_->GetMinPage();
     // Without a known page count one page is shown.
@@ -129,6 +153,7 @@ bool CView::OnFilePrintPreview() {
   info->m_bPreview = true;
   if (!OnPreparePrinting(info.get())) return false;
   if (!EnsureGui("print preview")) return false;
+  if (!info->m_printerDC) info->m_printerDC = MakePrinterDC(*info);
   auto* shown = new ViewPrintout(this, std::move(info));
   shown->Begin();
   auto* preview = new wxPrintPreview(shown, nullptr);  // owns the printout

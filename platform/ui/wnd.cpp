@@ -282,6 +282,7 @@ void CWnd::AttachWx(wxWindow* window, bool postInput) {
   registry.live.insert(this);
   registry.byWx[window] = this;
   HookEvents(postInput);
+  NoteNormalRect();
 }
 
 void CWnd::RegisterLightweight() { Windows().live.insert(this); }
@@ -428,6 +429,7 @@ void CWnd::HookEvents(bool postInput) {
     const WPARAM kind = top && top->IsIconized()   ? SIZE_MINIMIZED
                         : top && top->IsMaximized() ? SIZE_MAXIMIZED
                                                     : SIZE_RESTORED;
+    NoteNormalRect();
     WindowProc(WM_SIZE, kind, SizeLParam(wx_->GetClientSize()));
     event.Skip();
   });
@@ -436,6 +438,7 @@ void CWnd::HookEvents(bool postInput) {
     // parent's client area.
     const wxPoint origin = wx_->IsTopLevel() ? wx_->GetPosition() + wx_->GetClientAreaOrigin()
                                              : wx_->GetPosition();
+    NoteNormalRect();
     WindowProc(WM_MOVE, 0, PointLParam(origin.x, origin.y));
     event.Skip();
   });
@@ -496,22 +499,71 @@ bool CWnd::ShowWindow(int showCommand) {
       break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
+      NoteNormalRect();
+      leavingNormal_ = top != nullptr;
       wx_->Show(true);
       if (top) top->Iconize(true);
       break;
     case SW_SHOWMAXIMIZED:
+      NoteNormalRect();
+      leavingNormal_ = top != nullptr;
       wx_->Show(true);
       if (top) top->Maximize(true);
       break;
     case SW_RESTORE:
+      // A minimised window comes back as it was before (maximised or not); a maximised
+      // one goes back to its normal rectangle.
+      leavingNormal_ = false;
       wx_->Show(true);
-      if (top) top->Restore();
+      if (top && top->IsIconized()) {
+        top->Iconize(false);
+      } else if (top && top->IsMaximized()) {
+        RestoreNormalRect(top);
+      }
+      break;
+    case SW_SHOWNORMAL:
+      leavingNormal_ = false;
+      wx_->Show(true);
+      if (top && top->IsIconized()) top->Iconize(false);
+      if (top && top->IsMaximized()) RestoreNormalRect(top);
       break;
     default:
       wx_->Show(true);
       break;
   }
   return wasVisible;
+}
+
+void CWnd::NoteNormalRect() {
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  if (!top) return;
+  if (top->IsIconized() || top->IsMaximized()) {
+    leavingNormal_ = false;
+    return;
+  }
+  // Moves and sizes between asking to minimise or maximise and getting there may be
+  // half done (the window manager carries the request out in its own time).
+  if (leavingNormal_) return;
+  if (restoringNormal_) {
+    // The window manager has let go of the maximised state and put the window where it
+    // kept it; the normal rectangle may have been set since.
+    restoringNormal_ = false;
+    const RECT now = GetWindowRect();
+    if (now.left != normalRect_.left || now.top != normalRect_.top || now.right != normalRect_.right ||
+        now.bottom != normalRect_.bottom) {
+      MoveWindow(normalRect_, true);
+    }
+    return;
+  }
+  normalRect_ = GetWindowRect();
+}
+
+void CWnd::RestoreNormalRect(wxTopLevelWindow* top) {
+  // The toolkit's restore only raises the window: leaving the maximised state is asked
+  // of the window manager, and the move to the normal rectangle follows once it is done
+  // (a move before would be measured with the maximised window's borders).
+  restoringNormal_ = true;
+  top->Maximize(false);
 }
 
 bool CWnd::IsWindowVisible() const {
@@ -651,14 +703,20 @@ bool CWnd::GetWindowPlacement(WINDOWPLACEMENT& placement) const {
                       : top->IsIconized()  ? SW_SHOWMINIMIZED
                       : top->IsMaximized() ? SW_SHOWMAXIMIZED
                                            : SW_SHOWNORMAL;
-  placement.rcNormalPosition = GetWindowRect();
+  const bool normal = !top->IsIconized() && !top->IsMaximized();
+  placement.rcNormalPosition = normal ? GetWindowRect() : normalRect_;
   return true;
 }
 
 bool CWnd::SetWindowPlacement(const WINDOWPLACEMENT& placement) {
-  if (!dynamic_cast<wxTopLevelWindow*>(wx_)) return false;
-  MoveWindow(placement.rcNormalPosition, true);
+  auto* top = dynamic_cast<wxTopLevelWindow*>(wx_);
+  if (!top) return false;
+  // The normal rectangle holds whatever the show command: a maximised or minimised
+  // window goes back to it when restored.
+  normalRect_ = placement.rcNormalPosition;
+  if (!top->IsIconized() && !top->IsMaximized()) MoveWindow(normalRect_, true);
   ShowWindow(static_cast<int>(placement.showCmd));
+  normalRect_ = placement.rcNormalPosition;
   return true;
 }
 

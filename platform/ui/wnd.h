@@ -13,6 +13,7 @@
 #include "platform/ui/cmd_target.h"
 #include "platform/win_types.h"
 
+class wxTopLevelWindow;
 class wxWindow;
 class wxEvent;
 
@@ -194,6 +195,10 @@ class CWnd : public CCmdTarget {
   void OnWxDestroyed();
   void PostInput(std::uint32_t message, WPARAM wParam, LPARAM lParam);
   void HookSubclassInput();
+  // A top-level window's rectangle while it is neither minimised nor maximised: kept
+  // on every move and size in that state, and where restoring takes it back to.
+  void NoteNormalRect();
+  void RestoreNormalRect(wxTopLevelWindow* top);
 
   // Lightweight windows.
   CWnd* LightHost();
@@ -213,6 +218,9 @@ class CWnd : public CCmdTarget {
   std::vector<CWnd*> lightChildren_;  // top of the z-order first
   CWnd* lightFocus_ = nullptr;        // in a host: its focused lightweight window
   std::uint32_t style_ = 0;
+  RECT normalRect_{};
+  bool restoringNormal_ = false;  // asked to leave the maximised state, not out yet
+  bool leavingNormal_ = false;    // asked to minimise or maximise, not there yet
 
   wxWindow* wx_ = nullptr;
   std::unordered_map<std::uint32_t, MessageHandler> messages_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -91,13 +92,16 @@ TEST_F(MessageQueueTest, WindowReadsPassOverThreadMessagesWhichKeepTheirPlace) {
     msg.message = message;
     PostQueuedMessage(msg);
   };
+  MSG msg{};
   Post(nullptr, WM_USER + 1);
   Post(&window, WM_TIMER);
+  // A look at the queue between posts: the window read finds messages posted before and
+  // after it alike.
+  ASSERT_TRUE(PeekMessage(msg, PM_NOREMOVE));
   Post(nullptr, WM_USER + 2);
   Post(&window, WM_LBUTTONDOWN);
   PostQuitMessage(3);
 
-  MSG msg{};
   for (std::uint32_t expected : {WM_TIMER, WM_LBUTTONDOWN}) {
     ASSERT_TRUE(TakeWindowMessage(msg));
     EXPECT_EQ(msg.message, expected);
@@ -108,6 +112,35 @@ TEST_F(MessageQueueTest, WindowReadsPassOverThreadMessagesWhichKeepTheirPlace) {
     ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));
     EXPECT_EQ(msg.message, expected);
   }
+}
+
+TEST_F(MessageQueueTest, PostsMadeWhileReadingQueueBehindWhatAlreadyWaited) {
+  for (WPARAM i = 0; i < 3; ++i) PostThreadMessage(WM_USER, i, 0);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+  PostQuitMessage(9);
+  std::thread([] { PostThreadMessage(WM_USER, 3, 0); }).join();
+  PostThreadMessage(WM_USER, 4, 0);
+  for (WPARAM expected = 1; expected <= 4; ++expected) {
+    ASSERT_TRUE(PeekMessage(msg, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, expected);
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.wParam, expected);
+  }
+  EXPECT_FALSE(GetMessage(msg));
+  EXPECT_EQ(msg.wParam, 9u);
+}
+
+TEST_F(MessageQueueTest, AQuitRequestFromAnotherThreadWakesAWaitingGet) {
+  std::thread requester([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostQuitMessage(5);
+  });
+  MSG msg{};
+  EXPECT_FALSE(GetMessage(msg));
+  EXPECT_EQ(msg.wParam, 5u);
+  requester.join();
 }
 
 TEST_F(MessageQueueTest, GetWaitsForPostsFromOtherThreadsAndLosesNone) {

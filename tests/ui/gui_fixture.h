@@ -15,6 +15,7 @@
 #include "platform/ui/doc_template.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame_wnd.h"
+#include "platform/ui/key_mapping.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/win_app.h"
@@ -103,7 +104,18 @@ class TestFrame : public CFrameWnd {
     AddCommand(4008, [this] { commands.push_back(4008); });
     AddUpdate(32825, [this](CCmdUI* ui) { ui->SetCheck(check32825); });
   }
+  // Controls' notifications: WM_COMMAND with a code.
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) != 0) notifications.push_back({LOWORD(wParam), HIWORD(wParam), lParam});
+    return CFrameWnd::OnCommand(wParam, lParam);
+  }
+  struct Notification {
+    unsigned id;
+    unsigned code;
+    LPARAM control;
+  };
   std::vector<unsigned> commands;
+  std::vector<Notification> notifications;
   int check32825 = 0;
 };
 

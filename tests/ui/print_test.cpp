@@ -20,14 +20,46 @@ struct Tools : ScratchFolder {
   using ScratchFolder::Run;
 };
 
+// A device's page size in its pixels and its resolution, as GetDeviceCaps tells them.
+struct PageCaps {
+  int width = 0, height = 0, ppiX = 0, ppiY = 0;
+  bool operator==(const PageCaps& o) const {
+    return width == o.width && height == o.height && ppiX == o.ppiX && ppiY == o.ppiY;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const PageCaps& c) {
+  return out << c.width << " x " << c.height << " at " << c.ppiX << " x " << c.ppiY << " ppi";
+}
+
+PageCaps CapsOf(const CDC* dc) {
+  if (!dc) return PageCaps{};
+  return {dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES), dc->GetDeviceCaps(LOGPIXELSX),
+          dc->GetDeviceCaps(LOGPIXELSY)};
+}
+
+// A paper page (A4 or Letter), not the screen: 8.27 to 8.5 inches by 11 to 11.7.
+void ExpectPaperPage(const PageCaps& caps) {
+  ASSERT_GT(caps.ppiX, 0) << caps;
+  ASSERT_GT(caps.ppiY, 0) << caps;
+  const double inchesWide = static_cast<double>(caps.width) / caps.ppiX;
+  const double inchesHigh = static_cast<double>(caps.height) / caps.ppiY;
+  EXPECT_TRUE(inchesWide > 8.2 && inchesWide < 8.6 && inchesHigh > 10.9 && inchesHigh < 11.8) << caps;
+}
+
 // Two pages; a 64 x 64 picture over the top third of each: red over green, then blue.
+// The printer's page is noted as the job is prepared, begun and printed.
 class PrintingView : public gui_test::RecordingView {
  public:
   bool OnPreparePrinting(CPrintInfo* info) override {
     info->SetMaxPage(2);
-    return DoPreparePrinting(info);
+    if (!DoPreparePrinting(info)) return false;
+    prepared = CapsOf(info->GetPrinterDC());
+    return true;
   }
+  void OnBeginPrinting(CDC* dc, CPrintInfo*) override { begun = CapsOf(dc); }
   void OnPrint(CDC* dc, CPrintInfo* info) override {
+    printed = info->m_rectDraw;
     dib::InfoHeader header;
     header.width = 64;
     header.height = 64;
@@ -47,6 +79,8 @@ class PrintingView : public gui_test::RecordingView {
     const RECT& page = info->m_rectDraw;
     dc->StretchDIBits(0, 0, page.right, page.bottom / 3, 0, 0, 64, 64, bits.data(), header);
   }
+  PageCaps prepared, begun;
+  RECT printed{};
 };
 
 std::string PixelAt(const std::string& picture, int x, int y) {
@@ -74,6 +108,9 @@ TEST_F(GuiTest, PagesPrintToAPostScriptFile) {
   ASSERT_TRUE(view->Create(frame_, 1234));
   EXPECT_TRUE(view->OnFilePrint());
   SetCommonDialogAnswerer(saved);
+  const PageCaps prepared = view->prepared;
+  const PageCaps begun = view->begun;
+  const RECT printed = view->printed;
   view->DestroyWindow();
 
   std::string output;
@@ -98,6 +135,14 @@ TEST_F(GuiTest, PagesPrintToAPostScriptFile) {
   EXPECT_EQ(PixelAt(page1, width / 2, height * 2 / 3), "#FFFFFF");
   EXPECT_EQ(PixelAt(page2, width / 2, height / 12), "#0000FF");
   EXPECT_EQ(PixelAt(page2, width / 2, height / 4), "#0000FF");
+
+  // The page size known while the job was planned is the page ghostscript rendered.
+  ExpectPaperPage(prepared);
+  EXPECT_EQ(begun, prepared);
+  EXPECT_EQ(printed.right, prepared.width);
+  EXPECT_EQ(printed.bottom, prepared.height);
+  EXPECT_NEAR(width, prepared.width * 36.0 / prepared.ppiX, 1.0);
+  EXPECT_NEAR(height, prepared.height * 36.0 / prepared.ppiY, 1.0);
 }
 
 namespace {
@@ -105,7 +150,11 @@ namespace {
 // Records the printing steps a preview runs.
 class PreviewingView : public PrintingView {
  public:
-  void OnBeginPrinting(CDC*, CPrintInfo* info) override { steps.push_back("begin"); preview = info->m_bPreview; }
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+    steps.push_back("begin");
+    preview = info->m_bPreview;
+    begun = CapsOf(dc);
+  }
   void OnPrint(CDC* dc, CPrintInfo* info) override {
     steps.push_back("page " + std::to_string(info->m_nCurPage));
     PrintingView::OnPrint(dc, info);
@@ -132,6 +181,8 @@ TEST_F(GuiTest, PreviewDrawsPagesWithoutAPrintDialogAndEndsWhenClosed) {
   ASSERT_GE(view->steps.size(), 2u);
   EXPECT_EQ(view->steps[0], "begin");
   EXPECT_EQ(view->steps[1], "page 1");
+  ExpectPaperPage(view->prepared);
+  EXPECT_EQ(view->begun, view->prepared) << "the printer's page, as when printing";
 
   wxWindow* previewFrame = nullptr;
   for (wxWindow* top : wxTopLevelWindows) {

@@ -2,11 +2,15 @@
 // the layout kept in the profile.
 #include "platform/ui/tool_bar.h"
 
+#include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/slider.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "gui_fixture.h"
 #include "platform/profile.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/scoped_test_home.h"
 
@@ -39,7 +43,83 @@ void ClickTool(CToolBar& bar, unsigned id) {
   bar.GetToolBarCtrl()->ProcessWindowEvent(click);
 }
 
+// A bar that notes the WM_HSCROLL of its slider.
+class ScrollNotingBar : public CToolBar {
+ public:
+  ScrollNotingBar() {
+    AddMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) -> LRESULT {
+      scrolls.push_back({wParam, lParam});
+      return 0;
+    });
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> scrolls;
+};
+
 }  // namespace
+
+TEST_F(GuiTest, ControlsOnSeparatorsSitInTheirPlaceTakeInputAndNotify) {
+  ScrollNotingBar bar;
+  ASSERT_TRUE(bar.CreateEx(frame_, 4003));
+  const unsigned ids[] = {40020, ID_SEPARATOR, ID_SEPARATOR, 32825};
+  ASSERT_TRUE(bar.SetButtons(ids, 4));
+  wxToolBar* tools = bar.GetToolBarCtrl();
+  const wxString choices[] = {"Near", "Far"};
+  auto* combo = new wxComboBox(tools, WxIdFromCommand(5001), "Near", wxDefaultPosition,
+                               wxDefaultSize, 2, choices, wxCB_READONLY);
+  auto* slider = new wxSlider(tools, WxIdFromCommand(5002), 0, 0, 10);
+  EXPECT_FALSE(bar.SetButtonControl(0, combo)) << "a button is no separator";
+  bar.SetButtonInfo(1, 5001, TBBS_SEPARATOR, 120);
+  bar.SetButtonInfo(2, 5002, TBBS_SEPARATOR, 100);
+  ASSERT_TRUE(bar.SetButtonControl(1, combo));
+  ASSERT_TRUE(bar.SetButtonControl(2, slider));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  ASSERT_TRUE(frame_->DockControlBar(&bar, CBRS_ALIGN_TOP));
+  frame_->ShowControlBar(&bar, true);
+  frame_->MoveWindow(40, 40, 600, 300);
+  PumpFor(300);
+
+  // In the separators' places, in order between the two buttons, at their widths.
+  EXPECT_EQ(tools->GetToolPos(WxIdFromCommand(40020)), 0);
+  EXPECT_EQ(tools->GetToolPos(combo->GetId()), 1);
+  EXPECT_EQ(tools->GetToolPos(slider->GetId()), 2);
+  EXPECT_EQ(tools->GetToolPos(WxIdFromCommand(32825)), 3);
+  const wxRect barRect = tools->GetScreenRect();
+  const wxRect comboRect = combo->GetScreenRect();
+  const wxRect sliderRect = slider->GetScreenRect();
+  EXPECT_TRUE(combo->IsShownOnScreen());
+  EXPECT_TRUE(slider->IsShownOnScreen());
+  EXPECT_EQ(comboRect.width, 120);
+  EXPECT_EQ(sliderRect.width, 100);
+  EXPECT_GT(comboRect.x, barRect.x) << "a button before it";
+  EXPECT_GE(sliderRect.x, comboRect.GetRight());
+  EXPECT_LT(sliderRect.GetRight(), barRect.GetRight()) << "a button after it";
+  EXPECT_TRUE(barRect.Contains(comboRect.GetTopLeft()) && barRect.Contains(sliderRect.GetTopLeft()));
+
+  // Keys on the slider move it; its position reaches the bar as WM_HSCROLL.
+  wxUIActionSimulator input;
+  slider->SetFocus();
+  PumpFor(100);
+  input.Char(WXK_END);
+  PumpFor(200);
+  EXPECT_EQ(slider->GetValue(), 10);
+  ASSERT_FALSE(bar.scrolls.empty());
+  EXPECT_EQ(LOWORD(bar.scrolls.back().first), SB_THUMBTRACK);
+  EXPECT_EQ(HIWORD(bar.scrolls.back().first), 10);
+  EXPECT_EQ(bar.scrolls.back().second, reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(slider))));
+
+  // A choice in the combo box reaches the frame as CBN_SELCHANGE of its id.
+  combo->SetFocus();
+  PumpFor(100);
+  EXPECT_TRUE(input.Select("Far"));
+  PumpFor(200);
+  EXPECT_EQ(combo->GetSelection(), 1);
+  ASSERT_FALSE(frame_->notifications.empty());
+  const auto& change = frame_->notifications.back();
+  EXPECT_EQ(change.id, 5001u);
+  EXPECT_EQ(change.code, CBN_SELCHANGE);
+  EXPECT_EQ(change.control, reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(combo))));
+}
 
 TEST_F(GuiTest, ToolbarButtonsFollowTheRouteAndSendCommands) {
   WriteStrip(folder_->Path() + "/bar.bmp");
