@@ -6,16 +6,6 @@
 #include "authoring/vxq_main.h"
 #include "vxq/bus_status.h"
 
-int CVXQmain::OnFileOpen() {
-  TraceMessage("OnFileOpen: no file prompt available\n");
-  return BUS_E_EMPTY;
-}
-
-int CVXQmain::OnProjOpen() {
-  TraceMessage("OnProjOpen: no file prompt available\n");
-  return BUS_E_EMPTY;
-}
-
 int CVXQmain::OnPanorama() {
   TraceMessage("OnPanorama: no image chooser available\n");
   return BUS_E_EMPTY;

@@ -79,11 +79,7 @@ int CVXQmain::OnFileSave(int prompt) {
   if (!HasImages("save object")) return BUS_E_EMPTY;
   LoadSettings();
   g_vorlex.savedPath = currentFile;
-  // The file prompt belongs to the window layer: without it nothing is chosen.
-  if (prompt) {
-    TraceMessage("OnFileSave: no file prompt available\n");
-    return BUS_E_EMPTY;
-  }
+  if (prompt && MyPromptFile(g_vorlex.savedPath, "", ".vxq", 0) != 1) return BUS_E_EMPTY;
   SaveSettings();
   return SaveAll(g_vorlex.savedPath.c_str(), 0) != 0 ? BUS_E_WRITE : 0;
 }
@@ -91,10 +87,7 @@ int CVXQmain::OnFileSave(int prompt) {
 int CVXQmain::OnProjSave(int prompt) {
   TraceMessage("OnProjSave QList=%d\n", static_cast<int>(images.size()));
   if (!HasImages("save project")) return BUS_E_EMPTY;
-  if (prompt) {
-    TraceMessage("OnProjSave: no file prompt available\n");
-    return BUS_E_EMPTY;
-  }
+  if (prompt && MyPromptFile(currentFile, "Project Files", ".vxp", 0) != 1) return BUS_E_EMPTY;
   return BuildPreviewScene(currentFile.c_str(), 0) == 0 ? 0 : BUS_E_EMPTY;
 }
 
