@@ -1,20 +1,19 @@
-// The file prompt of the saving and opening commands, answered through the layer's
-// file-dialog seam: where it starts, what it offers, what it keeps, and the commands
-// that use it.
+// Commands that ask the user: the file prompt of the saving and opening commands,
+// answered through the layer's file-dialog seam (where it starts, what it offers, what
+// it keeps), and the options dialog, which without a display refuses at once.
 #include <filesystem>
 
 #include "authoring_fixture.h"
 #include "platform/program_paths.h"
+#include "common/scoped_env.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/display.h"
 
 namespace {
 
 class FilePromptTest : public AuthoringTest {
  protected:
   void SetUp() override {
-    // A save without a kept path makes the program's "Project" folder; the test removes
-    // it again unless it was there.
-    madeProjectFolder_ = !std::filesystem::exists(ProgramFolder() + "Project");
     stream = &LinkStream();
     previous_ = SetCommonDialogAnswerer([this](const CommonDialogRequest& request) {
       requests.push_back(request);
@@ -29,7 +28,6 @@ class FilePromptTest : public AuthoringTest {
   }
   void TearDown() override {
     SetCommonDialogAnswerer(previous_);
-    if (madeProjectFolder_) std::filesystem::remove_all(ProgramFolder() + "Project");
   }
 
   CVXQmain* stream = nullptr;
@@ -39,11 +37,11 @@ class FilePromptTest : public AuthoringTest {
 
  private:
   CommonDialogAnswerer previous_;
-  bool madeProjectFolder_ = false;
 };
 
 TEST_F(FilePromptTest, SavingAnObjectOffersTheFourFormsAndKeepsWhereTheUserSaved) {
   g_settings.saveFormat = 1;
+  ASSERT_FALSE(std::filesystem::exists(ProgramFolder() + "Project"));
   // Pictures name the object after their folder; a fresh profile starts in "Project".
   std::string path = "/photos/teapot/tp01.jpg";
   answerPath = At("pot");
@@ -157,6 +155,21 @@ TEST_F(FilePromptTest, ABatchRunNeverPrompts) {
   std::string path = At("a.vxq");
   EXPECT_EQ(stream->MyPromptFile(path, "", ".vxq", 0), 0);
   EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(FilePromptTest, WithoutADisplayTheOptionsDialogRefusesAtOnceAndNothingIsSaved) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ProfileWriteInt("Settings", "JpegQuality", 60);
+  g_settings.jpegQuality = 90;  // changed since the last save, not by the dialog
+  for (int batch : {0, 1}) {
+    g_vorlex.batch = batch;
+    EXPECT_EQ(stream->OnOptions(), BUS_E_EMPTY);
+    EXPECT_EQ(g_settings.jpegQuality, 60) << "the settings were loaded";
+    EXPECT_EQ(ProfileGetInt("Settings", "JpegQuality", 0), 60);
+  }
+  EXPECT_NE(trace().find("OnOptions: the options dialog could not be shown"), std::string::npos) << trace();
+  EXPECT_NE(trace().find("OnOptions: no dialog in a batch run"), std::string::npos);
+  EXPECT_FALSE(GuiStarted());
 }
 
 }  // namespace
