@@ -1,20 +1,8 @@
-// Commands whose first step is a dialog of the window layer (the image chooser, the file
-// prompt, the options dialog). Without that layer nothing is chosen: each ends as if
-// cancelled, having changed nothing.
+// Commands whose first step is the image chooser. Until the plug-in has its chooser
+// nothing is chosen: each ends as if cancelled, having changed nothing.
 #include "base/trace.h"
-#include "authoring/output_settings.h"
 #include "authoring/vxq_main.h"
 #include "vxq/bus_status.h"
-
-int CVXQmain::OnFileOpen() {
-  TraceMessage("OnFileOpen: no file prompt available\n");
-  return BUS_E_EMPTY;
-}
-
-int CVXQmain::OnProjOpen() {
-  TraceMessage("OnProjOpen: no file prompt available\n");
-  return BUS_E_EMPTY;
-}
 
 int CVXQmain::OnPanorama() {
   TraceMessage("OnPanorama: no image chooser available\n");
@@ -23,11 +11,5 @@ int CVXQmain::OnPanorama() {
 
 int CVXQmain::OnBackgrnd() {
   TraceMessage("OnBackgrnd: no image chooser available\n");
-  return BUS_E_EMPTY;
-}
-
-int CVXQmain::OnOptions() {
-  LoadSettings();
-  TraceMessage("OnOptions: no options dialog available\n");
   return BUS_E_EMPTY;
 }

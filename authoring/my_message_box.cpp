@@ -5,8 +5,12 @@
 #include <cstring>
 
 #include "base/trace.h"
+#include "authoring/plugin_state.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
+#include "platform/ui/display.h"
+#include "platform/ui/message_box_dialog.h"
+#include "platform/ui/wnd.h"
 
 namespace {
 
@@ -58,6 +62,12 @@ int MyMessageBox(int type, const char* caption, const char* format, ...) {
   std::string lower = caption;
   for (char& c : lower) c = AsciiLower(c);
   if (lower.find("error") != std::string::npos) flags |= MB_ICONERROR;
-  const int answer = ShowMessageBox(nullptr, text, caption, flags);
+  CWnd* foreground = CWnd::GetForegroundWindow();
+  const MessageBoxRequest box{foreground ? foreground->GetSafeHwnd() : nullptr, text, caption, flags};
+  // With the program's windows up, outside a batch run and with nobody watching the
+  // boxes, the user answers; otherwise the box goes where the boxes are watched.
+  const int answer = !g_vorlex.batch && GuiStarted() && !MessageBoxHandlerSet()
+                         ? ShowMessageBoxDialog(box)
+                         : ShowMessageBox(box.owner, box.text, box.caption, box.flags);
   return type >= 1 ? answer : type;
 }

@@ -1,5 +1,7 @@
 // The message box of the authoring plug-in: a printf-style text, translated when a
-// language is set, logged to the trace and shown (or answered at once without a display).
+// language is set, logged to the trace and shown: asked interactively while the windows
+// are up outside a batch run, else answered where the boxes are watched (at once
+// without a display).
 #pragma once
 
 #include <string>

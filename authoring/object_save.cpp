@@ -18,6 +18,7 @@
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
 #include "imaging/data_file.h"
+#include "platform/ui/input_state.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -79,11 +80,7 @@ int CVXQmain::OnFileSave(int prompt) {
   if (!HasImages("save object")) return BUS_E_EMPTY;
   LoadSettings();
   g_vorlex.savedPath = currentFile;
-  // The file prompt belongs to the window layer: without it nothing is chosen.
-  if (prompt) {
-    TraceMessage("OnFileSave: no file prompt available\n");
-    return BUS_E_EMPTY;
-  }
+  if (prompt && MyPromptFile(g_vorlex.savedPath, "", ".vxq", 0) != 1) return BUS_E_EMPTY;
   SaveSettings();
   return SaveAll(g_vorlex.savedPath.c_str(), 0) != 0 ? BUS_E_WRITE : 0;
 }
@@ -91,10 +88,7 @@ int CVXQmain::OnFileSave(int prompt) {
 int CVXQmain::OnProjSave(int prompt) {
   TraceMessage("OnProjSave QList=%d\n", static_cast<int>(images.size()));
   if (!HasImages("save project")) return BUS_E_EMPTY;
-  if (prompt) {
-    TraceMessage("OnProjSave: no file prompt available\n");
-    return BUS_E_EMPTY;
-  }
+  if (prompt && MyPromptFile(currentFile, "Project Files", ".vxp", 0) != 1) return BUS_E_EMPTY;
   return BuildPreviewScene(currentFile.c_str(), 0) == 0 ? 0 : BUS_E_EMPTY;
 }
 
@@ -123,6 +117,7 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
   TraceMessage("save: preview=%d QList=%d isData=%d name=%s\n", preview, static_cast<int>(images.size()),
                isData ? 1 : 0, path.c_str());
   if (!HasImages("save object")) return BUS_E_EMPTY;
+  CWaitCursor wait;
 
   const int format = g_settings.saveFormat;
   const bool panel = g_settings.savePanel != 0;

@@ -13,6 +13,7 @@
 #include "authoring/vxq_main.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
+#include "platform/ui/input_state.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
@@ -50,6 +51,7 @@ void CVXQmain::CameraDistance() {
 int CVXQmain::BuildPreviewScene(const char* savePath, int) {
   const bool saving = savePath && *savePath;
   if (saving && !g_vorlex.attachedTable) return BUS_E_EMPTY;
+  CWaitCursor wait;
   g_vorlex.firstPictureNode = 3;
   g_vorlex.panoramaFieldOfView = g_vorlex.resetFieldOfView;
   CameraDistance();

@@ -63,6 +63,10 @@ class CVXQmain final : public BusStream {
   int OnProjSave(int prompt);
   int OnFileOpen();
   int OnProjOpen();
+  // The file prompt: starts at the last path kept for `ext` (or from `path`), offers
+  // `filterName` files (the four object forms for an object save without a filter name).
+  // 1 with `path` the chosen file, 0 when cancelled.
+  int MyPromptFile(std::string& path, const char* filterName, std::string ext, int open);
   int SaveAll(const char* path, int preview);
   int SaveObject(const char* path, int preview);
   static int PowerOfTwo(int& width, int& height);
@@ -125,6 +129,9 @@ class CVXQmain final : public BusStream {
   // The inserted panorama's node, copied from the attached table.
   void WritePanoramaNode();
   void CameraDistance();
+  // Prompts for a file of the kind and posts ":FILE.LOAD" with it; BUS_E_EMPTY when
+  // cancelled.
+  int OpenWithPrompt(const char* filterName, const char* ext);
 
   // The decoded picture of the series' material `label` made for `path`, or null.
   DecodedPicture* DecodedFor(const std::string& label, const std::string& path);

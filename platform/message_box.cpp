@@ -55,6 +55,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(Handler(), std::move(handler));
 }
 
+bool MessageBoxHandlerSet() { return static_cast<bool>(Handler()); }
+
 void SetMessageBoxLogHook(MessageBoxLogHook hook) {
   if (!LogHook()) LogHook() = hook;
 }

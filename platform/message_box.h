@@ -52,6 +52,8 @@ int ShowMessageBoxWithoutDisplay(const MessageBoxRequest& box);
 // An empty handler restores the display-less form. Returns the handler that was set.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+// True while a handler is set.
+bool MessageBoxHandlerSet();
 
 // The trace log's echo of display-less boxes. The platform runtime cannot call the trace
 // code (that lives above it), so the trace code registers this hook when its module is

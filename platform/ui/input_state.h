@@ -33,3 +33,12 @@ int ShowCursor(bool show);
 // The hourglass while long work runs; calls nest.
 void BeginWaitCursor();
 void EndWaitCursor();
+
+// The hourglass for the length of a scope.
+class CWaitCursor {
+ public:
+  CWaitCursor() { BeginWaitCursor(); }
+  ~CWaitCursor() { EndWaitCursor(); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+};

@@ -10,6 +10,7 @@
 #include "authoring/path_functions.h"
 #include "authoring/web_page.h"
 #include "authoring_fixture.h"
+#include "common/scoped_env.h"
 #include "common/stand_in_viewer.h"
 #include "platform/clock.h"
 
@@ -24,24 +25,6 @@ std::string FileUrl(const std::string& path) {
   }
   return url;
 }
-
-// An environment variable set for one scope and restored afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class WebPageTest : public AuthoringTest {
  protected:

@@ -1,0 +1,126 @@
+// The file prompt of the saving and opening commands: the layer's file dialog, started
+// where the user saved or opened last (kept per extension in the profile), and the
+// "Load Vorlex" and "Open Project" commands built on it.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/trace.h"
+#include "authoring/output_settings.h"
+#include "authoring/path_functions.h"
+#include "authoring/plugin_state.h"
+#include "authoring/vxq_main.h"
+#include "platform/ascii_case.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/program_paths.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/wnd.h"
+#include "vxq/bus_status.h"
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+
+// The four forms an object can be saved in, in the order of the output formats.
+struct SaveForm {
+  const char* ext;
+  const char* entry;
+};
+constexpr SaveForm kSaveForms[] = {
+    {".vxq", " VXQ File Format  (*.vxq)"},
+    {".mov", " QTVR File Format (*.mov)"},
+    {".jpg", " JPEG File Format (*.jpg)"},
+    {".avi", " AVI  File Format (*.avi)"},
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The name of the folder that holds `path` ("" at the root).
+std::string HoldingFolderName(const std::string& path) {
+  std::string folder = PathFolder(path);
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return PathBaseName(folder + ".");
+}
+
+}  // namespace
+
+int CVXQmain::MyPromptFile(std::string& path, const char* filterName, std::string ext, int open) {
+  TraceMessage("MyPromptFile file=%s filt=%s ext=%s open=%d\n", path.c_str(), filterName, ext.c_str(), open);
+  // A batch run has nobody to ask.
+  if (g_vorlex.batch) return 0;
+
+  // Filter: one entry for opening or a named kind of file; the four object forms for
+  // saving an object, the output format's form chosen.
+  std::string filter;
+  int filterIndex = 1;
+  const bool formsOffered = !open && !*filterName;
+  if (formsOffered) {
+    filterName = "Vorlex Files";
+    const int format = ((g_settings.saveFormat % 4) + 4) % 4;
+    ext = kSaveForms[format].ext;
+    filterIndex = format + 1;
+    for (const SaveForm& form : kSaveForms) filter += std::string(form.entry) + "|*" + form.ext + "|";
+  } else {
+    filter = std::string(filterName) + " (*" + ext + ")|*" + ext + "|";
+  }
+  filter += "|";
+
+  // Start where the last file of this extension went; else in the program's "Project"
+  // folder, made for a save when it is missing.
+  const std::string stored = ProfileGetString(kSection, "Path" + ext, "");
+  std::string folder = PathFolder(stored);
+  std::string name = PathBaseName(stored);
+  if (!IsFolder(folder) || folder.size() < 5) folder.clear();
+  if (folder.empty()) {
+    folder = ProgramFolder() + "Project/";
+    if (!IsFolder(folder) && (open || mkdir(folder.substr(0, folder.size() - 1).c_str(), 0777) != 0)) folder.clear();
+  }
+  const std::string givenExt = PathExtUpper(path);
+  if ((!open || stored.empty()) && !givenExt.empty() && givenExt != AsciiUpperCase(ext)) {
+    if (givenExt != ".VXQ" && givenExt != ".VXP" && givenExt != ".MOV" && givenExt != ".AVI") {
+      // Pictures: the object is named after their folder.
+      name = HoldingFolderName(path);
+      if (name.empty()) folder = PathFolder(path);
+    } else {
+      folder = PathFolder(path);
+      name = PathBaseName(path);
+    }
+  }
+  if (name.empty()) name = "Vorlex";
+
+  CFileDialog dialog(open != 0, ext.substr(1), name + ext,
+                     open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                     CWnd::GetForegroundWindow());
+  dialog.m_request.title = open ? "Open" : "Save";
+  dialog.m_request.folder = folder;
+  dialog.m_request.filterIndex = filterIndex;
+  const int result = dialog.DoModal();
+  TraceMessage("MyPromptFile.DoModal() Result=%d(%s) Error=%d\n", result, result == IDOK ? "OK" : "CANCEL", 0);
+  if (result != IDOK || dialog.GetPathName().empty()) return 0;
+
+  if (formsOffered) {
+    const int chosen = dialog.GetFilterIndex() - 1;
+    if (chosen >= 0 && chosen < 4) ext = kSaveForms[chosen].ext;
+  }
+  const std::string chosen = dialog.GetPathName();
+  const std::string chosenExt = PathExt(chosen);
+  path = PathFolder(chosen) + PathBaseName(chosen) + (chosenExt.empty() ? ext : chosenExt);
+  ProfileWriteString(kSection, "Path" + PathExt(path), path);
+  return 1;
+}
+
+int CVXQmain::OnFileOpen() { return OpenWithPrompt("Vorlex Files", ".vxq"); }
+
+int CVXQmain::OnProjOpen() { return OpenWithPrompt("Project Files", ".vxp"); }
+
+int CVXQmain::OpenWithPrompt(const char* filterName, const char* ext) {
+  if (MyPromptFile(currentFile, filterName, ext, 1) != 1) return BUS_E_EMPTY;
+  SendPath(":FILE.LOAD");
+  SendText(currentFile.c_str());
+  return 0;
+}

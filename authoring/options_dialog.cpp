@@ -1,0 +1,289 @@
+#include "authoring/options_dialog.h"
+
+#include <functional>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/timer.h>
+
+#include "authoring/output_settings.h"
+#include "authoring/plugin_resources.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/ui/data_exchange.h"
+#include "platform/ui/resources.h"
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr int kRepeatTimer = 1001;
+
+constexpr const char* kOutputFormats[] = {"  VXQ   JAVA", "  MOV  QTVR", "  JPEG JScript", "  AVI    Format"};
+constexpr const char* kAlternates[] = {"     <none>", "  Warning Text", "  JPEG Static", "  JPEG JScript"};
+
+struct FieldLayout {
+  int edit, down, up;
+  float minimum, maximum;
+};
+constexpr FieldLayout kFields[COptionsDlg::kFieldCount] = {
+    {1023, 1175, 1176, 10, 1024}, {1024, 1177, 1178, 10, 1024}, {1026, 1179, 1180, 10, 100},
+    {1027, 1181, 1182, 10, 100},  {1025, 1183, 1184, 0, 1000},
+};
+constexpr int kSwitches[] = {1155, 1140, 1157, 1158};
+constexpr int kOutputList = 1194;
+constexpr int kAlternateList = 1195;
+
+int Modulo4(int v) { return ((v % 4) + 4) % 4; }
+
+// A timer that runs a function when it fires.
+class CallbackTimer : public wxTimer {
+ public:
+  explicit CallbackTimer(std::function<void()> fire) : fire_(std::move(fire)) {}
+  void Notify() override { fire_(); }
+
+ private:
+  std::function<void()> fire_;
+};
+
+wxChoice* Choice(CDialog& dialog, int id) {
+  CWnd* control = dialog.GetDlgItem(id);
+  return control ? dynamic_cast<wxChoice*>(control->GetWxWindow()) : nullptr;
+}
+
+}  // namespace
+
+CRepeatButton::CRepeatButton() : alive_(std::make_shared<bool>(true)) {}
+
+// The toolkit may delete the button after this object (a dialog's window goes after its
+// members): its handlers then find this object gone and do nothing.
+CRepeatButton::~CRepeatButton() { *alive_ = false; }
+
+void CRepeatButton::Attach(wxButton* button, COptionsDlg* dialog, CSpinEdit* spinOwner, float buttonStep) {
+  dialog_ = dialog;
+  owner = spinOwner;
+  step = buttonStep;
+  timer_ = std::make_unique<CallbackTimer>([this] {
+    if (Step()) timer_->StartOnce(static_cast<int>(initialDelay / 5));
+  });
+  timer_->SetOwner(nullptr, kRepeatTimer);
+  if (!button) return;
+  button->Bind(wxEVT_LEFT_DOWN, [this, alive = alive_](wxMouseEvent& event) {
+    event.Skip();
+    if (!*alive) return;
+    pressed_ = true;
+    timer_->StartOnce(static_cast<int>(initialDelay));
+  });
+  button->Bind(wxEVT_LEFT_UP, [this, alive = alive_](wxMouseEvent& event) {
+    event.Skip();
+    if (!*alive || !pressed_) return;
+    pressed_ = false;
+    timer_->Stop();
+    Step();
+  });
+  // No step may reach a dialog whose window is going.
+  button->Bind(wxEVT_DESTROY, [this, alive = alive_](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (!*alive) return;
+    pressed_ = false;
+    timer_->Stop();
+  });
+}
+
+bool CRepeatButton::Step() {
+  if (!dialog_ || !owner) return false;
+  if (!dialog_->UpdateData(true)) {
+    // A field that is no number stops the repeat; its box has been shown.
+    pressed_ = false;
+    return false;
+  }
+  owner->value = owner->Clamp(owner->value + static_cast<float>(static_cast<int>(step)));
+  dialog_->UpdateData(false);
+  return true;
+}
+
+COptionsDlg::COptionsDlg(CWnd* parent) : CDialog(kTemplate, parent) {
+  const float settings[kFieldCount] = {
+      static_cast<float>(g_settings.outputWidth), static_cast<float>(g_settings.outputHeight),
+      static_cast<float>(g_settings.imageScale), static_cast<float>(g_settings.jpegQuality),
+      static_cast<float>(g_settings.maximumZoom)};
+  for (int i = 0; i < kFieldCount; ++i) {
+    CSpinEdit& field = fields[i];
+    field.editId = kFields[i].edit;
+    field.downId = kFields[i].down;
+    field.upId = kFields[i].up;
+    field.minimum = kFields[i].minimum;
+    field.maximum = kFields[i].maximum;
+    field.value = field.remembered = settings[i];
+  }
+  saveHtml = g_settings.saveHtml;
+  savePanel = g_settings.savePanel;
+  autoBlend = g_settings.autoBlend;
+  autoContrast = g_settings.autoContrast;
+  if (savePanel) {
+    fields[kScreenWidth].value = fields[kScreenWidth].Clamp(kPanelWidth);
+    fields[kScreenHeight].value = fields[kScreenHeight].Clamp(kPanelHeight);
+  }
+
+  for (const FieldLayout& layout : kFields) {
+    AddNotify(static_cast<unsigned>(layout.edit), EN_CHANGE, [this] {
+      if (!filling_) ClampFields();
+    });
+  }
+  for (int id : kSwitches) AddCommand(static_cast<unsigned>(id), [this] { OnSwitchClicked(); });
+  AddCommand(1188, [this] { OnPageDefaults(); });
+  AddCommand(1187, [this] { OnImageDefaults(); });
+  AddNotify(kOutputList, CBN_SELCHANGE, [this] { FillAlternates(); });
+  AddNotify(kAlternateList, CBN_SELCHANGE, [this] {
+    if (wxChoice* list = Choice(*this, kAlternateList)) alternates[SelectedFormat()] = Modulo4(list->GetSelection());
+  });
+}
+
+int COptionsDlg::SelectedFormat() {
+  wxChoice* list = Choice(*this, kOutputList);
+  return Modulo4(list ? list->GetSelection() : 0);
+}
+
+bool COptionsDlg::OnInitDialog() {
+  filling_ = true;
+  for (int i = 0; i < 4; ++i) {
+    alternates[i] = Modulo4(ProfileGetInt(kSection, "AlterFormat" + std::to_string(i), kDefaultSettings.alterFormat));
+  }
+  if (wxChoice* list = Choice(*this, kOutputList)) {
+    list->Clear();
+    for (const char* text : kOutputFormats) list->Append(text);
+    list->SetSelection(Modulo4(g_settings.saveFormat));
+  }
+  FillAlternates();
+  for (CSpinEdit& field : fields) {
+    CWnd* down = GetDlgItem(field.downId);
+    CWnd* up = GetDlgItem(field.upId);
+    field.down.Attach(down ? dynamic_cast<wxButton*>(down->GetWxWindow()) : nullptr, this, &field, -1.0f);
+    field.up.Attach(up ? dynamic_cast<wxButton*>(up->GetWxWindow()) : nullptr, this, &field, 1.0f);
+  }
+  UpdateData(false);
+  EnableSizeFields();
+  filling_ = false;
+  return true;
+}
+
+void COptionsDlg::DoDataExchange(CDataExchange* dx) {
+  // Values shown by the dialog are filled without their change notifications.
+  const bool wasFilling = filling_;
+  filling_ = filling_ || !dx->m_bSaveAndValidate;
+  try {
+    for (CSpinEdit& field : fields) DDX_Text(dx, field.editId, field.value);
+    DDX_Check(dx, 1155, saveHtml);
+    DDX_Check(dx, 1140, savePanel);
+    DDX_Check(dx, 1157, autoBlend);
+    DDX_Check(dx, 1158, autoContrast);
+  } catch (...) {
+    filling_ = wasFilling;
+    throw;
+  }
+  filling_ = wasFilling;
+}
+
+void COptionsDlg::ClampFields() {
+  if (!UpdateData(true)) return;
+  for (CSpinEdit& field : fields) field.value = field.Clamp(field.value);
+}
+
+void COptionsDlg::FillAlternates() {
+  wxChoice* list = Choice(*this, kAlternateList);
+  if (!list) return;
+  const int format = SelectedFormat();
+  // The JPEG alternates exist only beside the viewer's own formats.
+  const int offered = format < 2 ? 4 : 2;
+  list->Clear();
+  for (int i = 0; i < offered; ++i) list->Append(kAlternates[i]);
+  if (alternates[format] >= offered) alternates[format] = kDefaultSettings.alterFormat;
+  list->SetSelection(alternates[format]);
+}
+
+void COptionsDlg::EnableSizeFields() {
+  const bool editable = savePanel == 0;
+  for (int id : {1023, 1024, 1175, 1176, 1177, 1178}) {
+    if (CWnd* control = GetDlgItem(id)) control->EnableWindow(editable);
+  }
+}
+
+void COptionsDlg::OnSwitchClicked() {
+  const int panelBefore = savePanel;
+  if (!UpdateData(true)) return;
+  CSpinEdit& width = fields[kScreenWidth];
+  CSpinEdit& height = fields[kScreenHeight];
+  if (savePanel != panelBefore) {
+    if (savePanel) {
+      width.remembered = width.value;
+      height.remembered = height.value;
+      width.value = width.Clamp(kPanelWidth);
+      height.value = height.Clamp(kPanelHeight);
+    } else {
+      width.value = width.Clamp(width.remembered);
+      height.value = height.Clamp(height.remembered);
+    }
+  }
+  UpdateData(false);
+  EnableSizeFields();
+}
+
+void COptionsDlg::OnPageDefaults() {
+  saveHtml = kDefaultSettings.saveHtml;
+  savePanel = kDefaultSettings.savePanel;
+  CSpinEdit& width = fields[kScreenWidth];
+  CSpinEdit& height = fields[kScreenHeight];
+  width.remembered = width.value;
+  height.remembered = height.value;
+  width.value = width.Clamp(static_cast<float>(kDefaultSettings.outputWidth));
+  height.value = height.Clamp(static_cast<float>(kDefaultSettings.outputHeight));
+  if (savePanel) {
+    width.remembered = width.value;
+    height.remembered = height.value;
+    width.value = width.Clamp(kPanelWidth);
+    height.value = height.Clamp(kPanelHeight);
+  }
+  UpdateData(false);
+  EnableSizeFields();
+}
+
+void COptionsDlg::OnImageDefaults() {
+  autoBlend = kDefaultSettings.autoBlend;
+  autoContrast = kDefaultSettings.autoContrast;
+  fields[kImageResolution].value = fields[kImageResolution].Clamp(static_cast<float>(kDefaultSettings.imageScale));
+  fields[kImageQuality].value = fields[kImageQuality].Clamp(static_cast<float>(kDefaultSettings.jpegQuality));
+  fields[kMaximumZoom].value = fields[kMaximumZoom].Clamp(static_cast<float>(kDefaultSettings.maximumZoom));
+  if (wxChoice* list = Choice(*this, kOutputList)) list->SetSelection(kDefaultSettings.saveFormat);
+  alternates.fill(Modulo4(kDefaultSettings.alterFormat));
+  FillAlternates();
+  UpdateData(false);
+}
+
+void COptionsDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+  for (int i = 0; i < 4; ++i) ProfileWriteInt(kSection, "AlterFormat" + std::to_string(i), alternates[i]);
+  g_settings.saveFormat = SelectedFormat();
+  wxChoice* alternate = Choice(*this, kAlternateList);
+  g_settings.alterFormat = alternate ? Modulo4(alternate->GetSelection()) : kDefaultSettings.alterFormat;
+  for (CSpinEdit& field : fields) {
+    field.value = field.Clamp(field.value);
+    field.remembered = field.Clamp(field.remembered);
+  }
+  const bool panel = savePanel != 0;
+  g_settings.outputWidth = static_cast<int>(panel ? fields[kScreenWidth].remembered : fields[kScreenWidth].value);
+  g_settings.outputHeight = static_cast<int>(panel ? fields[kScreenHeight].remembered : fields[kScreenHeight].value);
+  g_settings.imageScale = static_cast<int>(fields[kImageResolution].value);
+  g_settings.jpegQuality = static_cast<int>(fields[kImageQuality].value);
+  g_settings.maximumZoom = static_cast<int>(fields[kMaximumZoom].value);
+  g_settings.saveHtml = saveHtml;
+  g_settings.savePanel = savePanel;
+  g_settings.autoBlend = autoBlend;
+  g_settings.autoContrast = autoContrast;
+}
+
+std::intptr_t RunOptionsDialog(CWnd* parent) {
+  ResourceScope scope(PluginResources());
+  COptionsDlg dialog(parent);
+  return dialog.DoModal();
+}

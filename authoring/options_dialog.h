@@ -1,0 +1,94 @@
+// The "Options" dialog of the output settings: spin-edit fields for the viewer's size,
+// the frames' scale and quality and the zoom, the page and tone switches, the output
+// format and the alternate each format keeps, and a "Set Default" per frame. Only OK
+// changes the settings.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/ui/dialog.h"
+
+class COptionsDlg;
+class CSpinEdit;
+class wxButton;
+class wxTimer;
+
+// A "<" or ">" button of a spin-edit field: one step when released, and while it is
+// held a step after the initial delay and then every fifth of it.
+class CRepeatButton {
+ public:
+  CRepeatButton();
+  ~CRepeatButton();
+  // Takes over the dialog's button; `step` is -1 for "<" and +1 for ">".
+  void Attach(wxButton* button, COptionsDlg* dialog, CSpinEdit* owner, float step);
+
+  float initialDelay = 200.0f;  // milliseconds
+  float step = 1.0f;
+  CSpinEdit* owner = nullptr;
+
+ private:
+  // False when the fields could not be read (the repeat stops).
+  bool Step();
+
+  COptionsDlg* dialog_ = nullptr;
+  std::unique_ptr<wxTimer> timer_;  // timer 1001
+  bool pressed_ = false;
+  std::shared_ptr<bool> alive_;  // false once this object is gone
+};
+
+// A number edited in an edit box between a "<" and a ">" button, kept in its range.
+class CSpinEdit {
+ public:
+  float Clamp(float v) const { return v < minimum ? minimum : v > maximum ? maximum : v; }
+
+  CRepeatButton down;
+  CRepeatButton up;
+  float minimum = -1.0f;
+  float maximum = -1.0f;
+  int editId = 0;
+  int downId = 0;
+  int upId = 0;
+  float value = 0.0f;
+  // The user's own value while the viewer panel forces the screen size.
+  float remembered = 0.0f;
+};
+
+class COptionsDlg : public CDialog {
+ public:
+  static constexpr unsigned kTemplate = 160;
+  enum Field { kScreenWidth, kScreenHeight, kImageResolution, kImageQuality, kMaximumZoom, kFieldCount };
+
+  explicit COptionsDlg(CWnd* parent = nullptr);
+
+  bool OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  void OnOK() override;
+
+  // Reads the controls into the fields and limits every value to its range.
+  void ClampFields();
+  // Refills the alternate list for the selected output format and selects its alternate.
+  void FillAlternates();
+  // The screen size can be edited only while the viewer panel is off.
+  void EnableSizeFields();
+
+  std::array<CSpinEdit, kFieldCount> fields;
+  int saveHtml = 0;
+  int savePanel = 0;
+  int autoBlend = 0;
+  int autoContrast = 0;
+  // The alternate format kept per output format (profile keys "AlterFormat0" to "3").
+  std::array<int, 4> alternates{};
+
+ private:
+  int SelectedFormat();
+  void OnSwitchClicked();
+  void OnPageDefaults();
+  void OnImageDefaults();
+
+  bool filling_ = false;  // the dialog is filling its own controls
+};
+
+// Runs the options dialog on the plug-in's resources; IDOK, IDCANCEL or -1 when it could
+// not be shown.
+std::intptr_t RunOptionsDialog(CWnd* parent);
