@@ -516,6 +516,9 @@ bool CWnd::ShowWindow(int showCommand) {
       leavingNormal_ = false;
       wx_->Show(true);
       if (top && top->IsIconized()) {
+        // The window manager may place a window anew when it maps it again: a frame
+        // that was normal goes back to its normal rectangle once it is shown.
+        restoringNormal_ = !top->IsMaximized();
         top->Iconize(false);
       } else if (top && top->IsMaximized()) {
         RestoreNormalRect(top);
@@ -524,7 +527,10 @@ bool CWnd::ShowWindow(int showCommand) {
     case SW_SHOWNORMAL:
       leavingNormal_ = false;
       wx_->Show(true);
-      if (top && top->IsIconized()) top->Iconize(false);
+      if (top && top->IsIconized()) {
+        restoringNormal_ = true;
+        top->Iconize(false);
+      }
       if (top && top->IsMaximized()) RestoreNormalRect(top);
       break;
     default:

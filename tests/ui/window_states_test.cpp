@@ -117,9 +117,10 @@ TEST_F(WindowStateTest, AMinimisedFrameIsIconicAndRestoresAsItWas) {
   EXPECT_EQ(placement.showCmd, static_cast<std::uint32_t>(SW_SHOWMINIMIZED));
   EXPECT_EQ(placement.rcNormalPosition, normal_);
   frame_->ShowWindow(SW_RESTORE);
-  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsIconic(); }));
+  // The window manager maps the frame before it has put it back in place.
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsIconic() && SamePlace(frame_->GetWindowRect(), normal_); }))
+      << frame_->GetWindowRect();
   EXPECT_FALSE(frame_->IsZoomed());
-  EXPECT_TRUE(SamePlace(frame_->GetWindowRect(), normal_)) << frame_->GetWindowRect();
 
   // Minimised from maximised: restoring gives the maximised frame back, and the normal
   // rectangle stays the one before both.
