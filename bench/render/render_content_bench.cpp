@@ -26,6 +26,7 @@
 #include "common/alternating_frames.h"
 #include "common/dx6_reference.h"
 #include "common/libjpeg_direct.h"
+#include "common/photo_like_pixels.h"
 #include "common/payload.h"
 #include "common/temp_folder.h"
 #include "imaging/data_file.h"
@@ -45,23 +46,6 @@ constexpr int kMaterials = 8, kTextureSide = 512;
 constexpr int kColumns = 100, kRows = 94;
 constexpr dx6ref::Vec kLights[] = {{-3, -6, 2}, {3, -7, -1}, {0, -9, 3}};
 constexpr float kLightIntensity = 0.45f;
-
-// A photo-like picture, R, G, B rows, different for every seed.
-std::vector<std::uint8_t> TexturePixels(int seed) {
-  std::vector<std::uint8_t> rgb(std::size_t(kTextureSide) * kTextureSide * 3);
-  std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
-  std::size_t i = 0;
-  for (int y = 0; y < kTextureSide; ++y) {
-    for (int c = 0; c < kTextureSide; ++c) {
-      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      const int shade = ((c / 37 + y / 41 + seed) & 1) * 60;
-      rgb[i++] = static_cast<std::uint8_t>(c * 150 / kTextureSide + shade + (x & 15));
-      rgb[i++] = static_cast<std::uint8_t>(y * 150 / kTextureSide + seed * 12 + (x >> 4 & 15));
-      rgb[i++] = static_cast<std::uint8_t>(50 + shade + (x >> 8 & 31));
-    }
-  }
-  return rgb;
-}
 
 void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
   AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
@@ -162,7 +146,7 @@ struct ContentArchive {
   bool Write() {
     if (!Member("main.xql", SceneRecords())) return false;
     for (int i = 0; i < kMaterials; ++i) {
-      const std::vector<std::uint8_t> rgb = TexturePixels(i);
+      const std::vector<std::uint8_t> rgb = PhotoLikePixels(kTextureSide, i);
       const std::vector<std::uint8_t> jpeg = LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 90, false);
       if (!Member("tex" + std::to_string(i) + ".jpg", jpeg)) return false;
       textures.emplace_back();

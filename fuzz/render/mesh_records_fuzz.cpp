@@ -12,37 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "Render/Direct3D/d3d_render.h"
-#include "base/trace.h"
 #include "common/fuzz_input.h"
-#include "common/quiet_message_boxes.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
 #include "vxq/dsk_table.h"
+
+#include "offscreen_engine.h"
 
 namespace {
 
 constexpr std::uint32_t kMaxElements = 1024;
 constexpr std::uint32_t kMaxKeys = 8;
 constexpr int kGroup = 0;
-
-struct Engine {
-  ID3DRender& render = PluginRender();
-  HWND window = nullptr;
-  bool ready = false;
-
-  Engine() {
-    AnswerMessageBoxesQuietly();
-    g_traceLevel = 0;
-    gfx::SetWorld(gfx::DefaultWorld());
-    window = gfx::CreateOffscreenWindow(RECT{0, 0, 48, 32});
-    ready = render.Create(window, window, 0, 0, 0, 0) == 0;
-  }
-  ~Engine() {
-    render.Destroy();
-    gfx::DestroyOffscreenWindow(window);
-  }
-};
 
 // An entry of up to kMaxElements records of `size` bytes whose bytes come from the input.
 std::uint16_t AddFromInput(CDskTbl& table, FuzzInput& in, std::uint32_t limit, std::uint32_t size, std::uint16_t type) {
@@ -70,8 +49,8 @@ CMtl PlainMaterial(std::uint8_t red) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Engine engine;
-  if (!engine.ready) return 0;
+  static OffscreenEngine engine;
+  if (!engine.created) return 0;
   IRender& render = engine.render;
   FuzzInput in(data, size);
 

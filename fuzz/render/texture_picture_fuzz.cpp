@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "Render/Direct3D/d3d_material.h"
-#include "Render/Direct3D/d3d_render.h"
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/texture_formats.h"
-#include "base/trace.h"
 #include "common/fuzz_input.h"
-#include "common/quiet_message_boxes.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
 #include "vxq/dsk_table.h"
+
+#include "offscreen_engine.h"
 
 namespace {
 
@@ -32,29 +29,11 @@ constexpr int kMaxFrames = 16;
 
 const std::uint16_t kEntryTypes[] = {kEntryPixels, kEntryPalette, kEntryColourMap, kEntryShadeRamp};
 
-struct Engine {
-  ID3DRender& render = PluginRender();
-  HWND window = nullptr;
-  bool ready = false;
-
-  Engine() {
-    AnswerMessageBoxesQuietly();
-    g_traceLevel = 0;
-    gfx::SetWorld(gfx::DefaultWorld());
-    window = gfx::CreateOffscreenWindow(RECT{0, 0, 48, 32});
-    ready = render.Create(window, window, 0, 0, 0, 0) == 0 && render.SceneDevice() && g_textureFormatCount > 0;
-  }
-  ~Engine() {
-    render.Destroy();
-    gfx::DestroyOffscreenWindow(window);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Engine engine;
-  if (!engine.ready) return 0;
+  static OffscreenEngine engine;
+  if (!(engine.created && engine.render.SceneDevice() && g_textureFormatCount > 0)) return 0;
   IDirect3DDevice3* device = engine.render.SceneDevice();
   FuzzInput in(data, size);
 

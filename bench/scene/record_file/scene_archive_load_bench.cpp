@@ -22,6 +22,7 @@
 #include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
+#include "common/photo_like_pixels.h"
 #include "common/payload.h"
 #include "common/process_counters.h"
 #include "imaging/data_file.h"
@@ -54,18 +55,7 @@ std::string TextureName(int i) { return "tex" + std::to_string(i) + ".jpg"; }
 
 // A photo-like texture, the same on every run.
 std::vector<std::uint8_t> Texture(int seed) {
-  std::vector<std::uint8_t> rgb(std::size_t(kTextureSide) * kTextureSide * 3);
-  std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
-  std::size_t i = 0;
-  for (int y = 0; y < kTextureSide; ++y) {
-    for (int c = 0; c < kTextureSide; ++c) {
-      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      const int shade = ((c / 53 + y / 71 + seed) & 1) * 50;
-      rgb[i++] = static_cast<std::uint8_t>(c * 150 / kTextureSide + shade + (x & 15));
-      rgb[i++] = static_cast<std::uint8_t>(y * 150 / kTextureSide + (x >> 4 & 15));
-      rgb[i++] = static_cast<std::uint8_t>(60 + shade + (x >> 8 & 31));
-    }
-  }
+  const std::vector<std::uint8_t> rgb = PhotoLikePixels(kTextureSide, seed);
   return LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 92, /*optimizeCoding=*/false);
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/trace.h"
 #include "common/libjpeg_direct.h"
+#include "common/photo_like_pixels.h"
 #include "common/seconds_for.h"
 #include "common/temp_folder.h"
 #include "imaging/data_file.h"
@@ -30,29 +31,13 @@ constexpr int kTextures = 4;
 constexpr int kTextureSide = 2048;  // 4 x 12 MB of R, G, B
 constexpr int kJpegQuality = 40;
 
-std::vector<std::uint8_t> TexturePixels(int seed) {
-  std::vector<std::uint8_t> rgb(std::size_t(kTextureSide) * kTextureSide * 3);
-  std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
-  std::size_t i = 0;
-  for (int y = 0; y < kTextureSide; ++y) {
-    for (int c = 0; c < kTextureSide; ++c) {
-      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      const int shade = ((c / 53 + y / 71 + seed) & 1) * 50;
-      rgb[i++] = static_cast<std::uint8_t>(c * 150 / kTextureSide + shade + (x & 15));
-      rgb[i++] = static_cast<std::uint8_t>(y * 150 / kTextureSide + (x >> 4 & 15));
-      rgb[i++] = static_cast<std::uint8_t>(60 + shade + (x >> 8 & 31));
-    }
-  }
-  return rgb;
-}
-
 // The scene: textured materials, a root, kObjects meshes on grids and dummies.
 struct BenchScene {
   BenchScene() {
     table.Init(16, 1024);
     table.materialEntry = table.Add(kTextures + 1, sizeof(CMtl), kEntryMaterials);
     for (int t = 0; t < kTextures; ++t) {
-      textures.push_back(TexturePixels(t));
+      textures.push_back(PhotoLikePixels(kTextureSide, t));
       const std::uint16_t pixels = table.Add(1, static_cast<std::uint32_t>(textures.back().size()), kEntryPixels);
       std::memcpy(table.Entry(pixels)->data, textures.back().data(), textures.back().size());
       CMtl& m = table.Records<CMtl>(table.materialEntry)[t];
