@@ -179,16 +179,14 @@ void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::ui
 }
 
 int PreviewTextureSide(const ImageRecords& records) {
-  int side = kLargestTextureSide;
-  for (int pass = 0; pass < 10; ++pass) {
+  return static_cast<int>(TextureSideWithinBudget(kRendererVideoMegabytes, [&](std::uint32_t budgetSide) {
+    const int side = static_cast<int>(budgetSide);
     std::uint64_t bytes = 0;
     for (const ImageRecord& record : records) {
-      bytes += std::uint64_t(std::min(record.width, side)) * std::min(record.height, side) * 6;
+      bytes += std::uint64_t(std::min(record.width, side)) * std::min(record.height, side) * kTextureBytesPerTexel;
     }
-    if (bytes / 1048576 < kRendererVideoMegabytes) return side;
-    side /= 2;
-  }
-  return side;
+    return bytes;
+  }));
 }
 
 std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight) {
@@ -203,7 +201,7 @@ std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns,
     picture.height = records[k].height;
     // A picture of a shape beyond 3:1 is held to the largest side only.
     const int longer = std::max(picture.width, picture.height), shorter = std::min(picture.width, picture.height);
-    const int side = longer >= 3 * shorter ? kLargestTextureSide : textureSide;
+    const int side = longer >= 3 * shorter ? static_cast<int>(kLargestTextureSide) : textureSide;
     if (frameWidth > 0 && frameHeight > 0) Decode(picture, frameWidth, frameHeight, side);
   }
   return pictures;

@@ -12,12 +12,10 @@
 #include "platform/heap.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
+#include "vxq/texture_budget.h"
 
-// The renderer's texture limits: its largest side, and the video memory of its default
-// driver, against which it halves that side until all the textures of a scene fit at 6
-// bytes a texel (pictures of a shape within 3:1). The preview's textures are made no
-// larger than what the renderer keeps of them.
-inline constexpr int kLargestTextureSide = 2048;
+// The video memory of the renderer's default driver: the preview's textures are made no
+// larger than what the renderer keeps of them within it (pictures of a shape within 3:1).
 inline constexpr std::uint64_t kRendererVideoMegabytes = 64;
 
 struct HeapBlockFree {

@@ -6,6 +6,7 @@
 #include "Render/Direct3D/render_step.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
+#include "vxq/texture_budget.h"
 
 TextureFormat g_textureFormats[kMaxTextureFormats];
 CD3DResult g_textureResult;
@@ -16,8 +17,6 @@ namespace {
 constexpr std::int32_t kInvalidParameters = static_cast<std::int32_t>(0x88762712u);
 constexpr std::int32_t kObjectNotFound = static_cast<std::int32_t>(0x88762715u);
 constexpr DWORD kSkippedFormatFlags = DDPF_ALPHA | DDPF_PALETTEINDEXED4 | DDPF_LUMINANCE | DDPF_BUMPDUDV;
-constexpr std::uint32_t kLargestTextureSide = 2048;
-constexpr std::uint32_t kTextureBytesPerTexel = 6;
 
 // Bits counted upward from the mask's lowest set bit, and that bit's position.
 void MaskBits(DWORD mask, std::int32_t& bits, std::int32_t& shift) {
@@ -116,16 +115,13 @@ std::uint32_t BudgetTextureSize(std::uint32_t totalMegabytes) {
   if (!g_textureTable) return kLargestTextureSide;
   const auto materials = g_textureTable->Records<CMtl>(g_textureTable->materialEntry);
   if (materials.empty()) return kLargestTextureSide;
-  std::uint32_t side = kLargestTextureSide;
-  for (int pass = 0; pass < 10; ++pass) {
+  return TextureSideWithinBudget(totalMegabytes, [&](std::uint32_t side) {
     std::uint64_t bytes = 0;
     for (const CMtl& m : materials) {
       if (!(m.flags & mtlflag::textured) || static_cast<std::int16_t>(m.pixelEntry) <= 0) continue;
       bytes += std::uint64_t{m.width < side ? m.width : side} * (m.height < side ? m.height : side) *
                kTextureBytesPerTexel;
     }
-    if (bytes / 1048576 < totalMegabytes) return side;
-    side /= 2;
-  }
-  return side;  // 2 after ten halvings
+    return bytes;
+  });
 }
