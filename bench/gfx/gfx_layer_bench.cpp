@@ -2,9 +2,9 @@
 // grid's indexed draws (lit on the CPU each frame), EndScene and a one-pixel Lock; the
 // reference draws the same vertices, lit beforehand, from buffer objects with the same
 // texture and states, then glFinish. Counters per grid: layer_vs_osmesa (time ratio),
-// max_channel_diff (between both pictures) and allocations: those of the layer's timed
-// frames beyond the ones OSMesa itself makes for the reference's frames (llvmpipe
-// allocates for every frame it draws).
+// max_channel_diff (between both pictures), allocations (our code's in the layer's timed
+// frames), osmesa_allocations and reference_osmesa_allocations (Mesa's own in the layer's
+// and in the reference's frames: llvmpipe allocates for every frame it draws).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -363,7 +363,7 @@ void BM_GfxLayerGrid(benchmark::State& state) {
       state, [&] { benchmark::DoNotOptimize(layer.Frame(grid)); }, [&] { benchmark::DoNotOptimize(reference.Frame()); });
   state.counters["layer_vs_osmesa"] = t.Ratio();
   state.counters["max_channel_diff"] = diff;
-  state.counters["allocations"] = t.ExtraAllocations();
+  t.ReportAllocations(state, false);
 }
 
 BENCHMARK(BM_GfxLayerGrid)->Arg(20000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0);

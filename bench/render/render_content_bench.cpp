@@ -4,8 +4,8 @@
 // through the scene bridge (Restore, IScene::Render, Blit); the reference draws the same
 // runs' triangles from buffer objects, lit beforehand, with the same decoded textures,
 // then glFinish and a copy of the picture. Counters: frame_vs_osmesa (time ratio),
-// allocations (per frame, beyond the ones OSMesa itself makes for the reference's frames),
-// faces (drawn per frame). The plug-in is loaded as the program loads it: the scene bridge
+// allocations (our code's per frame), osmesa_allocations and reference_osmesa_allocations
+// (Mesa's own per frame of each side), faces (drawn per frame). The plug-in is loaded as the program loads it: the scene bridge
 // and the plug-in's content are separate modules (each has its own g_sceneResult).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -361,7 +361,7 @@ void BM_ContentFrame(benchmark::State& state) {
       state, [&] { drawn &= scene.Frame(error); }, [&] { benchmark::DoNotOptimize(reference.Frame()); });
   if (!drawn) state.SkipWithError(error.c_str());
   state.counters["frame_vs_osmesa"] = t.Ratio();
-  state.counters["allocations"] = t.ExtraAllocationsPerFrame();
+  t.ReportAllocations(state, true);
   state.counters["faces"] = faces;
 }
 BENCHMARK(BM_ContentFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,8 +1,8 @@
 // An empty frame of the render engine on a 1024 x 768 offscreen window (Restore,
 // ClearRender, BeginRender, EndRender, GetDC, one line of text, ReleaseDC, Blit) against
 // raw OSMesa clearing, finishing and copying a frame of the same size. Counters:
-// frame_vs_osmesa (time ratio) and allocations: those of the engine's timed frames beyond
-// the ones OSMesa itself makes for the reference's frames.
+// frame_vs_osmesa (time ratio), allocations (our code's in the engine's timed frames),
+// osmesa_allocations and reference_osmesa_allocations (Mesa's own in each side's frames).
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
@@ -86,7 +86,7 @@ void BM_EmptyFrame(benchmark::State& state) {
   const AlternatingFrames t = TimeAlternating(
       state, [&] { benchmark::DoNotOptimize(engine.Frame()); }, [&] { benchmark::DoNotOptimize(reference.Frame()); });
   state.counters["frame_vs_osmesa"] = t.Ratio();
-  state.counters["allocations"] = t.ExtraAllocations();
+  t.ReportAllocations(state, false);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
