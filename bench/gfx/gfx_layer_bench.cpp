@@ -5,10 +5,6 @@
 // max_channel_diff (between both pictures), allocations (our code's in the layer's timed
 // frames), osmesa_allocations and reference_osmesa_allocations (Mesa's own in the layer's
 // and in the reference's frames: llvmpipe allocates for every frame it draws).
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +16,7 @@
 
 #include "common/alternating_frames.h"
 #include "common/dx6_reference.h"
+#include "common/osmesa_reference.h"
 #include "platform/gfx/d3d.h"
 #include "platform/gfx/gfx_image.h"
 #include "platform/gfx/gfx_world.h"
@@ -103,8 +100,6 @@ D3DCOLORVALUE Value(const dx6ref::Color& c) {
   return {float(c.r), float(c.g), float(c.b), float(c.a)};
 }
 
-std::uint32_t Byte(double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-
 // The engine's projection and the viewport's mapping onto the whole 640 x 480 target.
 D3DMATRIX Projection() {
   const float c = float(std::cos(kFov / 2) / std::sin(kFov / 2)), q = float(1 / (1 - kNear / kFar));
@@ -176,7 +171,7 @@ struct Layer {
     D3DMATERIALHANDLE handle = 0;
     material->GetHandle(device, &handle);
     device->SetLightState(D3DLIGHTSTATE_MATERIAL, handle);
-    device->SetLightState(D3DLIGHTSTATE_AMBIENT, (Byte(kAmbient.r) << 16) | (Byte(kAmbient.g) << 8) | Byte(kAmbient.b));
+    device->SetLightState(D3DLIGHTSTATE_AMBIENT, RgbBytes(kAmbient));
     for (const dx6ref::Light& l : Lights()) {
       IDirect3DLight* light = nullptr;
       d3d->CreateLight(&light, nullptr);
@@ -231,101 +226,27 @@ struct Layer {
 
 // The reference: OSMesa drawing the pre-lit grid from buffer objects.
 struct Reference {
-  OSMesaContext context = nullptr;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight);
-  std::vector<GLuint> vertexBuffers, indexBuffers;
-  std::vector<GLsizei> counts;
-  GLuint texture = 0;
-
-  struct LitVertex {
-    float x, y, z;
-    std::uint32_t diffuse, specular;
-    float u, v;
-  };
+  OsmesaReference osmesa{kWidth, kHeight};
 
   bool Build(const Grid& grid, const std::vector<std::uint32_t>& texels) {
-    context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) return false;
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
-    glViewport(0, 0, kWidth, kHeight);
-    // World to OpenGL clip space: the projection, then the viewport's clip volume (x -1..1,
-    // y -0.75..0.75) onto the target, top row first.
-    D3DMATRIX toGl{};
-    toGl._11 = 1;
-    toGl._22 = 1 / 0.75f;
-    toGl._33 = 2;
-    toGl._43 = -1;
-    toGl._44 = 1;
-    D3DMATRIX p = Projection(), m{};
-    const float* a = &p._11;
-    const float* b = &toGl._11;
-    float out[16];
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) out[i * 4 + j] = a[i * 4] * b[j] + a[i * 4 + 1] * b[4 + j] + a[i * 4 + 2] * b[8 + j] + a[i * 4 + 3] * b[12 + j];
-    std::memcpy(&m, out, sizeof m);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(out);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glEnable(GL_COLOR_SUM);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSide, kTextureSide, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_TEXTURE_2D);
+    if (!osmesa.Create()) return false;
+    osmesa.SetUpScene(Projection());
+    const GLuint texture = osmesa.AddTexture(kTextureSide, GL_BGRA, texels.data());
     const dx6ref::Material material = Material();
     const std::vector<dx6ref::Light> lights = Lights();
     for (size_t band = 0; band < grid.vertices.size(); ++band) {
-      std::vector<LitVertex> lit;
-      for (const Vertex& v : grid.vertices[band]) {
-        const auto c = dx6ref::LightVertex({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}, {0, 0, 0}, material, kAmbient, lights, true);
-        lit.push_back({v.x, v.y, v.z, (Byte(c.diffuse.a) << 24) | (Byte(c.diffuse.r) << 16) | (Byte(c.diffuse.g) << 8) | Byte(c.diffuse.b),
-                       (Byte(c.specular.r) << 16) | (Byte(c.specular.g) << 8) | Byte(c.specular.b), v.u, v.v});
-      }
-      GLuint buffers[2];
-      glGenBuffers(2, buffers);
-      glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lit.size() * sizeof(LitVertex)), lit.data(), GL_STATIC_DRAW);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(grid.indices[band].size() * 2), grid.indices[band].data(),
-                   GL_STATIC_DRAW);
-      vertexBuffers.push_back(buffers[0]);
-      indexBuffers.push_back(buffers[1]);
-      counts.push_back(GLsizei(grid.indices[band].size()));
+      std::vector<OsmesaReference::LitVertex> lit;
+      for (const Vertex& v : grid.vertices[band])
+        lit.push_back(
+            OsmesaReference::Lit({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}, v.u, v.v, {0, 0, 0}, material, kAmbient, lights));
+      osmesa.AddRun(lit, grid.indices[band].data(), grid.indices[band].size(), texture);
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    return glGetError() == GL_NO_ERROR;
+    return osmesa.Ready();
   }
 
   std::uint32_t Frame() {
-    OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (size_t band = 0; band < counts.size(); ++band) {
-      glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[band]);
-      glVertexPointer(3, GL_FLOAT, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, x)));
-      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, diffuse)));
-      glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(LitVertex),
-                              reinterpret_cast<void*>(offsetof(LitVertex, specular)));
-      glTexCoordPointer(2, GL_FLOAT, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, u)));
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[band]);
-      glDrawElements(GL_TRIANGLES, counts[band], GL_UNSIGNED_SHORT, nullptr);
-    }
-    glFinish();
-    return pixels[240 * kWidth + 320];
-  }
-
-  ~Reference() {
-    if (context) OSMesaDestroyContext(context);
+    osmesa.Frame(0, 0, 0);
+    return osmesa.pixels[240 * kWidth + 320];
   }
 };
 
@@ -351,10 +272,10 @@ void BM_GfxLayerGrid(benchmark::State& state) {
   reference.Frame();
   layer.Frame(grid);
   const gfx::Image picture = gfx::ReadSurfaceImage(layer.target);
-  const int diff = MaxChannelDiff(picture, reference.pixels);
+  const int diff = MaxChannelDiff(picture, reference.osmesa.pixels);
   if (const char* folder = std::getenv("VXQ_BENCH_PICTURES")) {
     // Both pictures for a person to compare.
-    gfx::Image referencePicture{kWidth, kHeight, reference.pixels};
+    gfx::Image referencePicture{kWidth, kHeight, reference.osmesa.pixels};
     gfx::SavePng(picture, std::string(folder) + "/layer_" + std::to_string(state.range(0)) + ".png");
     gfx::SavePng(referencePicture, std::string(folder) + "/osmesa_" + std::to_string(state.range(0)) + ".png");
   }

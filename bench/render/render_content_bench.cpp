@@ -7,10 +7,6 @@
 // allocations (our code's per frame), osmesa_allocations and reference_osmesa_allocations
 // (Mesa's own per frame of each side), faces (drawn per frame). The plug-in is loaded as the program loads it: the scene bridge
 // and the plug-in's content are separate modules (each has its own g_sceneResult).
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +22,7 @@
 #include "common/alternating_frames.h"
 #include "common/dx6_reference.h"
 #include "common/libjpeg_direct.h"
+#include "common/osmesa_reference.h"
 #include "common/photo_like_pixels.h"
 #include "common/payload.h"
 #include "common/temp_folder.h"
@@ -189,74 +186,18 @@ struct Engine {
   }
 };
 
-std::uint32_t Byte(double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-
-// a x b of two row-vector matrices.
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX out{};
-  const float* x = &a._11;
-  const float* y = &b._11;
-  float* o = &out._11;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      o[i * 4 + j] = x[i * 4] * y[j] + x[i * 4 + 1] * y[4 + j] + x[i * 4 + 2] * y[8 + j] + x[i * 4 + 3] * y[12 + j];
-  return out;
-}
-
 // OSMesa drawing the runs of the plug-in's meshes: the same vertices and corner order, lit
 // once beforehand as the device lights them, with each run's material's picture.
 struct Reference {
-  OSMesaContext context = nullptr;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight);
+  OsmesaReference osmesa{kWidth, kHeight};
   std::vector<std::uint32_t> window = std::vector<std::uint32_t>(kWidth * kHeight);
-  struct Draw {
-    GLuint vertices, indices, texture;
-    GLsizei count;
-  };
-  std::vector<Draw> draws;
-  std::vector<GLuint> textures;
-
-  struct LitVertex {
-    float x, y, z;
-    std::uint32_t diffuse, specular;
-    float u, v;
-  };
 
   bool Build(const CSceneStuff& content, const std::vector<std::vector<std::uint8_t>>& pictures) {
-    context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) return false;
-    OSMesaPixelStore(OSMESA_Y_UP, 0);
-    glViewport(0, 0, kWidth, kHeight);
-    // World to OpenGL clip space: the view and projection, then the viewport's clip volume
-    // (x -1..1, y -0.75..0.75) onto the target, top row first.
-    D3DMATRIX toGl{};
-    toGl._11 = 1;
-    toGl._22 = 1 / 0.75f;
-    toGl._33 = 2;
-    toGl._43 = -1;
-    toGl._44 = 1;
-    const D3DMATRIX clip = Multiply(Multiply(content.View(), content.Projection()), toGl);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&clip._11);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glEnable(GL_COLOR_SUM);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_TEXTURE_2D);
-    for (const std::vector<std::uint8_t>& rgb : pictures) {
-      GLuint texture = 0;
-      glGenTextures(1, &texture);
-      glBindTexture(GL_TEXTURE_2D, texture);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSide, kTextureSide, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      textures.push_back(texture);
-    }
+    if (!osmesa.Create()) return false;
+    osmesa.SetUpScene(OsmesaReference::Multiply(content.View(), content.Projection()));
+    std::vector<GLuint> textures;
+    for (const std::vector<std::uint8_t>& rgb : pictures)
+      textures.push_back(osmesa.AddTexture(kTextureSide, GL_RGB, rgb.data()));
     // Textured materials are drawn white, modulated by their picture.
     dx6ref::Material white;
     white.diffuse = white.ambient = {1, 1, 1, 1};
@@ -270,53 +211,21 @@ struct Reference {
     const dx6ref::Color ambient{0, 0, 0, 0};
     for (const auto& mesh : content.Meshes()) {
       for (const MeshRun& run : mesh->runs) {
-        std::vector<LitVertex> lit;
-        for (const MeshVertex& v : run.baseVertices) {
-          const auto c = dx6ref::LightVertex({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}, {0, -10, 0}, white, ambient, lights, true);
-          lit.push_back({v.x, v.y, v.z,
-                         0xFF000000u | (Byte(c.diffuse.r) << 16) | (Byte(c.diffuse.g) << 8) | Byte(c.diffuse.b),
-                         (Byte(c.specular.r) << 16) | (Byte(c.specular.g) << 8) | Byte(c.specular.b), v.u, v.v});
-        }
-        GLuint buffers[2];
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lit.size() * sizeof(LitVertex)), lit.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(run.triangleIndices.size() * 2), run.triangleIndices.data(),
-                     GL_STATIC_DRAW);
-        const GLuint texture = run.material < textures.size() ? textures[run.material] : 0;
-        draws.push_back({buffers[0], buffers[1], texture, GLsizei(run.triangleIndices.size())});
+        std::vector<OsmesaReference::LitVertex> lit;
+        for (const MeshVertex& v : run.baseVertices)
+          lit.push_back(OsmesaReference::Lit({v.x, v.y, v.z}, {v.nx, v.ny, v.nz}, v.u, v.v, {0, -10, 0}, white,
+                                             ambient, lights));
+        osmesa.AddRun(lit, run.triangleIndices.data(), run.triangleIndices.size(),
+                      run.material < textures.size() ? textures[run.material] : 0);
       }
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    return glGetError() == GL_NO_ERROR && !draws.empty();
+    return osmesa.Ready();
   }
 
   std::uint32_t Frame() {
-    OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
-    glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (const Draw& d : draws) {
-      glBindTexture(GL_TEXTURE_2D, d.texture);
-      glBindBuffer(GL_ARRAY_BUFFER, d.vertices);
-      glVertexPointer(3, GL_FLOAT, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, x)));
-      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, diffuse)));
-      glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(LitVertex),
-                              reinterpret_cast<void*>(offsetof(LitVertex, specular)));
-      glTexCoordPointer(2, GL_FLOAT, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, u)));
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indices);
-      glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_SHORT, nullptr);
-    }
-    glFinish();
-    std::memcpy(window.data(), pixels.data(), pixels.size() * sizeof(std::uint32_t));
+    osmesa.Frame(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f);
+    std::memcpy(window.data(), osmesa.pixels.data(), window.size() * sizeof(std::uint32_t));
     return window[kHeight / 2 * kWidth + kWidth / 2];
-  }
-
-  ~Reference() {
-    if (context) OSMesaDestroyContext(context);
   }
 };
 

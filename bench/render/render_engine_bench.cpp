@@ -3,8 +3,6 @@
 // raw OSMesa clearing, finishing and copying a frame of the same size. Counters:
 // frame_vs_osmesa (time ratio), allocations (our code's in the engine's timed frames),
 // osmesa_allocations and reference_osmesa_allocations (Mesa's own in each side's frames).
-#include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "Render/Direct3D/d3d_render.h"
 #include "common/alternating_frames.h"
+#include "common/osmesa_reference.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gfx_world.h"
 #include "platform/gfx/offscreen_windows.h"
@@ -51,31 +50,20 @@ struct Engine {
 };
 
 struct Reference {
-  OSMesaContext context = nullptr;
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight);
+  OsmesaReference osmesa{kWidth, kHeight};
   std::vector<std::uint32_t> window = std::vector<std::uint32_t>(kWidth * kHeight);
 
-  bool Build() {
-    context = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
-    return context && OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
-  }
   std::uint32_t Frame() {
-    OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
-    glClearColor(0x94 / 255.0f, 0x94 / 255.0f, 0x92 / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glFinish();
-    std::memcpy(window.data(), pixels.data(), pixels.size() * sizeof(std::uint32_t));
+    osmesa.Frame(0x94 / 255.0f, 0x94 / 255.0f, 0x92 / 255.0f);
+    std::memcpy(window.data(), osmesa.pixels.data(), window.size() * sizeof(std::uint32_t));
     return window[kWidth * kHeight / 2];
-  }
-  ~Reference() {
-    if (context) OSMesaDestroyContext(context);
   }
 };
 
 void BM_EmptyFrame(benchmark::State& state) {
   Engine engine;
   Reference reference;
-  if (!engine.Build() || !reference.Build()) {
+  if (!engine.Build() || !reference.osmesa.Create()) {
     state.SkipWithError("cannot create the engine or OSMesa");
     return;
   }
