@@ -11,6 +11,22 @@
 #include "imaging/image/image_buf.h"
 #include "jpeg_tiff_helpers.h"
 
+namespace {
+
+// A picture file's bytes with a TGA file's write time (the extension area's date and time,
+// six 16-bit fields) cleared, so two saves of one picture compare equal across a second.
+std::string WithoutWriteTime(std::string bytes) {
+  constexpr size_t kFooter = 26, kStampInExtension = 367, kStampBytes = 12;
+  if (bytes.size() < kFooter || bytes.compare(bytes.size() - kFooter + 8, 16, "TRUEVISION-XFILE") != 0) return bytes;
+  const auto* footer = reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - kFooter);
+  const size_t extension = footer[0] | footer[1] << 8 | footer[2] << 16 | size_t(footer[3]) << 24;
+  if (extension + kStampInExtension + kStampBytes <= bytes.size())
+    bytes.replace(extension + kStampInExtension, kStampBytes, kStampBytes, '\0');
+  return bytes;
+}
+
+}  // namespace
+
 TEST(ImageSaveWriteFault, EveryFormatKeepsTheOldFileOrWritesTheWholeNewOne) {
   TempFolder reference("vxq-image-reference-");
   TempFolder folder("vxq-image-save-");
@@ -22,13 +38,13 @@ TEST(ImageSaveWriteFault, EveryFormatKeepsTheOldFileOrWritesTheWholeNewOne) {
     TestImage image(indexed ? grey : colour);
     const std::string expected_path = reference.Path() + "/" + name;
     ASSERT_EQ(image.image.SaveToFile(expected_path.c_str()), 1);
-    const std::string expected = ReadBytes(expected_path);
+    const std::string expected = WithoutWriteTime(ReadBytes(expected_path));
     const std::string target = folder.Path() + "/" + name;
     ExpectSaveSurvivesWriteFaults({
         target,
         [&] { WriteBytes(target, "the old picture"); },
         [&] { return image.image.SaveToFile(target.c_str()) == 1; },
-        [&](const std::string& bytes) { return bytes == expected; },
+        [&](const std::string& bytes) { return WithoutWriteTime(bytes) == expected; },
     });
     std::filesystem::remove(target);
   }
