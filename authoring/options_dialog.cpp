@@ -1,23 +1,22 @@
 #include "authoring/options_dialog.h"
 
-#include <functional>
 #include <string>
 
-#include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/timer.h>
 
 #include "authoring/output_settings.h"
 #include "authoring/plugin_resources.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
+#include "platform/window_messages.h"
 
 namespace {
 
 constexpr const char* kSection = "Settings";
-constexpr int kRepeatTimer = 1001;
+constexpr std::uintptr_t kRepeatTimer = 1001;
 
 constexpr const char* kOutputFormats[] = {"  VXQ   JAVA", "  MOV  QTVR", "  JPEG JScript", "  AVI    Format"};
 constexpr const char* kAlternates[] = {"     <none>", "  Warning Text", "  JPEG Static", "  JPEG JScript"};
@@ -36,16 +35,6 @@ constexpr int kAlternateList = 1195;
 
 int Modulo4(int v) { return ((v % 4) + 4) % 4; }
 
-// A timer that runs a function when it fires.
-class CallbackTimer : public wxTimer {
- public:
-  explicit CallbackTimer(std::function<void()> fire) : fire_(std::move(fire)) {}
-  void Notify() override { fire_(); }
-
- private:
-  std::function<void()> fire_;
-};
-
 wxChoice* Choice(CDialog& dialog, int id) {
   CWnd* control = dialog.GetDlgItem(id);
   return control ? dynamic_cast<wxChoice*>(control->GetWxWindow()) : nullptr;
@@ -53,41 +42,34 @@ wxChoice* Choice(CDialog& dialog, int id) {
 
 }  // namespace
 
-CRepeatButton::CRepeatButton() : alive_(std::make_shared<bool>(true)) {}
+CRepeatButton::CRepeatButton() {
+  AddMessage(WM_LBUTTONDOWN, [this](WPARAM wParam, LPARAM lParam) {
+    pressed_ = true;
+    SetTimer(GetSafeHwnd(), kRepeatTimer, static_cast<std::uint32_t>(initialDelay));
+    return DefWindowProc(WM_LBUTTONDOWN, wParam, lParam);
+  });
+  AddMessage(WM_TIMER, [this](WPARAM id, LPARAM lParam) {
+    if (id != kRepeatTimer) return DefWindowProc(WM_TIMER, id, lParam);
+    // No tick while a step shows a box; a tick queued before the release steps no more.
+    KillTimer(GetSafeHwnd(), kRepeatTimer);
+    if (pressed_ && Step()) SetTimer(GetSafeHwnd(), kRepeatTimer, static_cast<std::uint32_t>(initialDelay / 5));
+    return LRESULT{0};
+  });
+  AddMessage(WM_LBUTTONUP, [this](WPARAM wParam, LPARAM lParam) {
+    // The timer stops before the last step, which may show a box.
+    KillTimer(GetSafeHwnd(), kRepeatTimer);
+    if (pressed_) {
+      pressed_ = false;
+      Step();
+    }
+    return DefWindowProc(WM_LBUTTONUP, wParam, lParam);
+  });
+}
 
-// The toolkit may delete the button after this object (a dialog's window goes after its
-// members): its handlers then find this object gone and do nothing.
-CRepeatButton::~CRepeatButton() { *alive_ = false; }
-
-void CRepeatButton::Attach(wxButton* button, COptionsDlg* dialog, CSpinEdit* spinOwner, float buttonStep) {
+void CRepeatButton::Prepare(CDialog* dialog, CSpinEdit* spinOwner, float buttonStep) {
   dialog_ = dialog;
   owner = spinOwner;
   step = buttonStep;
-  timer_ = std::make_unique<CallbackTimer>([this] {
-    if (Step()) timer_->StartOnce(static_cast<int>(initialDelay / 5));
-  });
-  timer_->SetOwner(nullptr, kRepeatTimer);
-  if (!button) return;
-  button->Bind(wxEVT_LEFT_DOWN, [this, alive = alive_](wxMouseEvent& event) {
-    event.Skip();
-    if (!*alive) return;
-    pressed_ = true;
-    timer_->StartOnce(static_cast<int>(initialDelay));
-  });
-  button->Bind(wxEVT_LEFT_UP, [this, alive = alive_](wxMouseEvent& event) {
-    event.Skip();
-    if (!*alive || !pressed_) return;
-    pressed_ = false;
-    timer_->Stop();
-    Step();
-  });
-  // No step may reach a dialog whose window is going.
-  button->Bind(wxEVT_DESTROY, [this, alive = alive_](wxWindowDestroyEvent& event) {
-    event.Skip();
-    if (!*alive) return;
-    pressed_ = false;
-    timer_->Stop();
-  });
 }
 
 bool CRepeatButton::Step() {
@@ -156,12 +138,16 @@ bool COptionsDlg::OnInitDialog() {
   }
   FillAlternates();
   for (CSpinEdit& field : fields) {
-    CWnd* down = GetDlgItem(field.downId);
-    CWnd* up = GetDlgItem(field.upId);
-    field.down.Attach(down ? dynamic_cast<wxButton*>(down->GetWxWindow()) : nullptr, this, &field, -1.0f);
-    field.up.Attach(up ? dynamic_cast<wxButton*>(up->GetWxWindow()) : nullptr, this, &field, 1.0f);
+    field.down.Prepare(this, &field, -1.0f);
+    field.up.Prepare(this, &field, 1.0f);
   }
+  // The exchange takes the buttons over; only then can they show their icons.
   UpdateData(false);
+  CResourceFile* resources = Resources();
+  for (CSpinEdit& field : fields) {
+    field.down.SetIcon(resources ? resources->Icon(kDownIcon) : nullptr);
+    field.up.SetIcon(resources ? resources->Icon(kUpIcon) : nullptr);
+  }
   EnableSizeFields();
   filling_ = false;
   return true;
@@ -172,7 +158,11 @@ void COptionsDlg::DoDataExchange(CDataExchange* dx) {
   const bool wasFilling = filling_;
   filling_ = filling_ || !dx->m_bSaveAndValidate;
   try {
-    for (CSpinEdit& field : fields) DDX_Text(dx, field.editId, field.value);
+    for (CSpinEdit& field : fields) {
+      DDX_Text(dx, field.editId, field.value);
+      DDX_Control(dx, field.downId, field.down);
+      DDX_Control(dx, field.upId, field.up);
+    }
     DDX_Check(dx, 1155, saveHtml);
     DDX_Check(dx, 1140, savePanel);
     DDX_Check(dx, 1157, autoBlend);

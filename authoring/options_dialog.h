@@ -5,23 +5,22 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <cstdint>
 
+#include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 
-class COptionsDlg;
 class CSpinEdit;
-class wxButton;
-class wxTimer;
 
-// A "<" or ">" button of a spin-edit field: one step when released, and while it is
-// held a step after the initial delay and then every fifth of it.
-class CRepeatButton {
+// A "<" or ">" button of a spin-edit field, taken over from the dialog's resource: one
+// step when released, and while it is held a step after the initial delay and then
+// every fifth of it (timer 1001 of the button).
+class CRepeatButton : public CButton {
  public:
   CRepeatButton();
-  ~CRepeatButton();
-  // Takes over the dialog's button; `step` is -1 for "<" and +1 for ">".
-  void Attach(wxButton* button, COptionsDlg* dialog, CSpinEdit* owner, float step);
+  // Joins the button to its field when the dialog opens; `step` is -1 for "<" and +1
+  // for ">". The steps read and show the fields through `dialog`.
+  void Prepare(CDialog* dialog, CSpinEdit* owner, float step);
 
   float initialDelay = 200.0f;  // milliseconds
   float step = 1.0f;
@@ -31,10 +30,8 @@ class CRepeatButton {
   // False when the fields could not be read (the repeat stops).
   bool Step();
 
-  COptionsDlg* dialog_ = nullptr;
-  std::unique_ptr<wxTimer> timer_;  // timer 1001
+  CDialog* dialog_ = nullptr;
   bool pressed_ = false;
-  std::shared_ptr<bool> alive_;  // false once this object is gone
 };
 
 // A number edited in an edit box between a "<" and a ">" button, kept in its range.
@@ -57,6 +54,9 @@ class CSpinEdit {
 class COptionsDlg : public CDialog {
  public:
   static constexpr unsigned kTemplate = 160;
+  // The icons of the "<" and ">" buttons in the plug-in's resources.
+  static constexpr unsigned kDownIcon = 179;
+  static constexpr unsigned kUpIcon = 180;
   enum Field { kScreenWidth, kScreenHeight, kImageResolution, kImageQuality, kMaximumZoom, kFieldCount };
 
   explicit COptionsDlg(CWnd* parent = nullptr);

@@ -13,6 +13,9 @@
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"
 #include "imaging/data_file.h"
+#include "platform/message_queue.h"
+#include "platform/virtual_keys.h"
+#include "platform/window_messages.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
@@ -296,9 +299,9 @@ void CVXQmain::OnButton(int id) {
     case kLoadVorlex: TraceMessage("OnFileOpen \n"); OnFileOpen(); break;
     case kOpenProject: TraceMessage("OnProjOpen \n"); OnProjOpen(); break;
     case kInsertPanorama: TraceMessage("OnPanorama \n"); OnPanorama(); break;
-    case kZoomIn: PostZoomKey(0x22); break;
+    case kZoomIn: PostZoomKey(VK_NEXT); break;
     case kZoomReset: ZoomReset(); break;
-    case kZoomOut: PostZoomKey(0x21); break;
+    case kZoomOut: PostZoomKey(VK_PRIOR); break;
     case kSaveObject: TraceMessage("OnFileSave \n"); OnFileSave(1); break;
     case kSaveProject: TraceMessage("OnProjSave \n"); OnProjSave(1); break;
     case kPreview: TraceMessage("OnPreview  \n"); OnPreview(); break;
@@ -317,8 +320,7 @@ void CVXQmain::ZoomReset() {
   RedrawView();
 }
 
-void CVXQmain::PostZoomKey(unsigned key) {
-  // The zoom keys reach the navigation through the user-interface thread's queue, which
-  // the window layer provides; without it (batch runs, tests) there is no view to zoom.
-  TraceMessage("CVXQmain: zoom key 0x%02X has no view\n", key);
+void CVXQmain::PostZoomKey(std::uint32_t key) {
+  // The program's view zooms on these keys as if the user had pressed them.
+  PostThreadMessage(WM_KEYDOWN, key, 0);
 }

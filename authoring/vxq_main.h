@@ -119,7 +119,8 @@ class CVXQmain final : public BusStream {
   void OnFinish(const std::string& phase);
   void ApplyHostWindow();
   void ZoomReset();
-  void PostZoomKey(unsigned key);
+  // Zoom In and Zoom Out: a Page Down or Page Up key-down to the user-interface thread.
+  void PostZoomKey(std::uint32_t key);
   // The end of a batch run: the status text, then ":MAIN.EXIT" with the delay and status.
   void EndBatch(const std::string& status, std::int32_t delay, std::int32_t exitStatus);
   // Moves a completed archive over its target; false (the target untouched) otherwise.

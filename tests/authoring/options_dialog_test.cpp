@@ -3,19 +3,24 @@
 // stores. Needs a display (label gui).
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "authoring/options_dialog.h"
 #include "authoring/output_settings.h"
 #include "authoring/plugin_resources.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "platform/scoped_test_home.h"
 #include "platform/ui/display.h"
 #include "platform/ui/key_mapping.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
 
 namespace {
@@ -63,7 +68,10 @@ class OptionsDialogTest : public testing::Test {
   }
   static void PumpFor(int ms) {
     const std::uint32_t end = TimeMs() + static_cast<std::uint32_t>(ms);
-    while (static_cast<std::int32_t>(end - TimeMs()) > 0) DispatchGuiEvents(5);
+    while (static_cast<std::int32_t>(end - TimeMs()) > 0) {
+      DispatchGuiEvents(5);
+      DispatchWindowMessages();
+    }
   }
 
   ScopedTestHome home;
@@ -178,6 +186,14 @@ TEST_F(OptionsDialogTest, RepeatButtonsStepOncePerClickAndRepeatWhileHeld) {
   g_settings.outputWidth = 1020;
   g_settings.jpegQuality = 50;
   auto dialog = Open();
+  // The dialog's "<" and ">" buttons are the fields' own, showing the plug-in's icons.
+  CSpinEdit& width = dialog->fields[COptionsDlg::kScreenWidth];
+  ASSERT_EQ(dialog->GetDlgItem(1175), &width.down);
+  ASSERT_EQ(dialog->GetDlgItem(1176), &width.up);
+  ASSERT_NE(PluginResources()->Icon(179), nullptr);
+  EXPECT_EQ(width.down.GetIcon(), PluginResources()->Icon(179));
+  EXPECT_EQ(width.up.GetIcon(), PluginResources()->Icon(180));
+  EXPECT_EQ(dialog->fields[COptionsDlg::kMaximumZoom].up.GetIcon(), PluginResources()->Icon(180));
   // A click steps once, on release.
   Mouse(*dialog, 1181, wxEVT_LEFT_DOWN);
   EXPECT_EQ(dialog->GetDlgItemText(1027), "50");
@@ -199,9 +215,61 @@ TEST_F(OptionsDialogTest, RepeatButtonsStepOncePerClickAndRepeatWhileHeld) {
   // The timer stopped with the release.
   PumpFor(200);
   EXPECT_EQ(std::stoi(dialog->GetDlgItemText(1025)), zoom);
+  // A tick already queued when the button is released steps no more.
+  Mouse(*dialog, 1182, wxEVT_LEFT_DOWN);
+  SleepMs(250);
+  MSG tick{};
+  ASSERT_TRUE(PeekUiMessage(tick, PM_NOREMOVE));
+  ASSERT_EQ(tick.message, WM_TIMER);
+  Mouse(*dialog, 1182, wxEVT_LEFT_UP);
+  PumpFor(200);
+  EXPECT_EQ(dialog->GetDlgItemText(1027), "50");
   dialog->OnOK();
   EXPECT_EQ(g_settings.outputWidth, 1024);
-  EXPECT_EQ(g_settings.jpegQuality, 49);
+  EXPECT_EQ(g_settings.jpegQuality, 50);
+}
+
+TEST_F(OptionsDialogTest, AFieldThatIsNoNumberStopsTheRepeatAfterOneBox) {
+  auto dialog = Open();
+  dialog->SetDlgItemText(1026, "abc");
+  std::vector<std::string> boxes;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back(box.text);
+    PumpFor(200);  // the box stays up a while, as a user's would
+    return IDOK;
+  });
+  Mouse(*dialog, 1180, wxEVT_LEFT_DOWN);
+  PumpFor(600);
+  Mouse(*dialog, 1180, wxEVT_LEFT_UP);
+  PumpFor(200);
+  SetMessageBoxHandler(previous);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number."});
+  EXPECT_EQ(dialog->GetDlgItemText(1026), "abc");
+}
+
+// The pointer held on ">" of the screen width while the dialog runs modally, as under
+// "Output Options": the steps come from the button's timer inside the modal loop.
+TEST_F(OptionsDialogTest, HoldingTheIconButtonOfTheModalDialogRunsTheWidthToItsMaximum) {
+  ASSERT_TRUE(EnsureGui("options dialog test"));
+  g_settings.outputWidth = 1020;
+  ResourceScope scope(PluginResources());
+  COptionsDlg dialog;
+  wxTimer release;
+  wxTimer end;
+  wxTheApp->CallAfter([&] {
+    const RECT rect = dialog.fields[COptionsDlg::kScreenWidth].up.GetWindowRect();
+    wxUIActionSimulator input;
+    input.MouseMove((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    input.MouseDown();
+    release.StartOnce(1000);
+  });
+  release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxUIActionSimulator().MouseUp();
+    end.StartOnce(200);
+  });
+  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.OnOK(); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(g_settings.outputWidth, 1024);
 }
 
 }  // namespace
