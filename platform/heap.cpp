@@ -61,6 +61,17 @@ void AdviseHeapGrowth() {
   if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
 }
 
+// Called after every allocation, so it must cost next to nothing: a block that ends
+// inside the stretch already advised cannot have moved the break, and only a block
+// reaching past it looks at the break again. A heap that shrank is seen by the first
+// block reaching past the old advice; until then the stretch it grew back into keeps
+// small pages (the advice is only a hint).
+void AdviseHeapGrowthPast(const void* block, std::size_t n) {
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + n;
+  if (end <= g_adviseFrom.load(std::memory_order_relaxed)) return;
+  AdviseHeapGrowth();
+}
+
 // A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
 // freed memory instead of handing it back at once (and faulting it in again), and serves
 // blocks below 64 MB (faces, pixels, a record file) from that memory rather than from
@@ -79,8 +90,8 @@ const bool g_heapTuned = [] {
 void* HeapAllocZeroed(std::size_t n) {
   if (TooLarge(n)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + n));
-  AdviseHeapGrowth();
   if (!header) return nullptr;
+  AdviseHeapGrowthPast(header, sizeof(BlockHeader) + n);
   header->size = n;
   if (n >= kLargeBlock) PreferLargePages(header + 1, n);
   return header + 1;
@@ -89,8 +100,8 @@ void* HeapAllocZeroed(std::size_t n) {
 void* HeapAllocUncleared(std::size_t n) {
   if (TooLarge(n)) return nullptr;
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + n));
-  AdviseHeapGrowth();
   if (!header) return nullptr;
+  AdviseHeapGrowthPast(header, sizeof(BlockHeader) + n);
   header->size = n;
   if (n >= kLargeBlock) PreferLargePages(header + 1, n);
   return header + 1;
@@ -101,8 +112,8 @@ void* HeapReallocZeroed(void* p, std::size_t n) {
   if (TooLarge(n)) return nullptr;
   const std::size_t old = HeaderOf(p)->size;
   auto* header = static_cast<BlockHeader*>(std::realloc(HeaderOf(p), sizeof(BlockHeader) + n));
-  AdviseHeapGrowth();
   if (!header) return nullptr;
+  AdviseHeapGrowthPast(header, sizeof(BlockHeader) + n);
   header->size = n;
   if (n > old) std::memset(reinterpret_cast<unsigned char*>(header + 1) + old, 0, n - old);
   return header + 1;
@@ -111,7 +122,6 @@ void* HeapReallocZeroed(void* p, std::size_t n) {
 void HeapFree(void* p) {
   if (!p) return;
   std::free(HeaderOf(p));
-  AdviseHeapGrowth();
 }
 
 std::size_t HeapBlockSize(const void* p) { return p ? HeaderOf(p)->size : 0; }

@@ -143,14 +143,19 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
   // Every vertex is written below, so the block is not cleared first.
   const std::uint16_t entry = ownTable_->AddUncleared(static_cast<std::uint32_t>(n), sizeof(vector3), kEntryVertices);
   if (entry == kNoIndex) return;
-  for (vector3& v : ownTable_->Records<vector3>(entry)) {
-    if (scaled) {
-      const float x = static_cast<float>(in.I16()) * scale;
-      const float y = static_cast<float>(in.I16()) * scale;
-      v = {x, y, static_cast<float>(in.I16()) * scale};
-    } else {
-      v = in.Vec3();
+  // The values are all there (checked above): they are taken straight from the payload's
+  // little-endian bytes.
+  const std::span<vector3> out = ownTable_->Records<vector3>(entry);
+  if (scaled) {
+    const std::span<const std::uint8_t> bytes = in.Bytes(out.size() * 3 * sizeof(std::int16_t));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      std::int16_t xyz[3];
+      std::memcpy(xyz, bytes.data() + i * sizeof xyz, sizeof xyz);
+      out[i] = {static_cast<float>(xyz[0]) * scale, static_cast<float>(xyz[1]) * scale,
+                static_cast<float>(xyz[2]) * scale};
     }
+  } else if (!out.empty()) {
+    std::memcpy(out.data(), in.Bytes(out.size_bytes()).data(), out.size_bytes());
   }
   obj.vertexEntry = entry;
   obj.vertexCount = static_cast<std::uint16_t>(n);
@@ -237,7 +242,7 @@ void CImpVXQ::ReadSmoothingGroups(object& obj, std::string_view name, PayloadRea
   const std::int32_t n = in.I32();
   if (!in.Holds(n, 1)) return RefuseCount(n, name, "NORMAL");
   const std::span<face> faces = FacesOf(*ownTable_, obj);
-  for (std::size_t j = 0; j < faces.size() && j < static_cast<std::size_t>(n); ++j) {
-    faces[j].smoothing = SmoothingWord(in.U8());
-  }
+  // The group bytes are all there (checked above); those of faces the object lacks are left.
+  const std::span<const std::uint8_t> groups = in.Bytes(std::min(faces.size(), static_cast<std::size_t>(n)));
+  for (std::size_t j = 0; j < groups.size(); ++j) faces[j].smoothing = SmoothingWord(groups[j]);
 }

@@ -1,8 +1,10 @@
 // Face planes and smoothing-group vertex normals of an object.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "platform/heap.h"
 #include "scene/importer/node_records.h"
@@ -23,10 +25,16 @@ int SmoothingGroup(const face& f) {
 
 float Dot(const vector3& a, const vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Unit length when the vector is not zero; a zero vector stays zero.
+// Unit length when the vector is not zero; a zero vector stays zero. The product of two
+// floats is exact in any wider type, so scaling in float gives the bits vector3::Scale
+// gives, without its call.
 vector3 Normalised(const vector3& v) {
-  if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) return v;
-  return v.Scale(1.0f / std::sqrt(Dot(v, v)));
+  // Zero (of either sign) in every component: no bit set but the signs.
+  const std::uint32_t magnitudes =
+      std::bit_cast<std::uint32_t>(v.x) | std::bit_cast<std::uint32_t>(v.y) | std::bit_cast<std::uint32_t>(v.z);
+  if ((magnitudes << 1) == 0) return v;
+  const float s = 1.0f / std::sqrt(Dot(v, v));
+  return {v.x * s, v.y * s, v.z * s};
 }
 
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
@@ -56,60 +64,58 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   return true;
 }
 
-// The vertex normals the object needs: at each vertex one per group met there and one
-// per unsmoothed face.
-std::uint32_t CountVertexNormals(const VertexFaceIndex& index, std::span<const face> faces) {
-  std::uint32_t total = 0;
-  for (std::int32_t v = 0; v < index.count; ++v) {
-    std::uint32_t seen = 0;
-    for (const std::int32_t at : index.FacesAt(v)) {
-      const int group = SmoothingGroup(faces[at]);
-      if (group == kUnsmoothed) {
-        ++total;
-      } else if (!(seen & (1u << group))) {
-        seen |= 1u << group;
-        ++total;
-      }
-    }
-  }
-  return total;
-}
-
-int CornerOf(const face& f, std::int32_t vertex) {
-  for (int k = 0; k < 3; ++k) {
-    if (f.vertex[k] == vertex) return k;
-  }
-  return 0;
-}
-
 // Gives every face corner its vertex normal, in order of creation, and sums the face
-// normals into them. Returns how many normals were created.
+// normals into `sums` (room for three per face), one per normal created; `created` says
+// how many. Returns the vertex normals the object needs: at each vertex one per group met
+// there and one per unsmoothed face corner, which is at least as many as were created.
 std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> faces,
-                                  std::span<const facenorm> planes, std::span<vector3> normals) {
-  std::uint32_t created = 0;
+                                  std::span<const facenorm> planes, const std::uint8_t* groups, vector3* sums,
+                                  std::uint32_t& created) {
+  std::uint32_t needed = 0;
+  std::uint32_t made = 0;
+  std::array<std::uint32_t, kUnsmoothed> groupNormal;
+  const std::uint32_t* starts = index.starts.data();
+  const std::int32_t* listed = index.faces.data();
+  const std::uint8_t* corners = index.corners.data();
   for (std::int32_t v = 0; v < index.count; ++v) {
-    std::array<std::uint16_t, kUnsmoothed> groupNormal;
-    groupNormal.fill(kNoIndex);
-    for (const std::int32_t at : index.FacesAt(v)) {
+    // A face is listed at v once per corner there, those entries side by side; each entry
+    // gives its corner the normal, the first of them sums the face in. A group's normal at
+    // v is made at its first face there, so one mask both counts the groups and makes
+    // their normals.
+    std::uint32_t seen = 0;
+    std::int32_t previous = -1;
+    for (std::uint32_t p = starts[v]; p < starts[v + 1]; ++p) {
+      const std::int32_t at = listed[p];
+      const bool repeated = at == previous;
+      previous = at;
       face& f = faces[at];
-      if (f.normal[CornerOf(f, v)] != kNoIndex) continue;
-      const int group = SmoothingGroup(f);
-      std::uint16_t n;
+      const int group = groups[at];
+      std::uint32_t n;
       if (group == kUnsmoothed) {
-        n = static_cast<std::uint16_t>(created++);
-        for (int k = 0; k < 3; ++k) f.normal[k] = n;
+        ++needed;
+        // Given at the face's first vertex, for all three corners.
+        if (f.normal[0] != kNoIndex) continue;
+        n = made++;
+        sums[n] = {0.0f, 0.0f, 0.0f};
+        f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(n);
       } else {
-        if (groupNormal[group] == kNoIndex) groupNormal[group] = static_cast<std::uint16_t>(created++);
-        n = groupNormal[group];
-        for (int k = 0; k < 3; ++k) {
-          if (f.vertex[k] == v) f.normal[k] = n;
+        const std::uint32_t bit = 1u << group;
+        if (!(seen & bit)) {
+          seen |= bit;
+          ++needed;
+          groupNormal[group] = made;
+          sums[made++] = {0.0f, 0.0f, 0.0f};
         }
+        n = groupNormal[group];
+        f.normal[corners[p]] = static_cast<std::uint16_t>(n);
+        if (repeated) continue;
       }
       const facenorm& plane = planes[at];
-      normals[n] = normals[n] + vector3{plane.nx, plane.ny, plane.nz};
+      sums[n] = sums[n] + vector3{plane.nx, plane.ny, plane.nz};
     }
   }
-  return created;
+  created = made;
+  return needed;
 }
 
 }  // namespace
@@ -117,7 +123,8 @@ std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> 
 int VertexFaceIndex::Build(CDskTbl& table, object& o) {
   Free();
   const std::span<face> all = FacesOf(table, o);
-  if (!TryResize(starts, std::size_t{o.vertexCount} + 1) || !TryResize(faces, all.size() * 3)) {
+  if (!TryResize(starts, std::size_t{o.vertexCount} + 1) || !TryResize(faces, all.size() * 3) ||
+      !TryResize(corners, all.size() * 3)) {
     Free();
     return 0;
   }
@@ -135,7 +142,11 @@ int VertexFaceIndex::Build(CDskTbl& table, object& o) {
   // face order, puts the later faces first.
   for (std::int32_t v = 0; v < count; ++v) starts[v + 1] += starts[v];
   for (std::size_t i = 0; i < all.size(); ++i) {
-    for (const std::uint16_t v : all[i].vertex) faces[--starts[v + 1]] = static_cast<std::int32_t>(i);
+    for (std::uint8_t k = 0; k < 3; ++k) {
+      const std::uint32_t at = --starts[all[i].vertex[k] + 1];
+      faces[at] = static_cast<std::int32_t>(i);
+      corners[at] = k;
+    }
   }
   // Filling moved every end back to its group's start: shift them into place.
   for (std::int32_t v = 0; v < count; ++v) starts[v] = starts[v + 1];
@@ -146,6 +157,7 @@ int VertexFaceIndex::Build(CDskTbl& table, object& o) {
 void VertexFaceIndex::Free() {
   starts.clear();
   faces.clear();
+  corners.clear();
   obj = nullptr;
   count = 0;
 }
@@ -157,10 +169,17 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   if (!BuildFaceNormals(table, obj, faces, vertices)) return 0;
   if (!index.Build(table, obj)) return 0;
 
-  const std::uint32_t needed = CountVertexNormals(index, faces);
+  index.groups.resize(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) index.groups[i] = static_cast<std::uint8_t>(SmoothingGroup(faces[i]));
+  if (index.sums.size() < faces.size() * 3) index.sums.resize(faces.size() * 3);
+  std::uint32_t created = 0;
+  const std::uint32_t needed = AssignVertexNormals(index, faces, table.Records<facenorm>(obj.faceNormEntry),
+                                                   index.groups.data(), index.sums.data(), created);
+  // Every normal is written below, so the block is not cleared first.
   const std::uint16_t entry =
-      needed > kMaxVertexNormals ? kNoIndex : table.Add(needed, sizeof(vector3), kEntryNormals);
+      needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
   if (entry == kNoIndex) {
+    for (face& f : faces) f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
     obj.normalCount = 0;
     obj.normalEntry = kNoIndex;
     index.Free();
@@ -169,10 +188,10 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   obj.normalCount = static_cast<std::uint16_t>(needed);
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
-  const std::uint32_t created =
-      AssignVertexNormals(index, faces, table.Records<facenorm>(obj.faceNormEntry), normals);
-  // A normal whose face normals cancel out has no direction and stays zero.
-  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(normals[n]);
+  // A normal whose face normals cancel out has no direction and stays zero; the normals
+  // counted but not made are zero.
+  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(index.sums[n]);
+  std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
   index.Free();
   return 1;
 }

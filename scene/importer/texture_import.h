@@ -44,6 +44,11 @@ class VertexFaceIndex {
   std::int32_t count = 0;             // the object's vertex count
   std::vector<std::uint32_t> starts;  // count + 1 positions into faces
   std::vector<std::int32_t> faces;    // three per face
+  std::vector<std::uint8_t> corners;  // beside each of faces: the corner at the vertex
+  // Scratch of BuildNormals, kept for the next object: the smoothing group of each face
+  // and the sums of the face normals met by each vertex normal (room for three a face).
+  std::vector<std::uint8_t> groups;
+  std::vector<vector3> sums;
 };
 
 // Computes an object's face normals and, following the smoothing groups of its faces,
