@@ -77,12 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   desc.dwWidth = width;
   desc.dwHeight = height;
   desc.ddpfPixelFormat = gfx::RgbFormat(bits);
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+  // The target and its Z-buffer in video memory, which losing the surfaces takes; the other
+  // surface in system memory, which it never takes.
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
   dd->CreateSurface(&desc, &target, nullptr);
   if (in.Byte() & 1) {
     DDSURFACEDESC2 zd = desc;
     zd.ddpfPixelFormat = gfx::ZFormat(16);
-    zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
+    zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
     if (dd->CreateSurface(&zd, &z, nullptr) == DD_OK) target->AddAttachedSurface(z);
   }
   DDSURFACEDESC2 od = desc;

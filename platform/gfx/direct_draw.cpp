@@ -193,8 +193,11 @@ HRESULT DirectDrawImpl::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4*
   const int bytesPerPixel = LayoutOf(shape.format).bytesPerPixel;
   if (bytesPerPixel == 0) return DDERR_INVALIDPIXELFORMAT;
   if (SurfaceBytes(shape.width, shape.height, bytesPerPixel) > kMaxSurfaceBytes) return DDERR_OUTOFMEMORY;
+  // Only what the caller places in video memory counts against the driver's video memory;
+  // the primary and its flipping chain are display memory, which is video memory too.
   const bool video = (caps & DDSCAPS_VIDEOMEMORY) != 0;
-  caps |= video ? DDSCAPS_LOCALVIDMEM : DDSCAPS_SYSTEMMEMORY;
+  if (caps & DDSCAPS_PRIMARYSURFACE) caps |= DDSCAPS_VIDEOMEMORY;
+  caps |= (caps & DDSCAPS_VIDEOMEMORY) ? DDSCAPS_LOCALVIDMEM : DDSCAPS_SYSTEMMEMORY;
 
   // The surface and the rest of a complex surface: back buffers or mip levels.
   std::vector<SurfaceImpl::Shape> members;

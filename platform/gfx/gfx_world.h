@@ -70,7 +70,8 @@ World DefaultWorld();
 void SetWorld(const World& world);
 World& CurrentWorld();
 
-// Marks every existing surface lost (as a mode switch by another program would).
+// Marks every existing surface in video memory lost, the primary among them, as a mode
+// switch by another program would; surfaces in system memory are never lost.
 void LoseAllSurfaces();
 
 // The texture formats a device offers, in enumeration order.

@@ -105,7 +105,9 @@ RECT Intersect(const RECT& a, const RECT& b) {
 }  // namespace
 
 void LoseAllSurfaces() {
-  for (SurfaceImpl* surface : LiveSurfaces()) surface->MarkLost();
+  for (SurfaceImpl* surface : LiveSurfaces()) {
+    if (surface->GetShape().caps.dwCaps & DDSCAPS_VIDEOMEMORY) surface->MarkLost();
+  }
 }
 
 // --- texture side ---------------------------------------------------------------------

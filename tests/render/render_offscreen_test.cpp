@@ -1,8 +1,9 @@
 // The render_offscreen tool, its images read back by ImageMagick. Without a scene every
 // pixel is the clear colour 0x949492 written as a raw pixel; with the judge scene (made by
 // data/make_judge.py) the blue background, the lit plain quad and the textured quad show.
-// The richer scenes (made by data/make_scenes.py) are compared with committed reference
-// images, whose pixels are checked against values derived with the CPU reference.
+// The richer scenes (made by data/make_scenes.py; the spot scene then given its cone and
+// saved as a binary 3D file by scene_to_3d) are compared with committed reference images,
+// whose pixels are checked against values derived with the CPU reference.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,7 +109,8 @@ TEST(RenderOffscreen, JudgeSceneIsWhatItsGeneratorWrites) {
 }
 
 TEST(RenderOffscreen, BadArgumentsAreRefused) {
-  for (const char* args : {"", "-bits 24 x.png", "-keys", "-morph M x.png", "-size 0x5 x.png", "-size 12 x.png", "no_such_scene.vxq x.png"}) {
+  for (const char* args : {"", "-bits 24 x.png", "-keys", "-morph M x.png", "-size 0x5 x.png", "-size 12 x.png",
+                           "no_such_scene.vxq x.png", "no_such_scene.3d x.png"}) {
     const std::string tool = std::string(VXQ_RENDER_OFFSCREEN) + " " + args + " 2>/dev/null";
     EXPECT_NE(std::system(tool.c_str()), 0) << args;
   }
@@ -152,15 +154,24 @@ const RichScene kRichScenes[] = {
     {"anim.vxq", "-play", "anim_play.png"},
     {"morph.vxq", "", "morph.png"},
     {"morph.vxq", "-morph M GOAL", "morph_goal.png"},
+    {"spot.3d", "", "spot.png"},
 };
+
+// The spot scene's cone, which only its binary 3D file carries.
+constexpr double kHotspot = 30, kFalloff = 60;
 
 std::string DataPath(const std::string& name) { return std::string(VXQ_RENDER_DATA) + "/" + name; }
 
 TEST(RenderOffscreen, RichScenesAreWhatTheirGeneratorWrites) {
   TempFolder folder("render_offscreen");
   ASSERT_EQ(std::system(("python3 '" + DataPath("make_scenes.py") + "' '" + folder.Path() + "'").c_str()), 0);
+  const std::string cone = "-cone " + std::to_string(kHotspot) + " " + std::to_string(kFalloff);
+  const std::string toBinary = std::string(VXQ_SCENE_TO_3D) + " " + cone + " '" + folder.Path() + "/spot.vxq' '" +
+                               folder.Path() + "/spot.3d'";
+  ASSERT_EQ(std::system(toBinary.c_str()), 0) << toBinary;
   for (const auto& [archive, member] : {std::pair{"lights.vxq", "main.xql"}, std::pair{"anim.vxq", "main.xql"},
-                                        std::pair{"anim.vxq", "anim.bmp"}, std::pair{"morph.vxq", "main.xql"}}) {
+                                        std::pair{"anim.vxq", "anim.bmp"}, std::pair{"morph.vxq", "main.xql"},
+                                        std::pair{"spot.vxq", "main.xql"}, std::pair{"spot.3d", ".3d"}}) {
     const std::string compare = std::string("cmp -s <(unzip -p '") + DataPath(archive) + "' " + member +
                                 ") <(unzip -p '" + folder.Path() + "/" + archive + "' " + member + ")";
     EXPECT_EQ(std::system(("bash -c \"" + compare + "\"").c_str()), 0) << archive << " " << member;
@@ -191,17 +202,29 @@ TEST(RenderOffscreen, RichScenesMatchTheirReferenceImages) {
   }
 }
 
-// The wall of lights.vxq at pixel (px, py) as the CPU reference lights it: the pixel centre
-// taken back onto the plane y = 0 (the camera at (0, -10, 0) along +y, fov 45, 160 x 120),
-// the grid triangle holding it lit at its corners by the two lamps with their ranges
-// (attenuation 0, end / (end - start)), mixed by the point's weights.
-dx6ref::Color WallAt(int px, int py) {
+// The wall of lights.vxq and spot.vxq at pixel (px, py) as the CPU reference lights it: the
+// pixel centre taken back onto the plane y = 0 (the camera at (0, -10, 0) along +y, fov 45,
+// 160 x 120), the grid triangle holding it (cells of `cell` units) lit at its corners by the
+// lamps, mixed by the point's weights.
+dx6ref::Color WallAt(int px, int py, const std::vector<dx6ref::Light>& lamps, double cell) {
   const double halfFov = 3.14159265358979 / 8;
   const double scale = 80 * std::cos(halfFov) / std::sin(halfFov) / 10;  // pixels per unit
-  const double x = (px + 0.5 - 80) / scale, z = (60 - (py + 0.5)) / scale;
+  const double x = (px + 0.5 - 80) / scale / cell, z = (60 - (py + 0.5)) / scale / cell;
   const double x0 = std::floor(x), z0 = std::floor(z), fx = x - x0, fz = z - z0;
   dx6ref::Material wall;
   wall.diffuse = {250 / 255.0, 200 / 255.0, 150 / 255.0, 1};
+  auto lit = [&](double cx, double cz) {
+    return dx6ref::LightVertex({cx * cell, 0, cz * cell}, {0, -1, 0}, {0, -10, 0}, wall, {}, lamps, false).diffuse;
+  };
+  // Cells split into (x0, z0), (x0 + 1, z0), (x0, z0 + 1) and the triangle beyond.
+  if (fx + fz <= 1) {
+    return dx6ref::Mix({1 - fx - fz, fx, fz}, lit(x0, z0), lit(x0 + 1, z0), lit(x0, z0 + 1));
+  }
+  return dx6ref::Mix({fx + fz - 1, 1 - fx, 1 - fz}, lit(x0 + 1, z0 + 1), lit(x0, z0 + 1), lit(x0 + 1, z0));
+}
+
+// The two white lamps of lights.vxq with their ranges (attenuation 0, end / (end - start)).
+dx6ref::Color RangedWallAt(int px, int py) {
   std::vector<dx6ref::Light> lamps(2);
   const dx6ref::Vec at[2] = {{-2, -1, 0}, {2, -1, 1}};
   const double start[2] = {0, 1}, end[2] = {3, 2};
@@ -212,14 +235,20 @@ dx6ref::Color WallAt(int px, int py) {
     lamps[i].attenuation0 = 0;
     lamps[i].attenuation1 = end[i] / (end[i] - start[i]);
   }
-  auto lit = [&](double cx, double cz) {
-    return dx6ref::LightVertex({cx, 0, cz}, {0, -1, 0}, {0, -10, 0}, wall, {}, lamps, false).diffuse;
-  };
-  // Cells split into (x0, z0), (x0 + 1, z0), (x0, z0 + 1) and the triangle beyond.
-  if (fx + fz <= 1) {
-    return dx6ref::Mix({1 - fx - fz, fx, fz}, lit(x0, z0), lit(x0 + 1, z0), lit(x0, z0 + 1));
-  }
-  return dx6ref::Mix({fx + fz - 1, 1 - fx, 1 - fz}, lit(x0 + 1, z0 + 1), lit(x0, z0 + 1), lit(x0 + 1, z0));
+  return WallAt(px, py, lamps, 1);
+}
+
+// The white spot lamp of spot.3d at (0, -3, 0) aimed at the wall's centre, unattenuated,
+// over cells of 0.25.
+dx6ref::Color SpotWallAt(int px, int py) {
+  dx6ref::Light spot;
+  spot.type = dx6ref::LightType::Spot;
+  spot.color = {1, 1, 1, 1};
+  spot.position = {0, -3, 0};
+  spot.direction = {0, 1, 0};
+  spot.theta = kHotspot * 3.14159265358979 / 180;
+  spot.phi = kFalloff * 3.14159265358979 / 180;
+  return WallAt(px, py, {spot}, 0.25);
 }
 
 Rgb Bytes(const dx6ref::Color& c) {
@@ -228,7 +257,8 @@ Rgb Bytes(const dx6ref::Color& c) {
 }
 
 // The committed references hold what their scenes must show, read by ImageMagick: the
-// background, lit and unlit wall, fog, the pictures of the two frames and the morphed mesh.
+// background, lit and unlit wall, fog, the pictures of the two frames, the morphed mesh and
+// the spot light's cones.
 TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
   // The far wall at depth 5010 keeps (10000 - 5010) / 9900 of its black under linear fog
   // from 100 to 10000 and takes the rest of the fog colour (200, 200, 200).
@@ -242,13 +272,13 @@ TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
   const Probe probes[] = {
       {"lights.png", 150, 2, {0, 0, 255}, "background"},
       {"lights.png", 2, 2, {0, 0, 0}, "far wall out of range"},
-      {"lights.png", 41, 60, Bytes(WallAt(41, 60)), "at the foot of NEAR"},
-      {"lights.png", 119, 41, Bytes(WallAt(119, 41)), "at the foot of SIDE"},
-      {"lights.png", 80, 60, Bytes(WallAt(80, 60)), "between the lamps"},
+      {"lights.png", 41, 60, Bytes(RangedWallAt(41, 60)), "at the foot of NEAR"},
+      {"lights.png", 119, 41, Bytes(RangedWallAt(119, 41)), "at the foot of SIDE"},
+      {"lights.png", 80, 60, Bytes(RangedWallAt(80, 60)), "between the lamps"},
       {"lights.png", 130, 92, {0, 0, 0}, "out of both ranges"},
       {"fog.png", 150, 2, {200, 200, 200}, "background in fog colour"},
       {"fog.png", 2, 2, {fogged, fogged, fogged}, "far wall half fogged"},
-      {"fog.png", 41, 60, Bytes(WallAt(41, 60)), "the near wall keeps its colour"},
+      {"fog.png", 41, 60, Bytes(RangedWallAt(41, 60)), "the near wall keeps its colour"},
       {"anim.png", 2, 2, {0, 0, 255}, "background"},
       {"anim.png", 80, 30, {255, 0, 0}, "still: the first picture"},
       {"anim.png", 80, 95, {255, 0, 0}, "still: the first picture"},
@@ -259,6 +289,12 @@ TEST(RenderOffscreen, ReferenceImagesHoldTheDerivedPixels) {
       {"morph.png", 118, 60, {0, 0, 255}, "GOAL hidden"},
       {"morph_goal.png", 41, 60, {0, 0, 255}, "M gone from where it was built"},
       {"morph_goal.png", 118, 60, {194, 97, 49}, "M in the shape of GOAL"},
+      // The wall 3 units from the spot: the hotspot reaches 0.80 units from its centre, the
+      // falloff 1.73.
+      {"spot.png", 150, 2, {0, 0, 255}, "background"},
+      {"spot.png", 80, 60, Bytes(SpotWallAt(80, 60)), "inside the hotspot, fully lit"},
+      {"spot.png", 104, 60, Bytes(SpotWallAt(104, 60)), "between the cones, partly lit"},
+      {"spot.png", 128, 60, {0, 0, 0}, "outside the falloff, unlit"},
   };
   EXPECT_EQ(fogged, 99);
   for (const Probe& p : probes) {

@@ -593,12 +593,18 @@ TEST_F(DeviceTest, RefusedInputAndLostTargets) {
   ASSERT_EQ(scene.device->GetTextureStageState(0, D3DTSS_ALPHAOP, &value), D3D_OK);
   EXPECT_EQ(value, D3DTOP_DISABLE);
 
+  // Losing the surfaces takes the HAL device's target in video memory, not the software
+  // device's in system memory.
+  Scene hal;
+  hal.Build(32, 64, 48, 16, IID_IDirect3DHALDevice);
   gfx::LoseAllSurfaces();
-  EXPECT_EQ(scene.device->BeginScene(), DDERR_SURFACELOST);
-  ASSERT_EQ(scene.target->Restore(), DD_OK);
-  ASSERT_EQ(scene.z->Restore(), DD_OK);
   EXPECT_EQ(scene.device->BeginScene(), D3D_OK);
   EXPECT_EQ(scene.device->EndScene(), D3D_OK);
+  EXPECT_EQ(hal.device->BeginScene(), DDERR_SURFACELOST);
+  ASSERT_EQ(hal.target->Restore(), DD_OK);
+  ASSERT_EQ(hal.z->Restore(), DD_OK);
+  EXPECT_EQ(hal.device->BeginScene(), D3D_OK);
+  EXPECT_EQ(hal.device->EndScene(), D3D_OK);
 }
 
 }  // namespace

@@ -286,27 +286,72 @@ TEST_F(DirectDrawTest, FullScreenFlippingChainShowsTheBackBufferAndRefusedModesF
   gfx::DestroyOffscreenWindow(window);
 }
 
-TEST_F(DirectDrawTest, LostSurfacesFailUntilRestoredAndComeBackFilledWithTheMarker) {
+// As when another program switches the display mode: what lies in video memory (the primary
+// among it) is lost until restored and comes back filled with the marker; surfaces in system
+// memory keep their pixels.
+TEST_F(DirectDrawTest, LosingSurfacesTakesVideoMemoryOnlyAndRestoreFillsTheMarker) {
   Ref<IDirectDraw4> dd;
   CreateDirectDraw(dd);
-  Ref<IDirectDrawSurface4> surface, other;
-  ASSERT_EQ(CreatePlainSurface(dd.get(), 4, 4, DDSCAPS_OFFSCREENPLAIN, nullptr, surface), DD_OK);
-  ASSERT_EQ(CreatePlainSurface(dd.get(), 4, 4, DDSCAPS_OFFSCREENPLAIN, nullptr, other), DD_OK);
-  Fill(surface.get(), 0x123456);
-  gfx::LoseAllSurfaces();
-  EXPECT_EQ(surface->IsLost(), DDERR_SURFACELOST);
-  DDSURFACEDESC2 d = Desc();
-  EXPECT_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
-  EXPECT_EQ(other->Blt(nullptr, surface.get(), nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
-  HDC dc = nullptr;
-  EXPECT_EQ(surface->GetDC(&dc), DDERR_SURFACELOST);
+  struct Case {
+    const char* what;
+    DWORD caps;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"plain in video memory", DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY, true},
+      {"plain in system memory", DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, false},
+      {"primary", DDSCAPS_PRIMARYSURFACE, true},
+      {"mip-mapped texture in video memory", DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX,
+       true},
+      {"texture in system memory", DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, false},
+  };
+  Ref<IDirectDrawSurface4> other;
+  ASSERT_EQ(CreatePlainSurface(dd.get(), 8, 8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, nullptr, other), DD_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ref<IDirectDrawSurface4> surface, level;
+    if (c.caps & DDSCAPS_PRIMARYSURFACE) {
+      DDSURFACEDESC2 d = Desc();
+      d.dwFlags = DDSD_CAPS;
+      d.ddsCaps.dwCaps = c.caps;
+      ASSERT_EQ(dd->CreateSurface(&d, surface.out(), nullptr), DD_OK);
+    } else {
+      ASSERT_EQ(CreatePlainSurface(dd.get(), 8, 8, c.caps, nullptr, surface), DD_OK);
+    }
+    DDSURFACEDESC2 d = Desc();
+    ASSERT_EQ(surface->GetSurfaceDesc(&d), DD_OK);
+    EXPECT_EQ((d.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY) != 0, c.lost) << "the memory the surface reports";
+    if (c.caps & DDSCAPS_MIPMAP) {
+      DDSCAPS2 mip{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
+      ASSERT_EQ(surface->GetAttachedSurface(&mip, level.out()), DD_OK);
+    }
+    Fill(surface.get(), 0x123456);
+    gfx::LoseAllSurfaces();
+    if (!c.lost) {
+      EXPECT_EQ(surface->IsLost(), DD_OK);
+      EXPECT_EQ(Pixel32(surface.get(), 1, 1), 0x123456u);
+      continue;
+    }
+    EXPECT_EQ(surface->IsLost(), DDERR_SURFACELOST);
+    if (level.get()) {
+      EXPECT_EQ(level->IsLost(), DDERR_SURFACELOST);
+    }
+    EXPECT_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+    EXPECT_EQ(other->Blt(nullptr, surface.get(), nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
+    HDC dc = nullptr;
+    EXPECT_EQ(surface->GetDC(&dc), DDERR_SURFACELOST);
 
-  gfx::CurrentWorld().faults.restoreWrongMode = true;
-  EXPECT_EQ(surface->Restore(), DDERR_WRONGMODE);
-  gfx::CurrentWorld().faults.restoreWrongMode = false;
-  ASSERT_EQ(surface->Restore(), DD_OK);
-  EXPECT_EQ(surface->IsLost(), DD_OK);
-  EXPECT_EQ(Pixel32(surface.get(), 1, 1), 0xA5A5A5A5u);
+    gfx::CurrentWorld().faults.restoreWrongMode = true;
+    EXPECT_EQ(surface->Restore(), DDERR_WRONGMODE);
+    gfx::CurrentWorld().faults.restoreWrongMode = false;
+    ASSERT_EQ(surface->Restore(), DD_OK);
+    EXPECT_EQ(surface->IsLost(), DD_OK);
+    if (level.get()) {
+      EXPECT_EQ(level->IsLost(), DD_OK) << "a texture brings back its mip levels";
+    }
+    EXPECT_EQ(Pixel32(surface.get(), 1, 1), 0xA5A5A5A5u);
+  }
+  EXPECT_EQ(other->IsLost(), DD_OK);
 }
 
 TEST_F(DirectDrawTest, BusyBlitsAndFailedCreationsAreReportedOnce) {

@@ -73,6 +73,7 @@ struct Scene {
   DWORD height = 0;
 
   // bits 16 or 32; zBits 0 (none), 16 or 24; the software RGB device unless another is named.
+  // The HAL device draws into video memory, any other device into system memory.
   void Build(DWORD bits, DWORD w, DWORD h, DWORD zBits, const GUID& deviceId = IID_IDirect3DRGBDevice) {
     width = w;
     height = h;
@@ -80,12 +81,12 @@ struct Scene {
     CreateDirectDraw(dd);
     ASSERT_EQ(dd->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(d3d.out())), S_OK);
     const DDPIXELFORMAT format = gfx::RgbFormat(bits);
-    ASSERT_EQ(CreatePlainSurface(dd.get(), w, h, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY,
-                                 &format, target),
+    const DWORD memory = deviceId == IID_IDirect3DHALDevice ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
+    ASSERT_EQ(CreatePlainSurface(dd.get(), w, h, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | memory, &format, target),
               DD_OK);
     if (zBits) {
       const DDPIXELFORMAT zFormat = gfx::ZFormat(zBits);
-      ASSERT_EQ(CreatePlainSurface(dd.get(), w, h, DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, &zFormat, z), DD_OK);
+      ASSERT_EQ(CreatePlainSurface(dd.get(), w, h, DDSCAPS_ZBUFFER | memory, &zFormat, z), DD_OK);
       ASSERT_EQ(target->AddAttachedSurface(z.get()), DD_OK);
     }
     ASSERT_EQ(d3d->CreateDevice(deviceId, target.get(), device.out(), nullptr), D3D_OK);

@@ -16,6 +16,11 @@ anim.vxq    the quad x -2..2, z -2..2 in the material FILM, whose picture anim.b
 morph.vxq   the judge's quad LEFT (x -3..-1, z -1..1, material RED (200, 100, 50), a lamp at
             the camera) as the mesh M, and the hidden mesh GOAL of the same shape at x 1..3:
             M morphed toward GOAL shows where the judge's RIGHT quad is, lit like LEFT.
+spot.vxq    the wall of lights.vxq in cells of 0.25 x 0.25, lit only by the white lamp SPOT
+            at (0, -3, 0) aimed at SPOT_TARGET, the wall's centre. Scene records carry no
+            cone, so this archive is the spot scene without one: scene_to_3d -cone 30 60
+            spot.vxq spot.3d gives SPOT its hotspot of 30 and falloff of 60 degrees and
+            saves the scene as the binary 3D file spot.3d, which is drawn.
 
 usage: make_scenes.py OUTDIR"""
 import os
@@ -46,9 +51,13 @@ def grid(x0, x1, z0, z1, material, y=0, cell=1):
 
 
 def scene(materials, lights, objects, material_records, frames=1, frame=0):
-    """lights: (name, (x, y, z), range start, range end); objects: (name, node records)."""
+    """lights: (name, (x, y, z), range start, range end[, (x, y, z) aimed at by the target
+    node name + '_TARGET']); objects: (name, node records)."""
     world = '<World>'
-    order = ['CAM', 'CAM_TARGET'] + [l[0] for l in lights] + [o[0] for o in objects]
+    order = ['CAM', 'CAM_TARGET']
+    for l in lights:
+        order += [l[0]] + ([l[0] + '_TARGET'] if len(l) > 4 else [])
+    order += [o[0] for o in objects]
     out = record('INFO.MATERIAL', names(*materials))
     out += record('INFO.LIGHT', names(*[l[0] for l in lights]))
     out += record('INFO.OBJECT', struct.pack('<h', len(objects)))
@@ -70,21 +79,34 @@ def scene(materials, lights, objects, material_records, frames=1, frame=0):
     out += node('CAM', 'CAMERA', world, sibling('CAM'), '',
                 [('TARGET', text('CAM_TARGET')), ('FOV', struct.pack('<f', 45)), ('LMAT', placed_at(0, -10, 0))])
     out += node('CAM_TARGET', 'TARGET', world, sibling('CAM_TARGET'), '', [('LMAT', placed_at(0, 0, 0))])
-    for name, at, start, end in lights:
+    for name, at, start, end, *aim in lights:
         ranged = [('RANGE', struct.pack('<2f', start, end))] if start < end else []
-        out += node(name, 'LIGHT', world, sibling(name), '', [('LMAT', placed_at(*at))] + ranged)
+        aimed = [('TARGET', text(name + '_TARGET'))] if aim else []
+        out += node(name, 'LIGHT', world, sibling(name), '', [('LMAT', placed_at(*at))] + aimed + ranged)
+        if aim:
+            target = name + '_TARGET'
+            out += node(target, 'TARGET', world, sibling(target), '', [('LMAT', placed_at(*aim[0]))])
     for name, mesh in objects:
         out += node(name, 'OBJECT', world, sibling(name), '', [('LMAT', placed_at(0, 0, 0))] + mesh)
     return out
 
 
-def lights_scene():
+def wall_material():
     wall = record('MATERIAL.WALL.DIFFUSE', colour(250, 200, 150))
     wall += record('MATERIAL.WALL.AMBIENT', colour(0, 0, 0))
     wall += record('MATERIAL.WALL.SPECULAR', colour(0, 0, 0))
+    return wall
+
+
+def lights_scene():
     return {'main.xql': scene(['WALL'], [('NEAR', (-2, -1, 0), 0, 3), ('SIDE', (2, -1, 1), 1, 2)],
                               [('WALL', grid(-3, 3, -2, 2, 0)), ('FAR', grid(-3000, 0, -2000, 2000, 0, 5000, 1000))],
-                              wall)}
+                              wall_material())}
+
+
+def spot_scene():
+    return {'main.xql': scene(['WALL'], [('SPOT', (0, -3, 0), 0, 0, (0, 0, 0))],
+                              [('WALL', grid(-3, 3, -2, 2, 0, cell=0.25))], wall_material())}
 
 
 def stacked_frames_bmp(size=32):
@@ -118,7 +140,8 @@ def morph_scene():
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for name, members in (('lights.vxq', lights_scene()), ('anim.vxq', anim_scene()), ('morph.vxq', morph_scene())):
+    for name, members in (('lights.vxq', lights_scene()), ('anim.vxq', anim_scene()), ('morph.vxq', morph_scene()),
+                          ('spot.vxq', spot_scene())):
         with zipfile.ZipFile(os.path.join(sys.argv[1], name), 'w', zipfile.ZIP_DEFLATED) as archive:
             for member, data in members.items():
                 archive.writestr(member, data)

@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
+#include "platform/path_names.h"
 #include "scene/bridge/scene_bridge.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/table/view_layouts.h"
@@ -14,6 +16,11 @@ namespace {
 
 constexpr int kGroup = 0;
 constexpr int kLoadCycles = 1000;
+
+bool IsBinary3dFile(const std::string& path) {
+  const std::string extension = AsciiUpperCase(SplitPathName(path).extension);
+  return extension == ".3D" || extension == ".2D";
+}
 
 std::string ResultText(const char* step, const CResult& result) {
   std::string text = std::string(step) + " failed (code " + std::to_string(result.code) + ")";
@@ -51,6 +58,16 @@ OffscreenScene::~OffscreenScene() {
 }
 
 bool OffscreenScene::Load(const std::string& path, std::string& error) {
+  if (IsBinary3dFile(path)) {
+    auto table = std::make_unique<CDskTbl>();
+    if (!table->Load(path.c_str(), nullptr)) {
+      error = "no scene was read from " + path;
+      return false;
+    }
+    binaryTable_ = std::move(table);
+    table_ = binaryTable_.get();
+    return true;
+  }
   bus_->writePath(":FILE.LOAD");
   bus_->putString(path.c_str());
   for (int i = 0; i < kLoadCycles && !document_->table; ++i) {
@@ -58,12 +75,13 @@ bool OffscreenScene::Load(const std::string& path, std::string& error) {
     bus_->handleCycle();
   }
   bus_->handleMessage();
-  if (!document_->table) error = "no scene was loaded from " + path;
-  return document_->table != nullptr;
+  table_ = document_->table.get();
+  if (!table_) error = "no scene was loaded from " + path;
+  return table_ != nullptr;
 }
 
 bool OffscreenScene::Init(IRender* render, std::string& error) {
-  CDskTbl* table = document_->table.get();
+  CDskTbl* table = table_;
   render->InitGroup(kGroup, table);  // a group already set up is fine
   EnsureDefaultViewItem(g_viewItems);
   const CFRect whole{0, 0, 1, 1};

@@ -1,4 +1,5 @@
-// A scene file loaded through the FILE stream and the importer on a bus of its own, and
+// A scene file loaded as the program opens it: a binary 3D file (".3d", ".2d") read into a
+// table, any other scene through the FILE stream and the importer on a bus of its own; then
 // drawn by a renderer into group 0 as a 3D port covering the whole view sets it up.
 #pragma once
 
@@ -7,6 +8,7 @@
 
 #include "bus/vxq_manager.h"
 #include "scene/importer/imp_vxq.h"
+#include "vxq/dsk_table.h"
 #include "vxq/render.h"
 
 class IScene;
@@ -16,8 +18,10 @@ class OffscreenScene {
   OffscreenScene();
   ~OffscreenScene();
 
-  // Loads `path`; false with `error` set when no table was announced.
+  // Loads `path`; false with `error` set when no table was read or announced.
   bool Load(const std::string& path, std::string& error);
+  // The loaded scene; null before a load succeeded.
+  CDskTbl* Table() const { return table_; }
   // Group 0, one viewport per view layout, then the scene on the renderer; false with
   // `error` set on failure.
   bool Init(IRender* render, std::string& error);
@@ -31,8 +35,10 @@ class OffscreenScene {
  private:
   class Document;
 
+  std::unique_ptr<CDskTbl> binaryTable_;  // a scene read from a binary 3D file
   std::unique_ptr<VXQManager> bus_;
   Document* document_ = nullptr;  // owned by the bus
+  CDskTbl* table_ = nullptr;
   IScene* scene_ = nullptr;       // owned by the bus
   IRender* render_ = nullptr;
 };
