@@ -27,8 +27,8 @@ struct ThreadQueue {
   bool quitRequested = false;
   int quitCode = 0;
   bool readerWaiting = false;  // the reader sleeps in GetMessage
-  // The thread that reads (the last one that did). Its own posts go straight into its
-  // batch without the lock.
+  // The reading thread (the last one that looked into the inbox). Its own posts go
+  // straight into its batch without the lock.
   std::atomic<std::thread::id> reader{};
   // The reader's batch, touched only by the reading thread: entries from `next` on wait,
   // in posting order, and every one of them was posted before anything in `inbox`, so
@@ -50,8 +50,8 @@ MSG QuitMessage(int exitCode) {
   return msg;
 }
 
-// Reader, lock held: the calling thread becomes the reader. It registers when it
-// looks into the inbox, so a thread that takes over reading does so before it reads anything.
+// Reader, lock held: the calling thread becomes the reader. A thread that takes over
+// reading finds the batch empty and so registers before it reads anything.
 void NoteReader(ThreadQueue& queue) {
   queue.reader.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
