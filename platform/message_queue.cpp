@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -15,26 +14,34 @@ namespace {
 // cut off, so a reader that keeps posting to itself while messages wait stays bounded.
 constexpr std::size_t kCompactAfter = 1024;
 
-struct ThreadQueue {
-  std::mutex lock;
-  std::condition_variable posted;
-  // Posted through the lock and not yet taken by the reader. Vectors keep their capacity
-  // as they are swapped back and forth, so a steady stream of posts allocates nothing.
-  std::vector<MSG> inbox;
+// A thread's mark: one byte per thread whose address tells the threads apart. Reading it
+// costs an offset from the thread register, where asking for the thread's id is a call.
+[[gnu::tls_model("initial-exec")]] thread_local char tThreadMark;
+
+const void* ThisThread() { return &tThreadMark; }
+
+// The fields every read and every post of the reader touch come first, in one cache line.
+struct alignas(64) ThreadQueue {
+  // The reading thread (the last one that looked into the inbox). Its own posts go
+  // straight into its batch without the lock.
+  std::atomic<const void*> reader{nullptr};
   // Whether `inbox` holds messages; changed only under the lock, read by the reader's own
   // posts without it.
   std::atomic<bool> inboxFilled{false};
-  bool quitRequested = false;
-  int quitCode = 0;
-  bool readerWaiting = false;  // the reader sleeps in GetMessage
-  // The reading thread (the last one that looked into the inbox). Its own posts go
-  // straight into its batch without the lock.
-  std::atomic<std::thread::id> reader{};
   // The reader's batch, touched only by the reading thread: entries from `next` on wait,
   // in posting order, and every one of them was posted before anything in `inbox`, so
   // reading the batch first keeps the order. Emptied as soon as all of it has been read.
   std::vector<MSG> batch;
   std::size_t next = 0;
+
+  std::mutex lock;
+  std::condition_variable posted;
+  // Posted through the lock and not yet taken by the reader. Vectors keep their capacity
+  // as they are swapped back and forth, so a steady stream of posts allocates nothing.
+  std::vector<MSG> inbox;
+  bool quitRequested = false;
+  int quitCode = 0;
+  bool readerWaiting = false;  // the reader sleeps in GetMessage
 };
 
 ThreadQueue& Queue() {
@@ -53,7 +60,7 @@ MSG QuitMessage(int exitCode) {
 // Reader, lock held: the calling thread becomes the reader. A thread that takes over
 // reading finds the batch empty and so registers before it reads anything.
 void NoteReader(ThreadQueue& queue) {
-  queue.reader.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  queue.reader.store(ThisThread(), std::memory_order_relaxed);
 }
 
 bool BatchEmpty(const ThreadQueue& queue) { return queue.next == queue.batch.size(); }
@@ -88,7 +95,7 @@ void AppendOwnPost(ThreadQueue& queue, const MSG& msg) {
 }
 
 void Post(ThreadQueue& queue, const MSG& msg) {
-  if (queue.reader.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+  if (queue.reader.load(std::memory_order_relaxed) == ThisThread()) {
     // The reader's own post: anything another thread posted before it is in the inbox
     // (the flag tells without the lock) and goes into the batch first.
     if (queue.inboxFilled.load(std::memory_order_acquire)) {
