@@ -1,11 +1,13 @@
 // Posting and pumping 100,000 messages through the UI-thread queue (the window layer's
 // reads, timers checked on each), against a plain deque of the same records in the same
-// run. The ratio is reported as the counter queue_vs_deque (at most 2 is the aim).
+// run: made as PostThreadMessage makes them, time stamp included, pushed, then popped. The
+// ratio is reported as the counter queue_vs_deque (at most 2 is the aim).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/ui/message_loop.h"
 
 namespace {
@@ -27,6 +29,7 @@ void BM_PostAndPump(benchmark::State& state) {
       MSG record{};
       record.message = WM_USER;
       record.wParam = static_cast<WPARAM>(i);
+      record.time = TickMs();
       plain.push_back(record);
     }
     while (!plain.empty()) {

@@ -45,7 +45,6 @@ class TraceLog : public wxLog {
 };
 
 struct GuiState {
-  bool started = false;
   wxGUIEventLoop* loop = nullptr;
 };
 
@@ -55,6 +54,8 @@ GuiState& State() {
 }
 
 }  // namespace
+
+bool display_detail::toolkitRunning = false;
 
 bool DisplayAvailable() {
   if (GuiStarted()) return true;
@@ -67,8 +68,7 @@ bool DisplayAvailable() {
 }
 
 bool EnsureGui(const char* purpose) {
-  GuiState& state = State();
-  if (state.started) return true;
+  if (GuiStarted()) return true;
   if (!DisplayAvailable()) {
     UiTrace(std::string("No display: ") + purpose + " refused");
     return false;
@@ -83,6 +83,7 @@ bool EnsureGui(const char* purpose) {
     return false;
   }
   delete wxLog::SetActiveTarget(new TraceLog);
+  GuiState& state = State();
   state.loop = new wxGUIEventLoop;
   wxEventLoopBase::SetActive(state.loop);
   // Idle and update events only for windows that ask: the layer runs its own update route.
@@ -90,15 +91,13 @@ bool EnsureGui(const char* purpose) {
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   wxInitAllImageHandlers();
   wxXmlResource::Get()->InitAllHandlers();
-  state.started = true;
+  display_detail::toolkitRunning = true;
   return true;
 }
 
-bool GuiStarted() { return State().started; }
-
 void ShutdownGui() {
+  if (!GuiStarted()) return;
   GuiState& state = State();
-  if (!state.started) return;
   wxTheApp->ProcessPendingEvents();
   static_cast<LayerApp*>(wxTheApp)->DeleteDestroyedWindows();
   wxEventLoopBase::SetActive(nullptr);
@@ -106,12 +105,12 @@ void ShutdownGui() {
   state.loop = nullptr;
   wxTheApp->OnExit();
   wxEntryCleanup();
-  state.started = false;
+  display_detail::toolkitRunning = false;
 }
 
 void DispatchGuiEvents(int timeoutMs) {
+  if (!GuiStarted()) return;
   GuiState& state = State();
-  if (!state.started) return;
   bool dispatched = false;
   while (state.loop->Pending()) {
     state.loop->Dispatch();

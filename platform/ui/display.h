@@ -11,8 +11,14 @@ bool DisplayAvailable();
 // line naming `purpose`), or when the toolkit fails to start.
 bool EnsureGui(const char* purpose);
 
+namespace display_detail {
+// Set while the toolkit runs. The queue's reads ask on every message, so the answer is a
+// flag read inline rather than a call.
+extern bool toolkitRunning;
+}  // namespace display_detail
+
 // True once the toolkit runs.
-bool GuiStarted();
+inline bool GuiStarted() { return display_detail::toolkitRunning; }
 
 // Ends the toolkit (at process exit, after every window is gone).
 void ShutdownGui();

@@ -49,7 +49,7 @@ std::int16_t GetKeyState(int virtualKey) {
   return State().keysAsRead[virtualKey] ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
-void NoteMessageTaken(const MSG& msg) {
+void NoteInputTaken(const MSG& msg) {
   auto& keys = State().keysAsRead;
   const auto key = [&](std::size_t vk, bool down) {
     if (vk < keys.size()) keys[vk] = down;

@@ -15,8 +15,16 @@ void SetAsyncKeyState(int virtualKey, bool down);
 // 0x8000 while the key or button was down as of the input message read last from the
 // queue (the state accelerators and key handlers see), else 0.
 std::int16_t GetKeyState(int virtualKey);
-// The loop calls this for every message it takes out of the queue.
-void NoteMessageTaken(const MSG& msg);
+// Records the keys and buttons of a key or mouse message taken out of the queue.
+void NoteInputTaken(const MSG& msg);
+// The loop calls this for every message it takes out of the queue; only key and mouse
+// messages change the state, and the others stop here at the cost of a compare.
+inline void NoteMessageTaken(const MSG& msg) {
+  if ((msg.message >= WM_KEYDOWN && msg.message <= WM_SYSKEYUP) ||
+      (msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONDBLCLK)) {
+    NoteInputTaken(msg);
+  }
+}
 
 // The window that receives all mouse input, null when none.
 HWND SetCapture(HWND hwnd);  // returns the previous capture

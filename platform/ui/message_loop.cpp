@@ -67,7 +67,7 @@ int MsUntilNextTimer() {
 }  // namespace
 
 bool PeekUiMessage(MSG& msg, unsigned removeFlags) {
-  DispatchGuiEvents();
+  if (GuiStarted()) DispatchGuiEvents();
   // Timers only when nothing else waits, as their WM_TIMER has the lowest priority.
   if (!PeekMessage(msg, removeFlags) && (!PostDueTimer() || !PeekMessage(msg, removeFlags))) {
     return false;

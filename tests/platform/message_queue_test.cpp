@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -160,6 +162,84 @@ TEST_F(MessageQueueTest, GetWaitsForPostsFromOtherThreadsAndLosesNone) {
     ASSERT_LT(t, 4);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(next[t])) << "one poster's messages keep their order";
     ++next[t];
+  }
+  for (auto& poster : posters) poster.join();
+  EXPECT_FALSE(PeekMessage(msg, PM_NOREMOVE));
+}
+
+TEST_F(MessageQueueTest, AReaderPostingBehindAWaitingBacklogReadsEverythingInOrder) {
+  // The reader keeps 3000 messages waiting while it posts one per read; every 499th post
+  // comes from another thread (finished before the reader goes on).
+  constexpr WPARAM kBacklog = 3000;
+  constexpr WPARAM kTotal = 12000;
+  WPARAM posted = 0;
+  for (; posted < kBacklog; ++posted) PostThreadMessage(WM_USER, posted, 0);
+  MSG msg{};
+  for (WPARAM expected = 0; expected < kTotal; ++expected) {
+    ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));
+    ASSERT_EQ(msg.wParam, expected);
+    if (posted == kTotal) continue;
+    if (posted % 499 == 0) {
+      std::thread([posted] { PostThreadMessage(WM_USER, posted, 0); }).join();
+    } else {
+      PostThreadMessage(WM_USER, posted, 0);
+    }
+    ++posted;
+  }
+  EXPECT_FALSE(PeekMessage(msg, PM_NOREMOVE));
+}
+
+TEST_F(MessageQueueTest, TheReadersOwnPostsComeAfterEverythingPostedBeforeThem) {
+  // Four threads post while the reader, each time it has read all that waits, waits for a
+  // further message of theirs and then posts one of its own. Before each own post it notes
+  // how many messages each poster has finished; those must all be read before that post.
+  constexpr int kPosters = 4;
+  constexpr int kPerThread = 2000;
+  std::array<std::atomic<int>, kPosters> finished{};
+  std::atomic<bool> start{false};
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kPosters; ++t) {
+    posters.emplace_back([t, &finished, &start] {
+      while (!start.load()) std::this_thread::yield();
+      for (int i = 0; i < kPerThread; ++i) {
+        PostThreadMessage(WM_USER + t, static_cast<WPARAM>(i), 0);
+        finished[t].store(i + 1, std::memory_order_release);
+        std::this_thread::yield();  // keeps the posters busy while the reader works
+      }
+    });
+  }
+  start.store(true);
+  const auto finishedByPosters = [&finished] {
+    int sum = 0;
+    for (const auto& count : finished) sum += count.load(std::memory_order_acquire);
+    return sum;
+  };
+  std::vector<std::array<int, kPosters>> finishedBeforeOwnPost;
+  std::array<int, kPosters + 1> read{};
+  int readInAll = 0;
+  MSG msg{};
+  while (readInAll < (kPosters + 1) * kPerThread) {
+    while (PeekMessage(msg, PM_REMOVE)) {
+      const auto from = static_cast<std::size_t>(msg.message - WM_USER);
+      ASSERT_LE(from, static_cast<std::size_t>(kPosters));
+      ASSERT_EQ(msg.wParam, static_cast<WPARAM>(read[from])) << "one poster's messages keep their order";
+      ++read[from];
+      ++readInAll;
+      if (from < kPosters) continue;
+      for (int t = 0; t < kPosters; ++t) {
+        ASSERT_GE(read[t], finishedBeforeOwnPost[msg.wParam][t]) << "own post " << msg.wParam << " overtook poster " << t;
+      }
+    }
+    const int ownPosted = static_cast<int>(finishedBeforeOwnPost.size());
+    if (ownPosted == kPerThread) continue;
+    const int readFromPosters = readInAll - ownPosted;
+    while (finishedByPosters() == readFromPosters && readFromPosters < kPosters * kPerThread) {
+      std::this_thread::yield();
+    }
+    std::array<int, kPosters> before{};
+    for (int t = 0; t < kPosters; ++t) before[t] = finished[t].load(std::memory_order_acquire);
+    finishedBeforeOwnPost.push_back(before);
+    PostThreadMessage(WM_USER + kPosters, static_cast<WPARAM>(ownPosted), 0);
   }
   for (auto& poster : posters) poster.join();
   EXPECT_FALSE(PeekMessage(msg, PM_NOREMOVE));
