@@ -182,7 +182,11 @@ void CWinApp::UpdateRecentFileMenu(CCmdUI* ui) {
     return;
   }
   for (int i = 0; i < m_pRecentFileList->GetCount(); ++i) {
-    const std::string text = "&" + std::to_string(i + 1) + " " + (*m_pRecentFileList)[i];
+    // Appended piece by piece: GCC 12 at -O3 falsely warns of overlapping copies in "&" + ...
+    std::string text = std::to_string(i + 1);
+    text.insert(text.begin(), '&');
+    text += ' ';
+    text += (*m_pRecentFileList)[i];
     if (i == 0) {
       ui->SetText(text);
       ui->Enable(true);
