@@ -1,5 +1,5 @@
 // Loading a series: reading the pictures' headers, checking that they belong together,
-// installing the records and building the preview; the chooser flow and "Object Info".
+// installing the records and building the preview; "Object Info".
 #include <cmath>
 #include <cstdio>
 
@@ -100,16 +100,6 @@ int CVXQmain::MeasureImages(ImageRecords& records) {
   g_vorlex.cameraDistance =
       static_cast<float>(g_vorlex.sceneSize / std::tan(kLensAngle / kDegreesPerRadian * 0.5));
   return 0;
-}
-
-int CVXQmain::OnFileNew() {
-  // The image chooser belongs to the window layer; a batch run never opens it.
-  if (g_vorlex.batch) {
-    TraceMessage("OnFileNew: no image chooser in a batch run\n");
-    return BUS_E_READ;
-  }
-  TraceMessage("OnFileNew: the image chooser is not available\n");
-  return BUS_E_EMPTY;
 }
 
 int CVXQmain::OnInfo() {
