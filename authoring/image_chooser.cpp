@@ -434,7 +434,8 @@ void CDlgImage::ShowPreviewBitmap() {
 void CDlgImage::MoveSlider(int position) {
   if (!slider_) return;
   slider_->SetValue(position);
-  currentIndex_ = SliderPosition() / std::max(1, units_);
+  const int count = static_cast<int>(images.records.size());
+  currentIndex_ = std::clamp(SliderPosition() / std::max(1, units_), 0, std::max(0, count - 1));
   DrawPreviewAt(SliderPosition());
   if (panoramaSteps_ == 0 && !images.records.empty()) {
     const ImageRecord& record = images.records[static_cast<std::size_t>(currentIndex_)];
@@ -443,7 +444,7 @@ void CDlgImage::MoveSlider(int position) {
     const int bits = record.fullPicture ? record.fullPicture->bytesPerPixel * 8 : 0;
     char text[256];
     std::snprintf(text, sizeof text, "%dx%dx%d Image %d/%d", width, height, bits, currentIndex_ + 1,
-                  static_cast<int>(images.records.size()));
+                  count);
     info_ = text;
     SetDlgItemText(kInfo, info_);
   }
@@ -506,25 +507,7 @@ void CDlgImage::ShowImageInfo() {
   AppendInfoLine(text, "Image Resolution       \t:  %s%dx%dx%d", prefix, width, height, picture->bytesPerPixel * 8);
   if (picture->exif) {
     CExifInfo exif(picture->exif);
-    static const struct {
-      const char* name;
-      const char* line;
-      bool unquote;
-    } kLines[] = {
-        {"Make", "Camera manufacturer     \t:  %s", true},
-        {"Model", "Camera model            \t:  %s", true},
-        {"Date", "Image date/time         \t:  %s", true},
-        {"FocusDistance", "Focus distance          \t:  %s", false},
-        {"ExposureTime", "Exposure time           \t:  %s", false},
-        {"FocalLength", "Focal length            \t:  %s", false},
-        {"Aperture", "Aperture                \t:  %s", false},
-        {"BrightnessValue", "Brightness              \t:  %s", false},
-        {"FlashUsed", "Flash used              \t:  %s", false},
-    };
-    for (const auto& line : kLines) {
-      const char* value = exif.GetValue(line.name);
-      if (value) AppendInfoLine(text, line.line, line.unquote ? WithoutQuotes(value).c_str() : value);
-    }
+    AppendCameraLines(text, exif, "\" ");
   }
   MyMessageBox(kBoxOk, "Image Info", "%s", text.c_str());
 }

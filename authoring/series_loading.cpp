@@ -122,28 +122,7 @@ int CVXQmain::OnInfo() {
     CImageBuf header;
     if (header.ReadHeaderOnly(images.front().path.c_str()) && header.exif) {
       CExifInfo exif(header.exif);
-      static const struct {
-        const char* name;
-        const char* line;
-        bool trim;
-      } kLines[] = {
-          {"Make", "Camera manufacturer     \t:  %s", true}, {"Model", "Camera model            \t:  %s", true},
-          {"Date", "Image date/time         \t:  %s", true}, {"FocusDistance", "Focus distance          \t:  %s", false},
-          {"ExposureTime", "Exposure time           \t:  %s", false},
-          {"FocalLength", "Focal length            \t:  %s", false}, {"Aperture", "Aperture                \t:  %s", false},
-          {"BrightnessValue", "Brightness              \t:  %s", false},
-          {"FlashUsed", "Flash used              \t:  %s", false},
-      };
-      for (const auto& line : kLines) {
-        const char* value = exif.GetValue(line.name);
-        if (!value) continue;
-        std::string shown = value;
-        if (line.trim) {
-          shown.erase(0, shown.find_first_not_of(' '));
-          shown.erase(shown.find_last_not_of(' ') + 1);
-        }
-        AppendInfoLine(text, line.line, shown.c_str());
-      }
+      AppendCameraLines(text, exif, " ");
     }
   } else {
     text = "      No object images is loaded     ";

@@ -122,6 +122,37 @@ TEST_F(ImageChooserTest, TheUserSeesThePicturesAndConfirmsTheSeriesOfASinglePict
   EXPECT_EQ(chooser.reverse, 1);
 }
 
+TEST_F(ImageChooserTest, APanoramaScrollsWithTheSliderAndIsTakenAlone) {
+  // Colours that change from left to right, so that scrolling shows.
+  for (const char* name : {"pano1.jpg", "pano2.jpg"}) {
+    std::string output;
+    ASSERT_EQ(RunCommand("convert -size 500x2000 gradient:red-blue -rotate 90 " + Quote(At(name)), &output), 0) << output;
+  }
+  ResourceScope scope(PluginResources());
+  CDlgImage chooser(true, "", root + "/", OFN_ALLOWMULTISELECT, "", "", nullptr);
+  SetFileChooserUser([&](CFileDialog& user) {
+    ASSERT_TRUE(user.UserSelect({"pano1.jpg"}));
+    EXPECT_EQ(chooser.InfoText(), "Panorama 2000x500x24");
+    EXPECT_EQ(chooser.SliderUnits(), kPanoramaUnits);
+    EXPECT_EQ(chooser.SliderMaximum(), 320);
+    const std::vector<std::uint32_t> start = chooser.Preview().pixels;
+    // Released between two steps the thumb stays; close to one it slides there.
+    chooser.MoveSlider(64 * 3 + 20);
+    chooser.ReleaseSlider();
+    EXPECT_EQ(chooser.SliderPosition(), 64 * 3 + 20);
+    EXPECT_NE(chooser.Preview().pixels, start) << "scrolled";
+    chooser.MoveSlider(64 * 3 + 10);
+    chooser.ReleaseSlider();
+    EXPECT_EQ(chooser.SliderPosition(), 192);
+    user.UserPressOK();
+  });
+  ASSERT_EQ(chooser.DoModal(), IDOK);
+  EXPECT_EQ(chooser.ChosenFiles(), std::vector<std::string>{At("pano1.jpg")});
+  // The chooser's place is kept for the next time, at least 400 pixels high.
+  const int top = ProfileGetInt("Dialog", "Top", -1), bottom = ProfileGetInt("Dialog", "Bottom", -1);
+  EXPECT_GE(bottom - top, 400);
+}
+
 TEST_F(ImageChooserTest, NewObjectLoadsTheChosenSeriesAndCancelChangesNothing) {
   CVXQmain& stream = LinkStream();
   ProfileWriteString("Settings", "FileName", At("IMG_0007#3.jpg"));
