@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Tag numbers and names of the printed tags, ending with tag 0.
 struct ExifTagName {
@@ -49,3 +50,9 @@ class CExifInfo {
   struct Body;
   std::unique_ptr<Body> body_;
 };
+
+// Appends the camera's lines of an information box (maker, model, date, focus distance,
+// exposure, focal length, aperture, brightness, flash) for the values the block holds,
+// as AppendInfoLine does; the characters in `trimmed` are removed from both ends of the
+// maker, model and date.
+void AppendCameraLines(std::string& text, CExifInfo& exif, const char* trimmed);

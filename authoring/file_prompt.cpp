@@ -7,6 +7,8 @@
 #include <string>
 
 #include "base/trace.h"
+#include "authoring/chooser_images.h"
+#include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"
@@ -109,6 +111,13 @@ int CVXQmain::MyPromptFile(std::string& path, const char* filterName, std::strin
   }
   const std::string chosen = dialog.GetPathName();
   const std::string chosenExt = PathExt(chosen);
+  // A project is only worth opening with its photos.
+  if (open && AsciiUpperCase(chosenExt) == ".VXP") {
+    ChooserImages photos;
+    if (photos.AddArchiveImages(chosen) == 0) {
+      return MyMessageBox(kBoxOk, "Error", "    Error loading project. Can't find attached images!   ");
+    }
+  }
   path = PathFolder(chosen) + PathBaseName(chosen) + (chosenExt.empty() ? ext : chosenExt);
   ProfileWriteString(kSection, "Path" + PathExt(path), path);
   return 1;

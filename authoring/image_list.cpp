@@ -63,15 +63,6 @@ std::vector<std::string> MatchWildcard(const std::string& path) {
   return names;
 }
 
-// The counter start of a numbered name: where the letters before its digits (and an
-// optional '_') end, or 0 when no letter precedes them.
-std::size_t CounterStart(const std::string& cut) {
-  std::size_t i = cut.size();
-  while (i > 0 && IsDigit(cut[i - 1])) --i;
-  while (i > 0 && cut[i - 1] == '_') --i;
-  return i > 0 && IsLetter(cut[i - 1]) ? i : 0;
-}
-
 // The names a list text places: each item without "=" in order; items with "=" set the
 // rotation or the reverse flag.
 std::vector<std::string> ListedNames(const std::vector<std::string>& items, std::size_t count, int& rotation,
@@ -97,7 +88,7 @@ std::vector<std::string> ListedNames(const std::vector<std::string>& items, std:
 std::vector<std::string> NumberedSeries(const std::string& cut, const std::string& extension, std::size_t count) {
   std::vector<std::string> found;
   const std::size_t n = cut.size();
-  const std::size_t c = CounterStart(cut);
+  const std::size_t c = SeriesCounterStart(cut);
   const std::string first = cut + extension;
   if (!CVXQmain::FileExists(first)) return found;
   // A two-part series: its letter part steps with its number.
@@ -119,6 +110,13 @@ std::vector<std::string> NumberedSeries(const std::string& cut, const std::strin
 
 std::vector<std::string> SplitImageList(const std::string& text, std::size_t count, int& rotation, int& reverse) {
   return ListedNames(SplitRecentFileData(text), count, rotation, reverse);
+}
+
+std::size_t SeriesCounterStart(const std::string& cut) {
+  std::size_t i = cut.size();
+  while (i > 0 && IsDigit(cut[i - 1])) --i;
+  while (i > 0 && cut[i - 1] == '_') --i;
+  return i > 0 && IsLetter(cut[i - 1]) ? i : 0;
 }
 
 std::string NextSeriesName(const std::string& name, std::size_t end) {
@@ -207,10 +205,14 @@ int ParseImageList(const std::string& path, ImageRecords& records, int& rotation
 int IsPanoramaShape(const ImageRecord& record, int rotation) {
   const CImageBuf* picture = record.fullPicture && record.fullPicture->pixels ? record.fullPicture.get()
                                                                             : record.reducedPicture.get();
-  if (!picture || picture->width <= 0 || picture->height <= 0) return 0;
-  const double w = rotation & 1 ? picture->height : picture->width;
-  const double h = rotation & 1 ? picture->width : picture->height;
-  return w > h * 1.7 ? 1 : 0;
+  return picture && IsPanoramaSize(picture->width, picture->height, rotation) ? 1 : 0;
+}
+
+bool IsPanoramaSize(int width, int height, int rotation) {
+  if (width <= 0 || height <= 0) return false;
+  const double w = rotation & 1 ? height : width;
+  const double h = rotation & 1 ? width : height;
+  return w > h * 1.7;
 }
 
 double ExifDateToSeconds(const char* text) {

@@ -2,6 +2,7 @@
 // series was registered with; series names; picture shape and EXIF dates.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@ int ParseImageList(const std::string& path, ImageRecords& records, int& rotation
 // data stores them), at most `count`; items "rotate=<degrees>" and "reverse=<n>" set the
 // rotation (in quarter turns) and the reverse flag instead.
 std::vector<std::string> SplitImageList(const std::string& text, std::size_t count, int& rotation, int& reverse);
+// Where the counter of a numbered name (`cut`: the path without extension) starts to
+// count: the end of the letters before its trailing digits and an optional '_'; 0 when
+// no letter precedes them.
+std::size_t SeriesCounterStart(const std::string& cut);
 // The next name of a numbered series: the characters before `end` (0: the whole name)
 // stepped like an odometer of digits or of letters; "" when the series cannot grow.
 std::string NextSeriesName(const std::string& name, std::size_t end);
+// Whether a picture of that size, turned by `rotation` quarter turns, is more than 1.7
+// times wider than high (a panorama); false without a size.
+bool IsPanoramaSize(int width, int height, int rotation);
 // 1 when the record's picture is more than 1.7 times wider than high (higher than wide
 // for an odd rotation); 0 without a picture.
 int IsPanoramaShape(const ImageRecord& record, int rotation);

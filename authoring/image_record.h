@@ -42,6 +42,9 @@ struct ImageRecord {
       : name(other.name), label(other.label), path(other.path), width(other.width), height(other.height),
         nodeIndex(other.nodeIndex), preview(other.preview) {}
   ImageRecord& operator=(const ImageRecord&) = delete;
+  // A moved record takes its pictures along (lists that grow or are reordered keep them).
+  ImageRecord(ImageRecord&&) noexcept = default;
+  ImageRecord& operator=(ImageRecord&&) noexcept = default;
 
   std::string name;   // file base name, or the material name for records rebuilt from a scene
   std::string label;  // "Image %02d", 1-based

@@ -39,6 +39,10 @@ std::string Conversions(const std::string& format) {
 
 void SetDialogTranslator(DialogTranslator translator) { g_translator = translator; }
 
+std::string TranslateDialogText(const std::string& prefix, const std::string& text) {
+  return g_translator ? g_translator(prefix, text) : std::string();
+}
+
 bool FormatConversionsMatch(const std::string& original, const std::string& translated) {
   const std::string expected = Conversions(original);
   return expected != "*" && expected != "!" && expected == Conversions(translated);

@@ -20,6 +20,8 @@ int MyMessageBox(int type, const char* caption, const char* format, ...) __attri
 // The language translation of a text under a key prefix ("DIALOG." and the caption);
 // returns "" when the language has no translation for it.
 using DialogTranslator = std::string (*)(const std::string& prefix, const std::string& text);
+// The translation of `text` under `prefix`; "" without a language or a translation.
+std::string TranslateDialogText(const std::string& prefix, const std::string& text);
 // Set by the language translation once a language is chosen; null turns translation off.
 void SetDialogTranslator(DialogTranslator translator);
 

@@ -1,5 +1,5 @@
 // Loading a series: reading the pictures' headers, checking that they belong together,
-// installing the records and building the preview; the chooser flow and "Object Info".
+// installing the records and building the preview; "Object Info".
 #include <cmath>
 #include <cstdio>
 
@@ -102,16 +102,6 @@ int CVXQmain::MeasureImages(ImageRecords& records) {
   return 0;
 }
 
-int CVXQmain::OnFileNew() {
-  // The image chooser belongs to the window layer; a batch run never opens it.
-  if (g_vorlex.batch) {
-    TraceMessage("OnFileNew: no image chooser in a batch run\n");
-    return BUS_E_READ;
-  }
-  TraceMessage("OnFileNew: the image chooser is not available\n");
-  return BUS_E_EMPTY;
-}
-
 int CVXQmain::OnInfo() {
   std::string text;
   const CDskTbl* table = g_vorlex.attachedTable;
@@ -132,28 +122,7 @@ int CVXQmain::OnInfo() {
     CImageBuf header;
     if (header.ReadHeaderOnly(images.front().path.c_str()) && header.exif) {
       CExifInfo exif(header.exif);
-      static const struct {
-        const char* name;
-        const char* line;
-        bool trim;
-      } kLines[] = {
-          {"Make", "Camera manufacturer     \t:  %s", true}, {"Model", "Camera model            \t:  %s", true},
-          {"Date", "Image date/time         \t:  %s", true}, {"FocusDistance", "Focus distance          \t:  %s", false},
-          {"ExposureTime", "Exposure time           \t:  %s", false},
-          {"FocalLength", "Focal length            \t:  %s", false}, {"Aperture", "Aperture                \t:  %s", false},
-          {"BrightnessValue", "Brightness              \t:  %s", false},
-          {"FlashUsed", "Flash used              \t:  %s", false},
-      };
-      for (const auto& line : kLines) {
-        const char* value = exif.GetValue(line.name);
-        if (!value) continue;
-        std::string shown = value;
-        if (line.trim) {
-          shown.erase(0, shown.find_first_not_of(' '));
-          shown.erase(shown.find_last_not_of(' ') + 1);
-        }
-        AppendInfoLine(text, line.line, shown.c_str());
-      }
+      AppendCameraLines(text, exif, " ");
     }
   } else {
     text = "      No object images is loaded     ";

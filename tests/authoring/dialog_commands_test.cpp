@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "authoring_fixture.h"
+#include "common/file_bytes.h"
+#include "platform/message_box.h"
 #include "platform/program_paths.h"
 #include "common/scoped_env.h"
 #include "platform/ui/common_dialogs.h"
@@ -93,6 +95,9 @@ TEST_F(FilePromptTest, SavingAnObjectOffersTheFourFormsAndKeepsWhereTheUserSaved
 }
 
 TEST_F(FilePromptTest, OpeningCommandsLoadTheChosenFileAndCancelLoadsNothing) {
+  // A project naming its photo, which exists.
+  MakePhoto(At("car1.jpg"), 64, 48, 0);
+  WriteBytes(At("car.vxp"), Bytes8().str("MAPNAME").i32(9).str(At("car1.jpg").substr(root.size() + 1)).text);
   const struct {
     int command;
     const char* chosen;
@@ -119,6 +124,21 @@ TEST_F(FilePromptTest, OpeningCommandsLoadTheChosenFileAndCancelLoadsNothing) {
     EXPECT_EQ(stream->currentFile, At(c.chosen));
     program->received.clear();
   }
+}
+
+TEST_F(FilePromptTest, AProjectWhosePhotosAreGoneIsNotOpened) {
+  std::vector<std::string> boxes;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    boxes.push_back(box.caption + ": " + box.text);
+    return IDOK;
+  });
+  WriteBytes(At("old.vxp"), Bytes8().str("MAPNAME").i32(9).str("gone.jpg").text);
+  answerPath = At("old.vxp");
+  Post(":MAIN.BUTTON", Bytes8().i32(33003).text);
+  Deliver();
+  SetMessageBoxHandler(previous);
+  EXPECT_TRUE(Seen("FILE.LOAD").empty());
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error:     Error loading project. Can't find attached images!   "});
 }
 
 TEST_F(FilePromptTest, SaveButtonsWriteWhereThePromptPointsAndNowhereWhenCancelled) {
