@@ -1,0 +1,250 @@
+// Controls that take their behaviour from the styles of the dialog's template: spins
+// finding their buddy, icon buttons hiding their text; and the scroll messages of
+// sliders, whose drags and key steps end with TB_ENDTRACK.
+#include <wx/image.h>
+#include <wx/slider.h>
+#include <wx/uiaction.h>
+
+#include <sstream>
+
+#include "platform/ui/button.h"
+#include "platform/ui/scroll_messages.h"
+#include "platform/ui/spin_button_ctrl.h"
+#include "ui/controls_fixture.h"
+
+namespace gui_test {
+namespace {
+
+constexpr const char* kStyleResources = R"(<?xml version="1.0"?>
+<resource>
+  <object class="wxDialog" name="410">
+    <title>Styles</title>
+    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+      <object class="sizeritem"><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient>
+        <object class="sizeritem"><object class="wxTextCtrl" name="1201"/></object>
+        <object class="sizeritem"><object class="wxSpinButton" name="1202"><style>wxSP_VERTICAL</style>
+          <winstyle>UDS_AUTOBUDDY|UDS_SETBUDDYINT</winstyle></object></object>
+      </object></object>
+      <object class="sizeritem"><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient>
+        <object class="sizeritem"><object class="wxTextCtrl" name="1203"/></object>
+        <object class="sizeritem"><object class="wxSpinButton" name="1204"><style>wxSP_VERTICAL</style>
+          <winstyle> UDS_AUTOBUDDY </winstyle></object></object>
+      </object></object>
+      <object class="sizeritem"><object class="wxBoxSizer"><orient>wxHORIZONTAL</orient>
+        <object class="sizeritem"><object class="wxTextCtrl" name="1205"/></object>
+        <object class="sizeritem"><object class="wxSpinButton" name="1206"><style>wxSP_VERTICAL</style></object></object>
+      </object></object>
+      <object class="sizeritem"><object class="wxButton" name="1207"><label>Hidden Text</label>
+        <winstyle>BS_ICON</winstyle></object></object>
+      <object class="sizeritem"><object class="wxButton" name="1208"><label>Shown Text</label></object></object>
+      <object class="sizeritem"><object class="wxSlider" name="1209"><value>0</value><min>0</min><max>10</max>
+        <size>200,-1</size></object></object>
+      <object class="sizeritem"><object class="wxSlider" name="1210"><value>0</value><min>0</min><max>10</max>
+        <size>-1,120</size><style>wxSL_VERTICAL</style></object></object>
+    </object>
+  </object>
+  <object class="wxBitmap" name="179">red.bmp</object>
+</resource>
+)";
+
+// GTK 3 draws the spin's arrows side by side: "+" on the right.
+POINT UpArrow(CWnd& spin) {
+  const RECT area = spin.GetClientRect();
+  return POINT{area.right * 3 / 4, area.bottom / 2};
+}
+
+// The dialog notes its scroll messages and slider notifications as text: "H1:0" is
+// WM_HSCROLL with code 1 and position 0; a run of SB_THUMBTRACK is one "H5".
+class StylesDialog : public CDialog {
+ public:
+  explicit StylesDialog(CWnd* parent) : CDialog(410, parent) {
+    for (const std::uint32_t message : {WM_HSCROLL, WM_VSCROLL}) {
+      AddMessage(message, [this, message](WPARAM wParam, LPARAM lParam) {
+        EXPECT_EQ(lParam, reinterpret_cast<LPARAM>(GetDlgItem(scrolled)));
+        std::string entry = std::string(message == WM_HSCROLL ? "H" : "V") + std::to_string(LOWORD(wParam));
+        if (LOWORD(wParam) != SB_THUMBTRACK) entry += ":" + std::to_string(HIWORD(wParam));
+        if (heard.empty() || heard.back() != entry) heard.push_back(entry);
+        return LRESULT{0};
+      });
+    }
+    for (const unsigned slider : {1209u, 1210u}) {
+      AddNotifyHandler(slider, NM_RELEASEDCAPTURE, [this](NMHDR*, LRESULT*) { heard.push_back("released"); });
+    }
+  }
+  int scrolled = 0;
+  std::vector<std::string> heard;
+};
+
+class TemplateStylesTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    wxImage red(16, 16);
+    red.SetRGB(wxRect(0, 0, 16, 16), 255, 0, 0);
+    ASSERT_TRUE(red.SaveFile(wxString::FromUTF8(folder_->Path() + "/red.bmp"), wxBITMAP_TYPE_BMP));
+    const std::string path = folder_->Path() + "/styles.xrc";
+    std::ofstream(path) << kStyleResources;
+    ASSERT_TRUE(resources_.Load(path));
+    AfxSetResourceFile(&resources_);
+    dialog_ = std::make_unique<StylesDialog>(frame_);
+    ASSERT_TRUE(dialog_->Create(410, frame_));
+    dialog_->ShowWindow(SW_SHOW);
+    PumpFor(300);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    GuiTest::TearDown();
+  }
+
+  void ClickAt(CWnd& window, POINT client) {
+    const POINT screen = window.ClientToScreen(client);
+    wxUIActionSimulator input;
+    input.MouseMove(screen.x, screen.y);
+    PumpFor(30);
+    input.MouseClick();
+    PumpFor(300);  // past the double-click time
+  }
+
+  // The colours of `window`'s client area on the X screen, "#RRGGBB" each, as
+  // ImageMagick reads them.
+  static std::vector<std::string> ScreenColours(CWnd& window) {
+    const RECT area = window.GetClientRect();
+    const POINT origin = window.ClientToScreen(POINT{0, 0});
+    struct Tools : ScratchFolder {
+      using ScratchFolder::Run;
+    };
+    std::string output;
+    Tools::Run("import -window root -crop " + std::to_string(area.right) + "x" + std::to_string(area.bottom) + "+" +
+                   std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage -depth 8 txt:-",
+               &output);
+    std::vector<std::string> colours;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t hash = line.find(" #");
+      if (line[0] != '#' && hash != std::string::npos) colours.push_back(line.substr(hash + 1, 7));
+    }
+    return colours;
+  }
+
+  // Pixels dark enough to be text.
+  static int DarkPixels(CWnd& window) {
+    int dark = 0;
+    for (const std::string& colour : ScreenColours(window)) {
+      const unsigned long rgb = std::stoul(colour.substr(1), nullptr, 16);
+      if (((rgb >> 16) & 0xFF) < 110 && ((rgb >> 8) & 0xFF) < 110 && (rgb & 0xFF) < 110) ++dark;
+    }
+    return dark;
+  }
+
+  CResourceFile resources_;
+  std::unique_ptr<StylesDialog> dialog_;
+};
+
+TEST_F(TemplateStylesTest, SpinsTakeTheControlBeforeThemAsBuddyAndWorkWithoutCode) {
+  const struct {
+    int spin;
+    int edit;
+    std::uint32_t style;
+    bool buddy;
+    const char* textAfterUp;
+  } cases[] = {
+      {1202, 1201, UDS_AUTOBUDDY | UDS_SETBUDDYINT, true, "1"},
+      {1204, 1203, UDS_AUTOBUDDY, true, ""},
+      {1206, 1205, 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    auto* spin = dynamic_cast<CSpinButtonCtrl*>(dialog_->GetDlgItem(c.spin));
+    ASSERT_NE(spin, nullptr) << c.spin;
+    EXPECT_EQ(spin->GetStyle(), c.style) << c.spin;
+    EXPECT_EQ(spin->GetBuddy(), c.buddy ? dialog_->GetDlgItem(c.edit) : nullptr) << c.spin;
+    dialog_->scrolled = c.spin;
+    ClickAt(*spin, UpArrow(*spin));
+    EXPECT_EQ(dialog_->GetDlgItemText(c.edit), c.textAfterUp) << c.spin;
+    EXPECT_EQ(dialog_->heard, (std::vector<std::string>{"V4:1"})) << c.spin;
+    dialog_->heard.clear();
+  }
+
+  // Classes taking the spin and its buddy over keep the template's styles and the pair.
+  CSpinButtonCtrl spin;
+  CWnd edit;
+  ASSERT_TRUE(spin.SubclassDlgItem(1202, dialog_.get()));
+  EXPECT_EQ(spin.GetStyle(), UDS_AUTOBUDDY | UDS_SETBUDDYINT);
+  EXPECT_EQ(spin.GetBuddy(), dialog_->GetDlgItem(1201));
+  ASSERT_TRUE(edit.SubclassDlgItem(1201, dialog_.get()));
+  EXPECT_EQ(spin.GetBuddy(), &edit);
+  spin.SetPos(7);
+  EXPECT_EQ(edit.GetWindowText(), "7");
+}
+
+TEST_F(TemplateStylesTest, IconButtonsShowTheIconAloneAndKeepTheirText) {
+  CButton shown;
+  ASSERT_TRUE(shown.SubclassDlgItem(1208, dialog_.get()));
+  CWnd* hidden = dialog_->GetDlgItem(1207);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->GetStyle(), BS_ICON);
+  EXPECT_EQ(shown.GetStyle(), 0u);
+  EXPECT_EQ(DarkPixels(*hidden), 0) << "BS_ICON from the template: no text drawn";
+  EXPECT_GT(DarkPixels(shown), 20) << "a plain button draws its text";
+
+  shown.SetIcon(AfxLoadIcon(179));
+  PumpFor(200);
+  EXPECT_EQ(shown.GetStyle(), BS_ICON);
+  EXPECT_EQ(DarkPixels(shown), 0) << "an icon set on the button replaces its text";
+  const RECT area = shown.GetClientRect();
+  const std::vector<std::string> colours = ScreenColours(shown);
+  EXPECT_EQ(colours.at(static_cast<std::size_t>((area.bottom / 2) * area.right + area.right / 2)), "#FF0000");
+  EXPECT_EQ(hidden->GetWindowText(), "Hidden Text");
+  EXPECT_EQ(shown.GetWindowText(), "Shown Text");
+}
+
+TEST_F(TemplateStylesTest, SliderDragsAndKeyStepsEndWithEndTrack) {
+  CWnd* across = dialog_->GetDlgItem(1209);
+  CWnd* upright = dialog_->GetDlgItem(1210);
+  ASSERT_NE(across, nullptr);
+  ASSERT_NE(upright, nullptr);
+  wxUIActionSimulator input;
+  const auto key = [&](CWnd* slider, int code) {
+    return [&input, slider, code] {
+      slider->SetFocus();
+      input.Char(code);
+    };
+  };
+  const auto drag = [&] {
+    const RECT rect = across->GetWindowRect();
+    const int y = (rect.top + rect.bottom) / 2;
+    input.MouseMove(rect.left + 10, y);
+    PumpFor(50);
+    input.MouseDown();
+    for (int x = rect.left + 10; x <= rect.right + 20; x += 20) {
+      input.MouseMove(x, y);
+      PumpFor(30);
+    }
+    input.MouseUp();
+  };
+  const struct {
+    const char* what;
+    CWnd* slider;
+    std::function<void()> act;
+    int value;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"Right key", across, key(across, WXK_RIGHT), 1, {"H1:0", "H8:0"}},
+      {"End key", across, key(across, WXK_END), 10, {"H7:0", "H8:0"}},
+      {"Home key", across, key(across, WXK_HOME), 0, {"H6:0", "H8:0"}},
+      {"Down key, upright", upright, key(upright, WXK_DOWN), 1, {"V1:0", "V8:0"}},
+      {"drag to the far end", across, drag, 10, {"H5", "H4:10", "H8:0", "released"}},
+  };
+  for (const auto& c : cases) {
+    dialog_->scrolled = c.slider->GetDlgCtrlID();
+    dialog_->heard.clear();
+    PumpFor(100);
+    c.act();
+    PumpFor(300);
+    EXPECT_EQ(static_cast<wxSlider*>(c.slider->GetWxWindow())->GetValue(), c.value) << c.what;
+    EXPECT_EQ(dialog_->heard, c.heard) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace gui_test
