@@ -99,11 +99,14 @@ void CDialog::PrepareControls(wxWindow* window, const std::map<unsigned, std::ui
 
 void CDialog::AttachControls(wxWindow* window) {
   AttachWx(window, false);
+  // Only a window made from a template (named by its number) is readied: a window the
+  // layer builds itself (a property sheet, the file chooser) holds templates that are
+  // readied by their own pages.
   unsigned long templateId = 0;
+  bool fromTemplate = false;
   if (resources_ && window->GetName().ToULong(&templateId)) {
-    PrepareControls(window, resources_->ControlStyles(static_cast<unsigned>(templateId)));
-  } else {
-    PrepareControls(window, {});
+    const auto styles = resources_->ControlStyles(static_cast<unsigned>(templateId), &fromTemplate);
+    if (fromTemplate) PrepareControls(window, styles);
   }
   for (const Notification& notification : kNotifications) {
     window->Bind(wxEventTypeTag<wxCommandEvent>(notification.type),

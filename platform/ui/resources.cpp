@@ -113,11 +113,12 @@ void CollectControlStyles(const wxXmlNode* object, const std::string& path,
 
 }  // namespace
 
-std::map<unsigned, std::uint32_t> CResourceFile::ControlStyles(unsigned id) const {
+std::map<unsigned, std::uint32_t> CResourceFile::ControlStyles(unsigned id, bool* found) const {
   std::map<unsigned, std::uint32_t> styles;
   const wxXmlNode* object = FindObject("wxDialog", id);
   if (!object) object = FindObject("wxPanel", id);
   if (object) CollectControlStyles(object, path_, styles);
+  if (found) *found = object != nullptr;
   return styles;
 }
 

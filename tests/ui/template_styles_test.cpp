@@ -1,13 +1,16 @@
-// Controls that take their behaviour from the styles of the dialog's template: spins
-// finding their buddy, icon buttons hiding their text; and the scroll messages of
-// sliders, whose drags and key steps end with TB_ENDTRACK.
+// Controls that take their behaviour from the styles of the dialog's (or page's)
+// template: spins finding their buddy, icon buttons hiding their text; and the scroll
+// messages of sliders, whose drags and key steps end with TB_ENDTRACK.
+#include <wx/app.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/uiaction.h>
 
 #include <sstream>
 
+#include "platform/message_box.h"
 #include "platform/ui/button.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/scroll_messages.h"
 #include "platform/ui/spin_button_ctrl.h"
 #include "ui/controls_fixture.h"
@@ -41,6 +44,13 @@ constexpr const char* kStyleResources = R"(<?xml version="1.0"?>
         <size>200,-1</size></object></object>
       <object class="sizeritem"><object class="wxSlider" name="1210"><value>0</value><min>0</min><max>10</max>
         <size>-1,120</size><style>wxSL_VERTICAL</style></object></object>
+    </object>
+  </object>
+  <object class="wxPanel" name="411">
+    <object class="wxBoxSizer"><orient>wxHORIZONTAL</orient>
+      <object class="sizeritem"><object class="wxTextCtrl" name="1211"/></object>
+      <object class="sizeritem"><object class="wxSpinButton" name="1212"><style>wxSP_VERTICAL</style>
+        <winstyle>UDS_AUTOBUDDY|UDS_SETBUDDYINT</winstyle></object></object>
     </object>
   </object>
   <object class="wxBitmap" name="179">red.bmp</object>
@@ -175,6 +185,29 @@ TEST_F(TemplateStylesTest, SpinsTakeTheControlBeforeThemAsBuddyAndWorkWithoutCod
   EXPECT_EQ(spin.GetBuddy(), &edit);
   spin.SetPos(7);
   EXPECT_EQ(edit.GetWindowText(), "7");
+}
+
+TEST_F(TemplateStylesTest, APropertyPagesSpinTakesItsBuddyToo) {
+  CPropertyPage page(411, "Timing");
+  CPropertySheet sheet("Options", frame_);
+  sheet.AddPage(&page);
+  std::uint32_t style = 0;
+  bool paired = false;
+  std::string shown;
+  wxTheApp->CallAfter([&] {
+    auto* spin = dynamic_cast<CSpinButtonCtrl*>(page.GetDlgItem(1212));
+    if (spin) {
+      style = spin->GetStyle();
+      paired = spin->GetBuddy() == page.GetDlgItem(1211);
+      spin->SetPos(3);
+    }
+    shown = page.GetDlgItemText(1211);
+    sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(style, UDS_AUTOBUDDY | UDS_SETBUDDYINT);
+  EXPECT_TRUE(paired);
+  EXPECT_EQ(shown, "3");
 }
 
 TEST_F(TemplateStylesTest, IconButtonsShowTheIconAloneAndKeepTheirText) {
