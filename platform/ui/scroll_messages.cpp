@@ -4,6 +4,8 @@
 
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "platform/ui/key_mapping.h"
 #include "platform/ui/menu.h"
@@ -26,7 +28,13 @@ const ScrollCode kScrollCodes[] = {
 struct ScrollState {
   bool scrolled = false;
   std::uint32_t message = WM_HSCROLL;
+  // Watches the mouse button while a drag or a click goes on: the toolkit tells no
+  // release of a scroll bar.
+  wxTimer release;
 };
+
+// Polls the mouse button this often while it is held on a control.
+constexpr int kReleasePollMs = 20;
 
 }  // namespace
 
@@ -39,41 +47,51 @@ void HookScrollMessages(wxWindow* control, CWnd* target) {
   const HWND targetHandle = target->GetSafeHwnd();
   const auto state = std::make_shared<ScrollState>();
   // The control's window is asked for at every message: a class may take it over.
-  const auto send = [control, targetHandle](std::uint32_t message, unsigned code, int position) {
-    CWnd* window = CWnd::FromHandle(targetHandle);
-    if (!window) return;
-    const auto high = static_cast<std::uint16_t>(code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? position : 0);
-    window->SendMessage(message, MAKEWPARAM(static_cast<std::uint16_t>(code), high),
-                        reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(control))));
+  const auto send = [control, targetHandle](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (CWnd* window = CWnd::FromHandle(targetHandle)) window->SendMessage(message, wParam, lParam);
   };
+  const auto scroll = [control, send](std::uint32_t message, unsigned code, int position) {
+    const auto high = static_cast<std::uint16_t>(code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? position : 0);
+    send(message, MAKEWPARAM(static_cast<std::uint16_t>(code), high),
+         reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(control))));
+  };
+  // The scroll bindings own the state and the state owns the timer: the timer's handler
+  // holds the state weakly.
+  const std::weak_ptr<ScrollState> weak = state;
+  const auto endScroll = [scroll, weak] {
+    const auto held = weak.lock();
+    if (!held) return;
+    held->release.Stop();
+    if (!held->scrolled) return;
+    held->scrolled = false;
+    scroll(held->message, SB_ENDSCROLL, 0);
+  };
+  state->release.Bind(wxEVT_TIMER, [endScroll](wxTimerEvent&) {
+    if (!wxGetMouseState().LeftIsDown()) endScroll();
+  });
   for (const ScrollCode& entry : kScrollCodes) {
-    control->Bind(wxEventTypeTag<wxScrollEvent>(entry.type), [send, state, code = entry.code](wxScrollEvent& event) {
+    control->Bind(wxEventTypeTag<wxScrollEvent>(entry.type), [scroll, state, code = entry.code](wxScrollEvent& event) {
       event.Skip();
       state->message = event.GetOrientation() == wxVERTICAL ? WM_VSCROLL : WM_HSCROLL;
       state->scrolled = true;
-      send(state->message, code, event.GetPosition());
+      scroll(state->message, code, event.GetPosition());
+      if (wxGetMouseState().LeftIsDown() && !state->release.IsRunning()) state->release.Start(kReleasePollMs);
     });
   }
-  // The toolkit finishes its own handling of the release (the thumb's last position)
-  // before the end is sent.
-  const auto end = [control, send, state, targetHandle](bool mouse) {
-    control->CallAfter([control, send, state, targetHandle, mouse] {
-      if (state->scrolled) {
-        state->scrolled = false;
-        send(state->message, SB_ENDSCROLL, 0);
-      }
-      CWnd* window = CWnd::FromHandle(targetHandle);
-      if (!mouse || !window || !dynamic_cast<wxSlider*>(control)) return;
-      NMHDR header{WrapWx(control), static_cast<std::uintptr_t>(CommandFromWxId(control->GetId())), NM_RELEASEDCAPTURE};
-      window->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-    });
-  };
-  control->Bind(wxEVT_LEFT_UP, [end](wxMouseEvent& event) {
+  // A key step ends when its key comes up; the toolkit finishes its own handling of the
+  // key first.
+  control->Bind(wxEVT_KEY_UP, [control, endScroll](wxKeyEvent& event) {
     event.Skip();
-    end(true);
+    control->CallAfter(endScroll);
   });
-  control->Bind(wxEVT_KEY_UP, [end](wxKeyEvent& event) {
+  // A slider also tells of every mouse release on it, after the end of its drag.
+  if (!dynamic_cast<wxSlider*>(control)) return;
+  control->Bind(wxEVT_LEFT_UP, [control, endScroll, send](wxMouseEvent& event) {
     event.Skip();
-    end(false);
+    control->CallAfter([control, endScroll, send] {
+      endScroll();
+      NMHDR header{WrapWx(control), static_cast<std::uintptr_t>(CommandFromWxId(control->GetId())), NM_RELEASEDCAPTURE};
+      send(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    });
   });
 }

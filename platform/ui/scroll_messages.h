@@ -1,10 +1,10 @@
 // Scroll messages of sliders and scroll bars. The toolkit's scroll events become
 // WM_HSCROLL or WM_VSCROLL (by the control's orientation) with the scroll code in
 // wParam's low word, the position in its high word for SB_THUMBTRACK and
-// SB_THUMBPOSITION (0 for the other codes), and the control in lParam. When a drag or a
-// key step ends (the mouse button or the key comes up) SB_ENDSCROLL follows once, so
-// that handlers acting on the end see it; after a mouse release a slider also sends
-// WM_NOTIFY NM_RELEASEDCAPTURE.
+// SB_THUMBPOSITION (0 for the other codes), and the control in lParam. When a drag, a
+// click or a key step ends (the mouse button or the key comes up) SB_ENDSCROLL follows
+// once, so that handlers acting on the end see it; after a mouse release a slider also
+// sends WM_NOTIFY NM_RELEASEDCAPTURE.
 #pragma once
 
 #include "platform/ui/wnd.h"

@@ -1,12 +1,10 @@
 // Controls that take their behaviour from the styles of the dialog's (or page's)
 // template: spins finding their buddy, icon buttons hiding their text; and the scroll
-// messages of sliders, whose drags and key steps end with TB_ENDTRACK.
+// messages of sliders and scroll bars, whose drags and key steps end with SB_ENDSCROLL.
 #include <wx/app.h>
-#include <wx/image.h>
+#include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/uiaction.h>
-
-#include <sstream>
 
 #include "platform/message_box.h"
 #include "platform/ui/button.h"
@@ -44,6 +42,8 @@ constexpr const char* kStyleResources = R"(<?xml version="1.0"?>
         <size>200,-1</size></object></object>
       <object class="sizeritem"><object class="wxSlider" name="1210"><value>0</value><min>0</min><max>10</max>
         <size>-1,120</size><style>wxSL_VERTICAL</style></object></object>
+      <object class="sizeritem"><object class="wxScrollBar" name="1213"><value>0</value><range>10</range>
+        <thumbsize>2</thumbsize><pagesize>2</pagesize><size>-1,120</size><style>wxSB_VERTICAL</style></object></object>
     </object>
   </object>
   <object class="wxPanel" name="411">
@@ -53,7 +53,7 @@ constexpr const char* kStyleResources = R"(<?xml version="1.0"?>
         <winstyle>UDS_AUTOBUDDY|UDS_SETBUDDYINT</winstyle></object></object>
     </object>
   </object>
-  <object class="wxBitmap" name="179">red.bmp</object>
+  <object class="wxIcon" name="179">left.bmp</object>
 </resource>
 )";
 
@@ -85,14 +85,11 @@ class StylesDialog : public CDialog {
   std::vector<std::string> heard;
 };
 
-class TemplateStylesTest : public GuiTest {
+class TemplateStylesTest : public ControlsTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    ControlsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    wxImage red(16, 16);
-    red.SetRGB(wxRect(0, 0, 16, 16), 255, 0, 0);
-    ASSERT_TRUE(red.SaveFile(wxString::FromUTF8(folder_->Path() + "/red.bmp"), wxBITMAP_TYPE_BMP));
     const std::string path = folder_->Path() + "/styles.xrc";
     std::ofstream(path) << kStyleResources;
     ASSERT_TRUE(resources_.Load(path));
@@ -104,43 +101,13 @@ class TemplateStylesTest : public GuiTest {
   }
   void TearDown() override {
     dialog_.reset();
-    GuiTest::TearDown();
-  }
-
-  void ClickAt(CWnd& window, POINT client) {
-    const POINT screen = window.ClientToScreen(client);
-    wxUIActionSimulator input;
-    input.MouseMove(screen.x, screen.y);
-    PumpFor(30);
-    input.MouseClick();
-    PumpFor(300);  // past the double-click time
-  }
-
-  // The colours of `window`'s client area on the X screen, "#RRGGBB" each, as
-  // ImageMagick reads them.
-  static std::vector<std::string> ScreenColours(CWnd& window) {
-    const RECT area = window.GetClientRect();
-    const POINT origin = window.ClientToScreen(POINT{0, 0});
-    struct Tools : ScratchFolder {
-      using ScratchFolder::Run;
-    };
-    std::string output;
-    Tools::Run("import -window root -crop " + std::to_string(area.right) + "x" + std::to_string(area.bottom) + "+" +
-                   std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage -depth 8 txt:-",
-               &output);
-    std::vector<std::string> colours;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-      const std::size_t hash = line.find(" #");
-      if (line[0] != '#' && hash != std::string::npos) colours.push_back(line.substr(hash + 1, 7));
-    }
-    return colours;
+    ControlsTest::TearDown();
   }
 
   // Pixels dark enough to be text.
   static int DarkPixels(CWnd& window) {
     int dark = 0;
-    for (const std::string& colour : ScreenColours(window)) {
+    for (const std::string& colour : ScreenColours(window, window.GetClientRect())) {
       const unsigned long rgb = std::stoul(colour.substr(1), nullptr, 16);
       if (((rgb >> 16) & 0xFF) < 110 && ((rgb >> 8) & 0xFF) < 110 && (rgb & 0xFF) < 110) ++dark;
     }
@@ -170,6 +137,7 @@ TEST_F(TemplateStylesTest, SpinsTakeTheControlBeforeThemAsBuddyAndWorkWithoutCod
     EXPECT_EQ(spin->GetBuddy(), c.buddy ? dialog_->GetDlgItem(c.edit) : nullptr) << c.spin;
     dialog_->scrolled = c.spin;
     ClickAt(*spin, UpArrow(*spin));
+    PumpFor(200);  // past the double-click time
     EXPECT_EQ(dialog_->GetDlgItemText(c.edit), c.textAfterUp) << c.spin;
     EXPECT_EQ(dialog_->heard, (std::vector<std::string>{"V4:1"})) << c.spin;
     dialog_->heard.clear();
@@ -225,13 +193,13 @@ TEST_F(TemplateStylesTest, IconButtonsShowTheIconAloneAndKeepTheirText) {
   EXPECT_EQ(shown.GetStyle(), BS_ICON);
   EXPECT_EQ(DarkPixels(shown), 0) << "an icon set on the button replaces its text";
   const RECT area = shown.GetClientRect();
-  const std::vector<std::string> colours = ScreenColours(shown);
+  const std::vector<std::string> colours = ScreenColours(shown, area);
   EXPECT_EQ(colours.at(static_cast<std::size_t>((area.bottom / 2) * area.right + area.right / 2)), "#FF0000");
   EXPECT_EQ(hidden->GetWindowText(), "Hidden Text");
   EXPECT_EQ(shown.GetWindowText(), "Shown Text");
 }
 
-TEST_F(TemplateStylesTest, SliderDragsAndKeyStepsEndWithEndTrack) {
+TEST_F(TemplateStylesTest, SliderAndScrollBarDragsAndKeyStepsEndWithEndScroll) {
   CWnd* across = dialog_->GetDlgItem(1209);
   CWnd* upright = dialog_->GetDlgItem(1210);
   ASSERT_NE(across, nullptr);
@@ -243,17 +211,30 @@ TEST_F(TemplateStylesTest, SliderDragsAndKeyStepsEndWithEndTrack) {
       input.Char(code);
     };
   };
-  const auto drag = [&] {
-    const RECT rect = across->GetWindowRect();
-    const int y = (rect.top + rect.bottom) / 2;
-    input.MouseMove(rect.left + 10, y);
-    PumpFor(50);
-    input.MouseDown();
-    for (int x = rect.left + 10; x <= rect.right + 20; x += 20) {
-      input.MouseMove(x, y);
-      PumpFor(30);
-    }
-    input.MouseUp();
+  CWnd* bar = dialog_->GetDlgItem(1213);
+  ASSERT_NE(bar, nullptr);
+  // Drags from near the start of a control to past its end.
+  const auto drag = [&](CWnd* control) {
+    return [&input, control, this] {
+      const RECT rect = control->GetWindowRect();
+      const bool across = rect.right - rect.left > rect.bottom - rect.top;
+      POINT at = across ? POINT{rect.left + 10, (rect.top + rect.bottom) / 2}
+                        : POINT{(rect.left + rect.right) / 2, rect.top + 10};
+      input.MouseMove(at.x, at.y);
+      PumpFor(50);
+      input.MouseDown();
+      while (across ? at.x <= rect.right + 20 : at.y <= rect.bottom + 20) {
+        (across ? at.x : at.y) += 20;
+        input.MouseMove(at.x, at.y);
+        PumpFor(30);
+      }
+      input.MouseUp();
+    };
+  };
+  const auto value = [](CWnd* control) {
+    wxWindow* window = control->GetWxWindow();
+    if (auto* slider = dynamic_cast<wxSlider*>(window)) return slider->GetValue();
+    return static_cast<wxScrollBar*>(window)->GetThumbPosition();
   };
   const struct {
     const char* what;
@@ -266,7 +247,8 @@ TEST_F(TemplateStylesTest, SliderDragsAndKeyStepsEndWithEndTrack) {
       {"End key", across, key(across, WXK_END), 10, {"H7:0", "H8:0"}},
       {"Home key", across, key(across, WXK_HOME), 0, {"H6:0", "H8:0"}},
       {"Down key, upright", upright, key(upright, WXK_DOWN), 1, {"V1:0", "V8:0"}},
-      {"drag to the far end", across, drag, 10, {"H5", "H4:10", "H8:0", "released"}},
+      {"drag to the far end", across, drag(across), 10, {"H5", "H4:10", "H8:0", "released"}},
+      {"scroll bar dragged to the end", bar, drag(bar), 8, {"V5", "V4:8", "V8:0"}},
   };
   for (const auto& c : cases) {
     dialog_->scrolled = c.slider->GetDlgCtrlID();
@@ -274,7 +256,7 @@ TEST_F(TemplateStylesTest, SliderDragsAndKeyStepsEndWithEndTrack) {
     PumpFor(100);
     c.act();
     PumpFor(300);
-    EXPECT_EQ(static_cast<wxSlider*>(c.slider->GetWxWindow())->GetValue(), c.value) << c.what;
+    EXPECT_EQ(value(c.slider), c.value) << c.what;
     EXPECT_EQ(dialog_->heard, c.heard) << c.what;
   }
 }
