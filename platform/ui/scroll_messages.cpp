@@ -36,18 +36,18 @@ struct ScrollState {
 // Polls the mouse button this often while it is held on a control.
 constexpr int kReleasePollMs = 20;
 
-}  // namespace
-
 bool SendsScrollMessages(const wxWindow* control) {
   return dynamic_cast<const wxSlider*>(control) || dynamic_cast<const wxScrollBar*>(control);
 }
+
+}  // namespace
 
 void HookScrollMessages(wxWindow* control, CWnd* target) {
   if (!SendsScrollMessages(control) || !target) return;
   const HWND targetHandle = target->GetSafeHwnd();
   const auto state = std::make_shared<ScrollState>();
   // The control's window is asked for at every message: a class may take it over.
-  const auto send = [control, targetHandle](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const auto send = [targetHandle](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (CWnd* window = CWnd::FromHandle(targetHandle)) window->SendMessage(message, wParam, lParam);
   };
   const auto scroll = [control, send](std::uint32_t message, unsigned code, int position) {

@@ -33,8 +33,6 @@ constexpr unsigned TB_ENDTRACK = SB_ENDSCROLL;
 
 constexpr std::uint32_t NM_RELEASEDCAPTURE = 0u - 16u;
 
-// True for the controls that send scroll messages (sliders and scroll bars).
-bool SendsScrollMessages(const wxWindow* control);
 // Sends the scroll messages of `control` to `target` from now on; nothing for a control
 // that sends none.
 void HookScrollMessages(wxWindow* control, CWnd* target);

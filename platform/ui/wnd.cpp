@@ -141,9 +141,10 @@ CWnd* WrapWx(wxWindow* window, std::uint32_t templateStyle) {
 
 void CWnd::AttachStandIn(wxWindow* window, std::uint32_t style) {
   standIn_ = true;
-  style_ = style;
+  // The template's styles add to those the toolkit window was made with.
+  style_ = style | StyleWithToolkit(window, 0);
   AttachWx(window, false);
-  ApplyStyleToToolkit(window, style);
+  ApplyStyleToToolkit(window, style_);
   PreSubclassWindow();
 }
 

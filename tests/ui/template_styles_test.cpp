@@ -42,6 +42,11 @@ constexpr const char* kStyleResources = R"(<?xml version="1.0"?>
         <size>200,-1</size></object></object>
       <object class="sizeritem"><object class="wxSlider" name="1210"><value>0</value><min>0</min><max>10</max>
         <size>-1,120</size><style>wxSL_VERTICAL</style></object></object>
+      <object class="sizeritem"><flag>wxEXPAND</flag><object class="wxStaticText" name="1214"><label>Centred</label>
+        <style>wxALIGN_CENTRE_HORIZONTAL</style></object></object>
+      <object class="sizeritem"><flag>wxEXPAND</flag><object class="wxStaticText" name="1215"><label>Centred</label>
+        <winstyle>SS_CENTER</winstyle></object></object>
+      <object class="sizeritem"><flag>wxEXPAND</flag><object class="wxStaticText" name="1216"><label>Left</label></object></object>
       <object class="sizeritem"><object class="wxScrollBar" name="1213"><value>0</value><range>10</range>
         <thumbsize>2</thumbsize><pagesize>2</pagesize><size>-1,120</size><style>wxSB_VERTICAL</style></object></object>
     </object>
@@ -153,6 +158,19 @@ TEST_F(TemplateStylesTest, SpinsTakeTheControlBeforeThemAsBuddyAndWorkWithoutCod
   EXPECT_EQ(spin.GetBuddy(), &edit);
   spin.SetPos(7);
   EXPECT_EQ(edit.GetWindowText(), "7");
+}
+
+TEST_F(TemplateStylesTest, StaticsAreCentredByTheToolkitsStyleOrTheTemplates) {
+  const struct {
+    int id;
+    bool centred;
+  } cases[] = {{1214, true}, {1215, true}, {1216, false}};
+  for (const auto& c : cases) {
+    CWnd* label = dialog_->GetDlgItem(c.id);
+    ASSERT_NE(label, nullptr) << c.id;
+    EXPECT_EQ((label->GetStyle() & SS_CENTER) != 0, c.centred) << c.id;
+    EXPECT_EQ(label->GetWxWindow()->HasFlag(wxALIGN_CENTRE_HORIZONTAL), c.centred) << c.id;
+  }
 }
 
 TEST_F(TemplateStylesTest, APropertyPagesSpinTakesItsBuddyToo) {
