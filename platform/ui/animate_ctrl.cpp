@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <wx/bitmap.h>
+#include <wx/brush.h>
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -55,6 +57,9 @@ class CAnimateCtrl::Clip {
   FileSource source;
   AviFileReader reader;
   wxBitmap frame;
+  // The colour of the first frame's top-left pixel: with ACS_TRANSPARENT, the pixels of
+  // every frame that have it show the background of the control's parent.
+  std::optional<wxColour> transparent;
   wxTimer timer;
 };
 
@@ -109,7 +114,9 @@ bool CAnimateCtrl::ShowFrame(unsigned frame) {
   const std::uint8_t* packed = clip_->reader.GetFrame(frame);
   const wxImage image = ImageFromPackedDib(packed, packed ? clip_->reader.FrameBytes() : 0);
   if (!image.IsOk()) return false;
+  if (!clip_->transparent) clip_->transparent = wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
   clip_->frame = wxBitmap(image);
+  if (GetStyle() & ACS_TRANSPARENT) clip_->frame.SetMask(new wxMask(clip_->frame, *clip_->transparent));
   shown_ = frame;
   if (wxWindow* window = GetWxWindow()) {
     window->Refresh(false);
@@ -176,7 +183,13 @@ void CAnimateCtrl::Paint() {
   const bool centre = (GetStyle() & ACS_CENTER) != 0;
   const int x = centre ? (client.x - clip_->frame.GetWidth()) / 2 : 0;
   const int y = centre ? (client.y - clip_->frame.GetHeight()) / 2 : 0;
-  dc.DrawBitmap(clip_->frame, x, y, false);
+  const bool transparent = (GetStyle() & ACS_TRANSPARENT) && clip_->frame.GetMask();
+  if (transparent) {
+    const wxWindow* parent = window->GetParent();
+    dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : window->GetBackgroundColour()));
+    dc.Clear();
+  }
+  dc.DrawBitmap(clip_->frame, x, y, transparent);
 }
 
 void CAnimateCtrl::Tell(unsigned code) {

@@ -2,7 +2,9 @@
 // SubclassDlgItem) that shows the frames of an AVI clip read by the project's AVI
 // reader (uncompressed frames of 1 to 32 bits and Motion-JPEG). Open shows the first
 // frame (and plays the clip when the control has ACS_AUTOPLAY); without ACS_CENTER the
-// control takes the clip's frame size, with it the frame is centred. Frames follow the
+// control takes the clip's frame size, with it the frame is centred. With
+// ACS_TRANSPARENT the colour of the first frame's top-left pixel is see-through: the
+// parent's background shows there (and around a centred frame). Frames follow the
 // clip's rate on a timer of the control's own, so clips also play inside modal dialogs.
 // Playing and stopping are told to the parent as WM_COMMAND with ACN_START and
 // ACN_STOP (a single frame shown by Seek tells nothing).

@@ -9,6 +9,7 @@ HICON CButton::SetIcon(HICON icon) {
   auto* button = dynamic_cast<wxAnyButton*>(GetWxWindow());
   if (!button) return nullptr;
   button->SetBitmap(icon ? wxBitmap(*icon) : wxNullBitmap);
-  ModifyStyle(0, BS_ICON);
+  // A missing icon leaves the text showing rather than an empty button.
+  if (icon) ModifyStyle(0, BS_ICON);
   return std::exchange(icon_, icon);
 }

@@ -1,7 +1,8 @@
 // Push buttons of a dialog's resource taken over with SubclassDlgItem, so that a class
 // of its own handles their messages (mouse buttons, timers) before the button's own
 // handling, which runs when the handler ends in DefWindowProc. A click still reaches
-// the dialog as WM_COMMAND BN_CLICKED. A button can show an icon of the resource file.
+// the dialog as WM_COMMAND BN_CLICKED. A button can show an icon of the resource file;
+// it then has BS_ICON and shows the icon alone (its text is kept, not drawn).
 #pragma once
 
 #include <cstdint>

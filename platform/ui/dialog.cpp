@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
+#include <wx/spinbutt.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/scroll_messages.h"
 #include "platform/ui/text_codepage.h"
 #include "platform/ui/ui_trace.h"
 
@@ -79,8 +81,33 @@ bool CDialog::Build(CWnd* parent, const char* purpose) {
   return true;
 }
 
+void CDialog::PrepareControls(wxWindow* window, const std::map<unsigned, std::uint32_t>& styles) {
+  for (wxWindow* control : window->GetChildren()) {
+    if (control->IsTopLevel()) continue;
+    const auto style = styles.find(CommandFromWxId(control->GetId()));
+    // Controls with template styles get them now; spins work without a class of the
+    // dialog's (they step and fill their buddy).
+    if (style != styles.end()) {
+      WrapWx(control, style->second);
+    } else if (dynamic_cast<wxSpinButton*>(control)) {
+      WrapWx(control);
+    }
+    HookScrollMessages(control, this);
+    PrepareControls(control, styles);
+  }
+}
+
 void CDialog::AttachControls(wxWindow* window) {
   AttachWx(window, false);
+  // Only a window made from a template (named by its number) is readied: a window the
+  // layer builds itself (a property sheet, the file chooser) holds templates that are
+  // readied by their own pages.
+  unsigned long templateId = 0;
+  bool fromTemplate = false;
+  if (resources_ && window->GetName().ToULong(&templateId)) {
+    const auto styles = resources_->ControlStyles(static_cast<unsigned>(templateId), &fromTemplate);
+    if (fromTemplate) PrepareControls(window, styles);
+  }
   for (const Notification& notification : kNotifications) {
     window->Bind(wxEventTypeTag<wxCommandEvent>(notification.type),
                  [this, window, code = notification.code](wxCommandEvent& event) {

@@ -66,6 +66,9 @@ class CDialog : public CWnd {
 
  private:
   bool Build(CWnd* parent, const char* purpose);
+  // Readies the controls inside `window` (made from a template) before WM_INITDIALOG:
+  // their template styles, stand-ins for spins, scroll messages of sliders and scroll bars.
+  void PrepareControls(wxWindow* window, const std::map<unsigned, std::uint32_t>& styles);
 
   unsigned templateId_;
   CWnd* parent_;

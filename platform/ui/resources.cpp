@@ -8,6 +8,8 @@
 
 #include "platform/ui/display.h"
 #include "platform/ui/text_codepage.h"
+#include "platform/ui/ui_trace.h"
+#include "platform/ui/window_styles.h"
 
 namespace {
 
@@ -85,6 +87,39 @@ const wxXmlNode* CResourceFile::FindObject(const char* className, unsigned id) c
     }
   }
   return nullptr;
+}
+
+namespace {
+
+void CollectControlStyles(const wxXmlNode* object, const std::string& path,
+                          std::map<unsigned, std::uint32_t>& styles) {
+  for (const wxXmlNode* child = object->GetChildren(); child; child = child->GetNext()) {
+    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+    if (child->GetName() == "winstyle") {
+      // Styles belong to controls with a number; others cannot be found again.
+      const unsigned id = Number(object->GetAttribute("name"));
+      if (id == 0) continue;
+      std::uint32_t style = 0;
+      if (!ParseWindowStyle(AnsiFromWx(child->GetNodeContent()), &style)) {
+        UiTrace(path + ": control " + std::to_string(id) + " has unknown styles \"" +
+                AnsiFromWx(child->GetNodeContent()) + "\"");
+      }
+      styles[id] |= style;
+    } else if (child->GetName() == "object") {
+      CollectControlStyles(child, path, styles);
+    }
+  }
+}
+
+}  // namespace
+
+std::map<unsigned, std::uint32_t> CResourceFile::ControlStyles(unsigned id, bool* found) const {
+  std::map<unsigned, std::uint32_t> styles;
+  const wxXmlNode* object = FindObject("wxDialog", id);
+  if (!object) object = FindObject("wxPanel", id);
+  if (object) CollectControlStyles(object, path_, styles);
+  if (found) *found = object != nullptr;
+  return styles;
 }
 
 wxXmlResource* CResourceFile::Xrc() {

@@ -56,6 +56,10 @@ class CResourceFile {
   HICON Icon(unsigned id);
   // The top-level object of `className` named `id`, null when missing.
   const wxXmlNode* FindObject(const char* className, unsigned id) const;
+  // The window styles the controls of dialog or panel `id` carry (<winstyle>, see
+  // window_styles.h), by control id; a name the layer does not know is traced and left
+  // out. `found` tells whether the file has that dialog or panel.
+  std::map<unsigned, std::uint32_t> ControlStyles(unsigned id, bool* found = nullptr) const;
 
  private:
   std::string path_;

@@ -21,6 +21,13 @@ void CSpinButtonCtrl::PreSubclassWindow() {
   };
   spin->Bind(wxEventTypeTag<wxSpinEvent>(wxEVT_SPIN_UP), [onArrow](wxSpinEvent& event) { onArrow(event, 1); });
   spin->Bind(wxEventTypeTag<wxSpinEvent>(wxEVT_SPIN_DOWN), [onArrow](wxSpinEvent& event) { onArrow(event, -1); });
+  if ((GetStyle() & UDS_AUTOBUDDY) && !GetBuddy()) {
+    // Only the control before is met here: the dialog readies its controls in order,
+    // and those after the spin have not had their template styles yet.
+    wxWindow* previous = spin->GetPrevSibling();
+    while (previous && previous->IsTopLevel()) previous = previous->GetPrevSibling();
+    if (previous) SetBuddy(WrapWx(previous));
+  }
 }
 
 int CSpinButtonCtrl::Clamp(int position) const {
@@ -46,8 +53,9 @@ int CSpinButtonCtrl::SetPos(int position) {
 }
 
 int CSpinButtonCtrl::GetPos() const {
-  if (buddy_ && (GetStyle() & UDS_SETBUDDYINT) && CWnd::FromHandle(buddy_)) {
-    const std::string text = buddy_->GetWindowText();
+  CWnd* buddy = GetBuddy();
+  if (buddy && (GetStyle() & UDS_SETBUDDYINT)) {
+    const std::string text = buddy->GetWindowText();
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end != text.c_str()) return Clamp(static_cast<int>(std::clamp<long>(value, UD_MINVAL, UD_MAXVAL)));
@@ -56,15 +64,17 @@ int CSpinButtonCtrl::GetPos() const {
 }
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
-  CWnd* previous = buddy_;
-  buddy_ = buddy;
+  CWnd* previous = GetBuddy();
+  buddyWx_ = buddy ? buddy->GetWxWindow() : nullptr;
+  buddy_ = buddy && !buddyWx_ ? buddy->GetSafeHwnd() : nullptr;
   return previous;
 }
 
+CWnd* CSpinButtonCtrl::GetBuddy() const { return buddyWx_ ? WndFromWx(buddyWx_) : CWnd::FromHandle(buddy_); }
+
 void CSpinButtonCtrl::ShowInBuddy() {
-  if (buddy_ && (GetStyle() & UDS_SETBUDDYINT) && CWnd::FromHandle(buddy_)) {
-    buddy_->SetWindowText(std::to_string(position_));
-  }
+  CWnd* buddy = GetBuddy();
+  if (buddy && (GetStyle() & UDS_SETBUDDYINT)) buddy->SetWindowText(std::to_string(position_));
 }
 
 void CSpinButtonCtrl::Step(int direction) {

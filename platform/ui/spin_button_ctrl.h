@@ -8,7 +8,9 @@
 // in wParam and the control in lParam.
 //
 // With UDS_SETBUDDYINT the buddy window shows the position as a whole number, and a
-// step starts from the number the buddy holds.
+// step starts from the number the buddy holds. With UDS_AUTOBUDDY (from the dialog's
+// template) the buddy is the control before the spin in the dialog's order, taken when
+// the dialog is built: such a spin works without any code of the dialog's.
 //
 // A control whose range was never set runs from 0 up to UD_MAXVAL, the up arrow
 // counting up.
@@ -16,19 +18,18 @@
 
 #include <cstdint>
 
+#include "platform/ui/scroll_messages.h"
 #include "platform/ui/wnd.h"
 
 constexpr std::uint32_t UDS_WRAP = 0x0001;
 constexpr std::uint32_t UDS_SETBUDDYINT = 0x0002;
+constexpr std::uint32_t UDS_AUTOBUDDY = 0x0010;
 constexpr std::uint32_t UDS_HORZ = 0x0040;
 
 constexpr int UD_MAXVAL = 0x7FFF;
 constexpr int UD_MINVAL = -UD_MAXVAL;
 
 constexpr std::uint32_t UDN_DELTAPOS = 0u - 722u;
-
-// The scroll code of the message that follows a step.
-constexpr unsigned SB_THUMBPOSITION = 4;
 
 struct NMUPDOWN {
   NMHDR hdr;
@@ -48,7 +49,9 @@ class CSpinButtonCtrl : public CWnd {
   int GetPos() const;
   // The window whose text follows the position; answers the previous one.
   CWnd* SetBuddy(CWnd* buddy);
-  CWnd* GetBuddy() const { return buddy_; }
+  // The buddy, null when it has none or it was destroyed. A control's buddy stays the
+  // same when a class takes the control over.
+  CWnd* GetBuddy() const;
 
  protected:
   void PreSubclassWindow() override;
@@ -62,5 +65,8 @@ class CSpinButtonCtrl : public CWnd {
   int lower_ = 0;
   int upper_ = UD_MAXVAL;
   int position_ = 0;
-  CWnd* buddy_ = nullptr;
+  // A buddy with a toolkit window is held by it (its window object may change); a
+  // lightweight one by its handle.
+  wxWindow* buddyWx_ = nullptr;
+  HWND buddy_ = nullptr;
 };

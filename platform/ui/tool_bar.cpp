@@ -1,12 +1,12 @@
 #include "platform/ui/tool_bar.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <wx/bitmap.h>
 #include <wx/combobox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
-#include <wx/slider.h>
 #include <wx/toolbar.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -17,6 +17,7 @@
 #include "platform/ui/key_mapping.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/scroll_messages.h"
 
 namespace {
 
@@ -79,12 +80,6 @@ void CToolBar::HookControls() {
   bar->Bind(wxEVT_COMBOBOX, notify(CBN_SELCHANGE));
   bar->Bind(wxEVT_CHOICE, notify(CBN_SELCHANGE));
   bar->Bind(wxEVT_COMBOBOX_CLOSEUP, notify(CBN_CLOSEUP));
-  bar->Bind(wxEVT_SLIDER, [this, bar](wxCommandEvent& event) {
-    if (WndFromWx(bar) != this) return event.Skip();
-    auto* control = dynamic_cast<wxWindow*>(event.GetEventObject());
-    WindowProc(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, event.GetInt() & 0xFFFF),
-               reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(control))));
-  });
 }
 
 bool CToolBar::LoadToolBar(unsigned resourceId) {
@@ -158,6 +153,9 @@ bool CToolBar::SetButtonControl(int index, wxControl* control) {
       !(buttons_[index].style & TBBS_SEPARATOR)) {
     return false;
   }
+  const bool placed = std::any_of(buttons_.begin(), buttons_.end(),
+                                  [control](const Button& button) { return button.control == control; });
+  if (!placed) HookScrollMessages(control, this);
   buttons_[index].control = control;
   Rebuild();
   return true;

@@ -4,7 +4,7 @@
 // into images of the bar's image size in button order, one colour of it masked out.
 // A separator can hold a control (a combo box, a slider) of its width. A click sends
 // WM_COMMAND to the frame; the controls' notifications go to the frame as WM_COMMAND
-// (combo boxes) or to the bar as WM_HSCROLL (sliders). The buttons follow the frame's
+// (combo boxes) or to the bar as scroll messages (sliders, scroll_messages.h). The buttons follow the frame's
 // update route when the application is idle. Where a bar docks, and whether it shows, is
 // the frame's (CFrameWnd::EnableDocking, DockControlBar, ShowControlBar, SaveBarState).
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/scroll_messages.h"
 #include "platform/ui/wnd.h"
 
 class CFrameWnd;
@@ -30,9 +31,6 @@ constexpr std::uint32_t CBRS_ALIGN_ANY = 0xF000;
 // Button styles.
 constexpr unsigned TBBS_BUTTON = 0x0000;
 constexpr unsigned TBBS_SEPARATOR = 0x0001;
-
-// The scroll code a slider on a bar sends in WM_HSCROLL's low word (position in the high).
-constexpr unsigned SB_THUMBTRACK = 5;
 
 class CToolBar : public CWnd {
  public:

@@ -8,7 +8,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/gdicmn.h>
-#include <wx/stattext.h>
+#include <wx/spinbutt.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -20,7 +20,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint_context.h"
+#include "platform/ui/spin_button_ctrl.h"
 #include "platform/ui/text_codepage.h"
+#include "platform/ui/window_styles.h"
 
 namespace {
 
@@ -115,11 +117,14 @@ CWnd* WndFromWx(wxWindow* window) {
 
 namespace {
 
-// A toolkit window the layer met without a class of its own (controls); its input stays
-// with the toolkit, and it goes away with the toolkit window.
-class WrappedWindow : public CWnd {
+// A toolkit window the layer met without a class of its own (controls), made with the
+// styles of its template; its input stays with the toolkit, and it goes away with the
+// toolkit window. Spin buttons get the spin button's class, so that they step and
+// show their position in a buddy without any code of the dialog's.
+template <class Base>
+class StandIn : public Base {
  public:
-  explicit WrappedWindow(wxWindow* window) { AttachWx(window, false); }
+  StandIn(wxWindow* window, std::uint32_t style) { this->AttachStandIn(window, style); }
 
  protected:
   void PostNcDestroy() override { delete this; }
@@ -127,10 +132,20 @@ class WrappedWindow : public CWnd {
 
 }  // namespace
 
-CWnd* WrapWx(wxWindow* window) {
+CWnd* WrapWx(wxWindow* window, std::uint32_t templateStyle) {
   if (!window) return nullptr;
   if (CWnd* known = WndFromWx(window)) return known;
-  return new WrappedWindow(window);
+  if (dynamic_cast<wxSpinButton*>(window)) return new StandIn<CSpinButtonCtrl>(window, templateStyle);
+  return new StandIn<CWnd>(window, templateStyle);
+}
+
+void CWnd::AttachStandIn(wxWindow* window, std::uint32_t style) {
+  standIn_ = true;
+  // The template's styles add to those the toolkit window was made with.
+  style_ = style | StyleWithToolkit(window, 0);
+  AttachWx(window, false);
+  ApplyStyleToToolkit(window, style_);
+  PreSubclassWindow();
 }
 
 bool CWnd::SubclassDlgItem(int id, CWnd* parent) {
@@ -138,11 +153,11 @@ bool CWnd::SubclassDlgItem(int id, CWnd* parent) {
   wxWindow* control = owner ? owner->FindWindow(WxIdFromCommand(static_cast<unsigned>(id))) : nullptr;
   if (!control || control == owner || GetSafeHwnd()) return false;
   if (CWnd* known = WndFromWx(control)) {
-    // The stand-in made when the control was first asked for gives way.
-    auto* wrapped = dynamic_cast<WrappedWindow*>(known);
-    if (!wrapped) return false;
-    wrapped->DetachWx();
-    delete wrapped;
+    // The stand-in made when the control was first met gives way; its styles stay.
+    if (!known->standIn_) return false;
+    style_ = known->style_;
+    known->DetachWx();
+    delete known;
   }
   AttachWx(control, false);
   HookSubclassInput();
@@ -166,23 +181,12 @@ void CWnd::HookSubclassInput() {
   }
 }
 
-std::uint32_t CWnd::GetStyle() const {
-  std::uint32_t style = style_;
-  if (auto* label = dynamic_cast<wxStaticText*>(wx_)) {
-    style = label->HasFlag(wxALIGN_CENTRE_HORIZONTAL) ? style | SS_CENTER : style & ~SS_CENTER;
-  }
-  return style;
-}
+std::uint32_t CWnd::GetStyle() const { return StyleWithToolkit(wx_, style_); }
 
 bool CWnd::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
   if (!GetSafeHwnd()) return false;
   style_ = (GetStyle() & ~remove) | add;
-  if (auto* label = dynamic_cast<wxStaticText*>(wx_)) {
-    long flags = label->GetWindowStyleFlag() & ~(wxALIGN_LEFT | wxALIGN_CENTRE_HORIZONTAL | wxALIGN_RIGHT);
-    if (style_ & SS_CENTER) flags |= wxALIGN_CENTRE_HORIZONTAL;
-    label->SetWindowStyleFlag(flags);
-    label->Refresh();
-  }
+  if (wx_) ApplyStyleToToolkit(wx_, style_);
   return true;
 }
 

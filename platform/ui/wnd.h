@@ -147,7 +147,8 @@ class CWnd : public CCmdTarget {
   bool SetWindowPlacement(const WINDOWPLACEMENT& placement);
   // Asks WM_GETMINMAXINFO for the smallest and largest size the user may drag to.
   void UpdateTrackingLimits();
-  // SS_CENTER of a static text; other bits are kept as given.
+  // The window's styles: those of its template (window_styles.h) and those given since;
+  // SS_CENTER of a static text and BS_ICON of a button follow the toolkit window.
   std::uint32_t GetStyle() const;
   bool ModifyStyle(std::uint32_t remove, std::uint32_t add);
   bool SetForegroundWindow();
@@ -181,8 +182,11 @@ class CWnd : public CCmdTarget {
   void AttachWx(wxWindow* window, bool postInput = true);
   // Lets go of the toolkit window without destroying it (its parent will).
   void DetachWx();
-  // Called when SubclassDlgItem took over a control; controls set themselves up here.
+  // Called when SubclassDlgItem took over a control, or a stand-in was made for it;
+  // controls set themselves up here (the template's styles are known by then).
   virtual void PreSubclassWindow() {}
+  // Makes this window the stand-in of a control no class has taken over yet.
+  void AttachStandIn(wxWindow* window, std::uint32_t style);
   // Called after WM_NCDESTROY; frames and views delete themselves here.
   virtual void PostNcDestroy() {}
 
@@ -218,6 +222,7 @@ class CWnd : public CCmdTarget {
   std::vector<CWnd*> lightChildren_;  // top of the z-order first
   CWnd* lightFocus_ = nullptr;        // in a host: its focused lightweight window
   std::uint32_t style_ = 0;
+  bool standIn_ = false;  // made by WrapWx: gives way to SubclassDlgItem
   RECT normalRect_{};
   bool restoringNormal_ = false;  // asked to leave the maximised state, not out yet
   bool leavingNormal_ = false;    // asked to minimise or maximise, not there yet
@@ -242,8 +247,9 @@ class CWnd : public CCmdTarget {
 // The window of a toolkit window, null when the layer does not know it.
 CWnd* WndFromWx(wxWindow* window);
 // The window of a toolkit window, made for it when the layer did not know it yet (a
-// control of a dialog); it lives as long as the toolkit window.
-CWnd* WrapWx(wxWindow* window);
+// control of a dialog, with the styles of its template); it lives as long as the
+// toolkit window.
+CWnd* WrapWx(wxWindow* window, std::uint32_t templateStyle = 0);
 
 // Window styles the layer can read and change.
 constexpr std::uint32_t SS_CENTER = 0x0001;  // a static text centred

@@ -12,6 +12,7 @@
 
 #include "platform/avi/avi_io.h"
 #include "platform/avi/avi_writer.h"
+#include "platform/message_box.h"
 #include "ui/controls_fixture.h"
 
 namespace gui_test {
@@ -31,9 +32,10 @@ class VectorSink : public AviByteSink {
 };
 
 // A clip of solid frames at `fps`: 24-bit frames of the colours (R, G, B), or 8-bit
-// frames of palette index k with the colours as the palette.
+// frames of palette index k with the colours as the palette. A 24-bit frame may have a
+// 4-pixel ring of another colour round its edge.
 bool WriteClip(const std::string& path, const std::vector<std::array<uint8_t, 3>>& colours, bool palette,
-               uint32_t fps) {
+               uint32_t fps, const std::array<uint8_t, 3>* ring = nullptr) {
   VectorSink sink;
   AviFileWriter writer(&sink);
   AviStreamInfo stream;
@@ -58,9 +60,11 @@ bool WriteClip(const std::string& path, const std::vector<std::array<uint8_t, 3>
     for (int y = 0; !palette && y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         uint8_t* p = bits.data() + y * stride + x * 3;
-        p[0] = colours[k][2];
-        p[1] = colours[k][1];
-        p[2] = colours[k][0];
+        const bool edge = ring && (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4);
+        const std::array<uint8_t, 3>& colour = edge ? *ring : colours[k];
+        p[0] = colour[2];
+        p[1] = colour[1];
+        p[2] = colour[0];
       }
     }
     if (!writer.WriteKeyFrame(static_cast<uint32_t>(k), bits.data(), bits.size())) return false;
@@ -190,6 +194,36 @@ TEST_F(AnimationTest, ClipsOfOtherLayoutsShowTheirColours) {
   ASSERT_TRUE(animation_.Seek(1));
   PumpFor(50);
   EXPECT_EQ(ScreenColourAt(animation_, POINT{50, 40}), "#FF00FF");
+}
+
+TEST_F(AnimationTest, TransparentClipsShowTheDialogWhereTheFirstPixelsColourIs) {
+  // A yellow frame in a magenta ring, centred in the control: with ACS_TRANSPARENT the
+  // ring and the space round the frame show the dialog, as a bare part of it does.
+  const std::string clip = folder_->Path() + "/ringed.avi";
+  const std::array<uint8_t, 3> magenta = {255, 0, 255};
+  ASSERT_TRUE(WriteClip(clip, {{255, 255, 0}}, false, 10, &magenta));
+  // Beside the OK button the dialog is bare.
+  const RECT ok = dialog_->GetDlgItem(IDOK)->GetWindowRect();
+  const POINT okMiddle = dialog_->ScreenToClient(POINT{ok.right, (ok.top + ok.bottom) / 2});
+  const std::string dialogColour =
+      ScreenColourAt(*dialog_, POINT{dialog_->GetClientRect().right - 3, okMiddle.y});
+  const POINT ring = {(100 - kWidth) / 2 + 1, (80 - kHeight) / 2 + 1};
+  const struct {
+    std::uint32_t style;
+    std::string ring;
+  } cases[] = {
+      {ACS_CENTER, "#FF00FF"},
+      {ACS_CENTER | ACS_TRANSPARENT, dialogColour},
+  };
+  for (const auto& c : cases) {
+    animation_.ModifyStyle(ACS_TRANSPARENT, c.style);
+    animation_.MoveWindow(0, 0, 100, 80);
+    ASSERT_TRUE(animation_.Open(clip));
+    PumpFor(100);
+    EXPECT_EQ(ScreenColourAt(animation_, POINT{50, 40}), "#FFFF00") << c.style;
+    EXPECT_EQ(ScreenColourAt(animation_, ring), c.ring) << c.style;
+  }
+  EXPECT_EQ(ScreenColourAt(animation_, POINT{2, 2}), dialogColour) << "round the frame";
 }
 
 TEST_F(AnimationTest, FilesWithoutAPlayableClipAreRefusedAndLeaveTheControlEmpty) {

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,16 +100,28 @@ class ControlsTest : public GuiTest {
   // The colour of the screen at a client point of `window`, "#RRGGBB", as ImageMagick
   // reads it from the X server.
   static std::string ScreenColourAt(CWnd& window, POINT client) {
-    const POINT screen = window.ClientToScreen(client);
+    const std::vector<std::string> colours = ScreenColours(window, RECT{client.x, client.y, client.x + 1, client.y + 1});
+    return colours.empty() ? std::string() : colours.front();
+  }
+
+  // The colours of a client rectangle of `window` on the screen, row by row.
+  static std::vector<std::string> ScreenColours(CWnd& window, const RECT& area) {
+    const POINT origin = window.ClientToScreen(POINT{area.left, area.top});
     struct Tools : ScratchFolder {
       using ScratchFolder::Run;
     };
     std::string output;
-    Tools::Run("import -window root -crop 1x1+" + std::to_string(screen.x) + "+" +
-                           std::to_string(screen.y) + " +repage -depth 8 txt:-",
-                       &output);
-    const std::size_t hash = output.find(" #");
-    return hash == std::string::npos ? output : output.substr(hash + 1, 7);
+    Tools::Run("import -window root -crop " + std::to_string(area.right - area.left) + "x" +
+                   std::to_string(area.bottom - area.top) + "+" + std::to_string(origin.x) + "+" +
+                   std::to_string(origin.y) + " +repage -depth 8 txt:-",
+               &output);
+    std::vector<std::string> colours;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t hash = line.find(" #");
+      if (!line.empty() && line[0] != '#' && hash != std::string::npos) colours.push_back(line.substr(hash + 1, 7));
+    }
+    return colours;
   }
 
   CResourceFile controls_;

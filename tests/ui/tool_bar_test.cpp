@@ -96,17 +96,17 @@ TEST_F(GuiTest, ControlsOnSeparatorsSitInTheirPlaceTakeInputAndNotify) {
   EXPECT_LT(sliderRect.GetRight(), barRect.GetRight()) << "a button after it";
   EXPECT_TRUE(barRect.Contains(comboRect.GetTopLeft()) && barRect.Contains(sliderRect.GetTopLeft()));
 
-  // Keys on the slider move it; its position reaches the bar as WM_HSCROLL.
+  // Keys on the slider move it; the step and its end reach the bar as WM_HSCROLL.
   wxUIActionSimulator input;
   slider->SetFocus();
   PumpFor(100);
   input.Char(WXK_END);
   PumpFor(200);
   EXPECT_EQ(slider->GetValue(), 10);
-  ASSERT_FALSE(bar.scrolls.empty());
-  EXPECT_EQ(LOWORD(bar.scrolls.back().first), SB_THUMBTRACK);
-  EXPECT_EQ(HIWORD(bar.scrolls.back().first), 10);
-  EXPECT_EQ(bar.scrolls.back().second, reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(slider))));
+  const WPARAM bottom = MAKEWPARAM(TB_BOTTOM, 0);
+  const WPARAM end = MAKEWPARAM(TB_ENDTRACK, 0);
+  const LPARAM control = reinterpret_cast<LPARAM>(static_cast<HWND>(WrapWx(slider)));
+  EXPECT_EQ(bar.scrolls, (std::vector<std::pair<WPARAM, LPARAM>>{{bottom, control}, {end, control}}));
 
   // A choice in the combo box reaches the frame as CBN_SELCHANGE of its id.
   combo->SetFocus();
