@@ -156,8 +156,8 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   }
 }
 
-// What the vertices of one draw go through, the same for every part of them, and what
-// each part found.
+// What the vertices of one draw go through, the same for every piece of them, and what
+// each worker found in the pieces it took.
 struct VertexJob {
   const std::uint8_t* in = nullptr;
   GlVertex* out = nullptr;
@@ -174,14 +174,14 @@ struct VertexJob {
     bool behindCamera = false;
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   };
-  std::array<Found, kMaxVertexParts> found;
+  std::array<Found, kMaxVertexWorkers> found;
 };
 
 // Transforms, lights and fogs the vertices [begin, end) of a job into OpenGL's form, with
-// their clip codes and screen extents.
-void ProcessVertexPart(void* context, size_t begin, size_t end, int part) {
+// their clip codes and screen extents, added to what the worker found before.
+void ProcessVertexPart(void* context, size_t begin, size_t end, int worker) {
   const VertexJob& job = *static_cast<const VertexJob*>(context);
-  VertexJob::Found& found = static_cast<VertexJob*>(context)->found[static_cast<size_t>(part)];
+  VertexJob::Found& found = static_cast<VertexJob*>(context)->found[static_cast<size_t>(worker)];
   const VertexLayout& layout = job.layout;
   const D3DVIEWPORT2& viewport = *job.viewport;
   const D3DMATRIX& toClip = job.toClip;
@@ -256,8 +256,8 @@ void ProcessVertexPart(void* context, size_t begin, size_t end, int part) {
       maxY = std::max(maxY, sy);
     }
   }
-  found.codes = codes;
-  found.behindCamera = behindCamera;
+  found.codes |= codes;
+  found.behindCamera = found.behindCamera || behindCamera;
   found.minX = minX;
   found.maxX = maxX;
   found.minY = minY;
@@ -713,15 +713,15 @@ HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD cou
 
   if (glVertices_.size() < count) glVertices_.resize(count);
   job.out = glVertices_.data();
-  // Parts large enough that handing them to a helper thread pays.
-  constexpr size_t kMinVerticesPerPart = 4096;
-  const int parts = RunInParts(count, kMinVerticesPerPart, ProcessVertexPart, &job);
+  // Pieces large enough that handing them to a helper thread pays.
+  constexpr size_t kVerticesPerPiece = 2048;
+  const int workers = RunInPieces(count, kVerticesPerPiece, ProcessVertexPart, &job);
 
   float minX = clipStatus_.minx, maxX = clipStatus_.maxx, minY = clipStatus_.miny, maxY = clipStatus_.maxy;
   DWORD codes = 0;
   bool behindCamera = false;
-  for (int part = 0; part < parts; ++part) {
-    const VertexJob::Found& found = job.found[part];
+  for (int worker = 0; worker < workers; ++worker) {
+    const VertexJob::Found& found = job.found[worker];
     codes |= found.codes;
     behindCamera = behindCamera || found.behindCamera;
     minX = std::min(minX, found.minX);
