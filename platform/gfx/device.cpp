@@ -191,69 +191,84 @@ void ProcessVertexPart(void* context, size_t begin, size_t end, int worker) {
   float minX = found.minX, maxX = found.maxX, minY = found.minY, maxY = found.maxY;
   DWORD codes = 0;
   bool behindCamera = false;
-  for (size_t i = begin; i < end; ++i) {
-    const std::uint8_t* v = job.in + i * layout.stride;
-    GlVertex& out = job.out[i];
-    out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
-    out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
-    out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
-    out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
-    out.fog = 0;
-    float sx, sy;
-    if (layout.transformed) {
-      sx = Read<float>(v);
-      sy = Read<float>(v + 4);
-      const float sz = Read<float>(v + 8);
-      const float rhw = Read<float>(v + 12);
-      if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
-        // Outside every clip plane: no primitive that uses it is drawn.
-        out.x = out.y = out.z = 0;
-        out.w = -1;
-        continue;
-      }
-      const float w = 1 / rhw;
-      out.x = (sx / job.surfaceW * 2 - 1) * w;
-      out.y = (1 - sy / job.surfaceH * 2) * w;
-      out.z = (sz * 2 - 1) * w;
-      out.w = w;
-      if (job.fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
-    } else {
-      const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
-      const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
-      const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
-      const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
-      const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
-      out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
-      out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
-      out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
-      out.w = cw;
-      codes |= ClipCode(cx, cy, cz, cw, viewport);
-      if (job.lit || job.vertexFog) {
-        const Vec3 camera = TransformPoint3(p, job.worldView);
-        if (job.lit) {
-          const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
-                                               Read<float>(v + layout.normal + 8)},
-                                          job.normals);
-          LightVertex(camera, UnitVector(n), *job.lighting, &out.diffuse, &out.specular);
+  // Lighting goes by batches, which LightVertices takes four vertices at a time.
+  constexpr size_t kLightBatch = 64;
+  Vec3 cameraPoints[kLightBatch], unitNormals[kLightBatch];
+  D3DCOLOR diffuse[kLightBatch], specular[kLightBatch];
+  for (size_t batch = begin; batch < end; batch += kLightBatch) {
+    const size_t batchEnd = std::min(end, batch + kLightBatch);
+    for (size_t i = batch; i < batchEnd; ++i) {
+      const std::uint8_t* v = job.in + i * layout.stride;
+      GlVertex& out = job.out[i];
+      out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
+      out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
+      out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
+      out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
+      out.fog = 0;
+      float sx, sy;
+      if (layout.transformed) {
+        sx = Read<float>(v);
+        sy = Read<float>(v + 4);
+        const float sz = Read<float>(v + 8);
+        const float rhw = Read<float>(v + 12);
+        if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
+          // Outside every clip plane: no primitive that uses it is drawn.
+          out.x = out.y = out.z = 0;
+          out.w = -1;
+          continue;
         }
-        if (job.vertexFog)
-          out.fog = 1 - FogFactor(job.fogMode, job.fogStart, job.fogEnd, job.fogDensity, camera.z);
+        const float w = 1 / rhw;
+        out.x = (sx / job.surfaceW * 2 - 1) * w;
+        out.y = (1 - sy / job.surfaceH * 2) * w;
+        out.z = (sz * 2 - 1) * w;
+        out.w = w;
+        if (job.fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
+      } else {
+        const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
+        const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
+        const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
+        const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
+        const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
+        out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
+        out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
+        out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
+        out.w = cw;
+        codes |= ClipCode(cx, cy, cz, cw, viewport);
+        if (job.lit || job.vertexFog) {
+          const Vec3 camera = TransformPoint3(p, job.worldView);
+          if (job.lit) {
+            const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
+                                                 Read<float>(v + layout.normal + 8)},
+                                            job.normals);
+            cameraPoints[i - batch] = camera;
+            unitNormals[i - batch] = UnitVector(n);
+          }
+          if (job.vertexFog)
+            out.fog = 1 - FogFactor(job.fogMode, job.fogStart, job.fogEnd, job.fogDensity, camera.z);
+        }
+        if (!(cw > 0)) {
+          behindCamera = true;
+          continue;
+        }
+        if (!job.updateExtents) continue;
+        float sz;
+        ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
       }
-      if (!(cw > 0)) {
-        behindCamera = true;
-        continue;
+      if (job.updateExtents) {
+        sx = std::clamp(sx, left, right);
+        sy = std::clamp(sy, top, bottom);
+        minX = std::min(minX, sx);
+        maxX = std::max(maxX, sx);
+        minY = std::min(minY, sy);
+        maxY = std::max(maxY, sy);
       }
-      if (!job.updateExtents) continue;
-      float sz;
-      ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
     }
-    if (job.updateExtents) {
-      sx = std::clamp(sx, left, right);
-      sy = std::clamp(sy, top, bottom);
-      minX = std::min(minX, sx);
-      maxX = std::max(maxX, sx);
-      minY = std::min(minY, sy);
-      maxY = std::max(maxY, sy);
+    if (!job.lit) continue;
+    // Every vertex of a lit draw has its camera-space point and unit normal by now.
+    LightVertices(cameraPoints, unitNormals, batchEnd - batch, *job.lighting, diffuse, specular);
+    for (size_t i = batch; i < batchEnd; ++i) {
+      job.out[i].diffuse = diffuse[i - batch];
+      job.out[i].specular = specular[i - batch];
     }
   }
   found.codes |= codes;
