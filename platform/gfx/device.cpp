@@ -778,14 +778,11 @@ DeviceImpl::GlTexture* DeviceImpl::PrepareTexture(TextureFacet& texture) {
   for (SurfaceImpl* s = &surface; s; s = s->NextMipLevel(), ++level) {
     const DWORD w = s->Width(), h = s->Height();
     texels_.resize(static_cast<size_t>(w) * h);
-    const int bpp = s->Layout().bytesPerPixel;
     // Entries of a palettized texture come from the top level's palette.
     const PALETTEENTRY* palette = surface.PaletteEntries();
-    for (DWORD y = 0; y < h; ++y) {
-      const std::uint8_t* row = s->Pixels() + static_cast<size_t>(y) * s->Pitch();
-      for (DWORD x = 0; x < w; ++x)
-        texels_[static_cast<size_t>(y) * w + x] = DecodePixel(LoadRaw(row + x * bpp, bpp), s->Layout(), palette);
-    }
+    for (DWORD y = 0; y < h; ++y)
+      DecodeRow(s->Pixels() + static_cast<size_t>(y) * s->Pitch(), static_cast<int>(w), s->Layout(), palette,
+                texels_.data() + static_cast<size_t>(y) * w);
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, texels_.data());
   }
