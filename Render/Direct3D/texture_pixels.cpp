@@ -1,11 +1,11 @@
 #include "Render/Direct3D/texture_pixels.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "Render/Direct3D/texture_formats.h"
+#include "Render/Direct3D/texture_rows.h"
 
 namespace {
 
@@ -73,82 +73,11 @@ Span SpanAt(std::uint64_t accumulator, std::uint64_t step, int srcSize, bool sam
   return s;
 }
 
-// Rows of R, G, B source pixels converted whole: into opaque 32-bit B, G, R, A pixels, or
-// packed into a 16-bit format known when compiling, as PackChannel packs (opaque).
-enum class RowConversion { kNone, kToArgb32, kTo565, kToX555, kTo1555, kTo4444 };
-
-constexpr int kRowBlock = 16;  // pixels per step: a fixed count the compiler can vectorize
-
-template <int RB, int GB, int BB, int AB, int RS, int GS, int BS, int AS>
-inline std::uint16_t Pack16(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  constexpr std::uint32_t opaque = AB > 0 ? (255u >> (8 - AB)) << AS : 0;
-  return static_cast<std::uint16_t>((r >> (8 - RB)) << RS | (g >> (8 - GB)) << GS | (b >> (8 - BB)) << BS | opaque);
-}
-
-inline std::uint32_t Argb32(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-// One row; Out is std::uint16_t or std::uint32_t, stored little-endian like the surfaces.
-template <typename Out, Out (*Pixel)(std::uint32_t, std::uint32_t, std::uint32_t)>
-inline __attribute__((always_inline)) void ConvertRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
-                                                      int width) {
-  int x = 0;
-  for (; x + kRowBlock <= width; x += kRowBlock, in += 3 * kRowBlock, out += sizeof(Out) * kRowBlock) {
-    Out block[kRowBlock];
-    for (int i = 0; i < kRowBlock; ++i) block[i] = Pixel(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
-    std::memcpy(out, block, sizeof block);
-  }
-  for (; x < width; ++x, in += 3, out += sizeof(Out)) {
-    const Out v = Pixel(in[0], in[1], in[2]);
-    std::memcpy(out, &v, sizeof v);
-  }
-}
-
-// Every row of the picture; a copy built for processors with SSSE3 (byte shuffles) lets
-// the compiler vectorize the three-byte source pixels.
-__attribute__((target_clones("ssse3", "default"))) void ConvertRows(RowConversion kind, std::uint8_t* dst, int width,
-                                                                    int height, int dstPitch, const std::uint8_t* src,
-                                                                    int srcPitch) {
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
-    std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstPitch;
-    switch (kind) {
-      case RowConversion::kToArgb32: ConvertRow<std::uint32_t, Argb32>(in, out, width); break;
-      case RowConversion::kTo565: ConvertRow<std::uint16_t, Pack16<5, 6, 5, 0, 11, 5, 0, 0>>(in, out, width); break;
-      case RowConversion::kToX555: ConvertRow<std::uint16_t, Pack16<5, 5, 5, 0, 10, 5, 0, 0>>(in, out, width); break;
-      case RowConversion::kTo1555: ConvertRow<std::uint16_t, Pack16<5, 5, 5, 1, 10, 5, 0, 15>>(in, out, width); break;
-      case RowConversion::kTo4444: ConvertRow<std::uint16_t, Pack16<4, 4, 4, 4, 8, 4, 0, 12>>(in, out, width); break;
-      case RowConversion::kNone: return;
-    }
-  }
-}
-
-// The whole-row conversion of 24-bit pixels into `dstBytes` of `format`, if there is one.
-RowConversion RowConversionOf(int srcBytes, int dstBytes, const TextureFormat* format) {
-  if (srcBytes != 3) return RowConversion::kNone;
-  if (dstBytes == 4) return RowConversion::kToArgb32;
-  if (dstBytes != 2 || !format) return RowConversion::kNone;
-  const TextureFormat& f = *format;
-  const std::int32_t key[8] = {f.redBits, f.greenBits, f.blueBits, f.alphaBits,
-                               f.redShift, f.greenShift, f.blueShift, f.alphaBits > 0 ? f.alphaShift : 0};
-  auto is = [&](std::initializer_list<std::int32_t> k) { return std::equal(k.begin(), k.end(), key); };
-  if (is({5, 6, 5, 0, 11, 5, 0, 0})) return RowConversion::kTo565;
-  if (is({5, 5, 5, 0, 10, 5, 0, 0})) return RowConversion::kToX555;
-  if (is({5, 5, 5, 1, 10, 5, 0, 15})) return RowConversion::kTo1555;
-  if (is({4, 4, 4, 4, 8, 4, 0, 12})) return RowConversion::kTo4444;
-  return RowConversion::kNone;
-}
-
 // The picture copied pixel for pixel when both sides have the same size: what the
 // resampling gives then (every step one source pixel), without its per-pixel spans.
 void CopySameSize(std::uint8_t* dst, int width, int height, int dstBytes, int dstPitch, const std::uint8_t* src,
                   int srcBytes, int srcPitch, const std::uint8_t* palette, const TextureFormat* format) {
-  const RowConversion rows = RowConversionOf(srcBytes, dstBytes, format);
-  if (rows != RowConversion::kNone) {
-    ConvertRows(rows, dst, width, height, dstPitch, src, srcPitch);
-    return;
-  }
+  if (srcBytes == 3 && ConvertRgbRows(dst, width, height, dstBytes, dstPitch, src, srcPitch, format)) return;
   const bool sourceAlpha = srcBytes == 4;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcPitch;

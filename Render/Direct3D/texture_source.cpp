@@ -130,7 +130,8 @@ int FillTextureSurface(int material, int frame, IDirectDrawSurface4* surface) {
 
   DDSURFACEDESC2 desc{};
   desc.dwSize = DDSURFACEDESC2_SIZE;
-  const HRESULT locked = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+  // Every pixel is written below: a write-only lock spares the layer filling them first.
+  const HRESULT locked = surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
   if (locked != 0) {
     g_textureResult = CD3DResult::Caused(locked);
     Warn(g_textureResult, "Lock failed while loading surface(loadtex)");
@@ -142,13 +143,11 @@ int FillTextureSurface(int material, int frame, IDirectDrawSurface4* surface) {
   }
   auto* dst = static_cast<std::uint8_t*>(desc.lpSurface);
   const int width = static_cast<int>(desc.dwWidth), height = static_cast<int>(desc.dwHeight);
-  if (dstBytes == 1) {
-    MapToPalette(dst, width, height, desc.lPitch, pixels, m->width, m->height, srcBytes, m->width * srcBytes, palette,
-                 target.data());
-  } else {
-    ResampleImage(dst, width, height, dstBytes, desc.lPitch, pixels, m->width, m->height, srcBytes,
-                  m->width * srcBytes, palette);
-  }
+  const int unwritten =
+      dstBytes == 1 ? MapToPalette(dst, width, height, desc.lPitch, pixels, m->width, m->height, srcBytes,
+                                   m->width * srcBytes, palette, target.data())
+                    : ResampleImage(dst, width, height, dstBytes, desc.lPitch, pixels, m->width, m->height, srcBytes,
+                                    m->width * srcBytes, palette);
   surface->Unlock(nullptr);
-  return 1;
+  return unwritten ? 0 : 1;
 }

@@ -62,7 +62,15 @@ void Node(std::vector<std::uint8_t>& out, const std::string& name, const char* t
   Record(out, "LMAT", place);
 }
 
-std::string ObjectName(int i) { return "o" + std::to_string(i); }
+// A prefix and a number; built by appending (GCC 12 warns wrongly about a literal added
+// to a temporary string).
+std::string Numbered(const char* prefix, int i) {
+  std::string name = prefix;
+  name += std::to_string(i);
+  return name;
+}
+
+std::string ObjectName(int i) { return Numbered("o", i); }
 
 // Object i: a gently waved grid on one of 4 x 2 tiles covering the view of the camera at
 // (0, -10, 0), material i, faces counter-clockwise as the camera sees them.
@@ -99,7 +107,7 @@ std::vector<std::uint8_t> SceneRecords() {
   std::vector<std::uint8_t> out;
   Payload materials, nodes;
   materials.i16(kMaterials);
-  for (int i = 0; i < kMaterials; ++i) materials.str("m" + std::to_string(i));
+  for (int i = 0; i < kMaterials; ++i) materials.str(Numbered("m", i));
   Record(out, "INFO.MATERIAL", materials);
   Record(out, "INFO.LIGHT", Payload().names({"L0", "L1", "L2"}));
   Record(out, "INFO.OBJECT", Payload().i16(kMaterials));
@@ -112,8 +120,8 @@ std::vector<std::uint8_t> SceneRecords() {
   Record(out, "ENVIRONMENT.AMBIENT", Payload().i32(0));
   Record(out, "ENVIRONMENT.DIFFUSE", Payload().i32(0x203040));
   for (int i = 0; i < kMaterials; ++i) {
-    Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str("tex" + std::to_string(i) + ".jpg"));
-    Record(out, "MATERIAL.m" + std::to_string(i) + ".SPECULAR", Payload().i32(0));
+    Record(out, Numbered("MATERIAL.m", i) + ".MAPNAME", Payload().str(Numbered("tex", i) + ".jpg"));
+    Record(out, Numbered("MATERIAL.m", i) + ".SPECULAR", Payload().i32(0));
   }
   Node(out, "<World>", "DUMMY", "", "CAM", PlacedAt(0, 0, 0));
   Record(out, "..");
@@ -125,7 +133,7 @@ std::vector<std::uint8_t> SceneRecords() {
   Record(out, "..");
   for (int l = 0; l < 3; ++l) {
     const dx6ref::Vec& p = kLights[l];
-    Node(out, "L" + std::to_string(l), "LIGHT", l < 2 ? "L" + std::to_string(l + 1) : ObjectName(0), "",
+    Node(out, Numbered("L", l), "LIGHT", l < 2 ? Numbered("L", l + 1) : ObjectName(0), "",
          PlacedAt(float(p.x), float(p.y), float(p.z)));
     Record(out, "MULT", Payload().f32(kLightIntensity));
     Record(out, "..");
@@ -145,7 +153,7 @@ struct ContentArchive {
     for (int i = 0; i < kMaterials; ++i) {
       const std::vector<std::uint8_t> rgb = PhotoLikePixels(kTextureSide, i);
       const std::vector<std::uint8_t> jpeg = LibjpegCompressRgb(rgb.data(), kTextureSide, kTextureSide, 90, false);
-      if (!Member("tex" + std::to_string(i) + ".jpg", jpeg)) return false;
+      if (!Member(Numbered("tex", i) + ".jpg", jpeg)) return false;
       textures.emplace_back();
       LibjpegDecompress(jpeg, textures.back());
     }

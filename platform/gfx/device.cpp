@@ -156,8 +156,8 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   }
 }
 
-// What the vertices of one draw go through, the same for every part of them, and what
-// each part found.
+// What the vertices of one draw go through, the same for every piece of them, and what
+// each worker found in the pieces it took.
 struct VertexJob {
   const std::uint8_t* in = nullptr;
   GlVertex* out = nullptr;
@@ -174,14 +174,14 @@ struct VertexJob {
     bool behindCamera = false;
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   };
-  std::array<Found, kMaxVertexParts> found;
+  std::array<Found, kMaxVertexWorkers> found;
 };
 
 // Transforms, lights and fogs the vertices [begin, end) of a job into OpenGL's form, with
-// their clip codes and screen extents.
-void ProcessVertexPart(void* context, size_t begin, size_t end, int part) {
+// their clip codes and screen extents, added to what the worker found before.
+void ProcessVertexPart(void* context, size_t begin, size_t end, int worker) {
   const VertexJob& job = *static_cast<const VertexJob*>(context);
-  VertexJob::Found& found = static_cast<VertexJob*>(context)->found[static_cast<size_t>(part)];
+  VertexJob::Found& found = static_cast<VertexJob*>(context)->found[static_cast<size_t>(worker)];
   const VertexLayout& layout = job.layout;
   const D3DVIEWPORT2& viewport = *job.viewport;
   const D3DMATRIX& toClip = job.toClip;
@@ -191,73 +191,88 @@ void ProcessVertexPart(void* context, size_t begin, size_t end, int part) {
   float minX = found.minX, maxX = found.maxX, minY = found.minY, maxY = found.maxY;
   DWORD codes = 0;
   bool behindCamera = false;
-  for (size_t i = begin; i < end; ++i) {
-    const std::uint8_t* v = job.in + i * layout.stride;
-    GlVertex& out = job.out[i];
-    out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
-    out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
-    out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
-    out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
-    out.fog = 0;
-    float sx, sy;
-    if (layout.transformed) {
-      sx = Read<float>(v);
-      sy = Read<float>(v + 4);
-      const float sz = Read<float>(v + 8);
-      const float rhw = Read<float>(v + 12);
-      if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
-        // Outside every clip plane: no primitive that uses it is drawn.
-        out.x = out.y = out.z = 0;
-        out.w = -1;
-        continue;
-      }
-      const float w = 1 / rhw;
-      out.x = (sx / job.surfaceW * 2 - 1) * w;
-      out.y = (1 - sy / job.surfaceH * 2) * w;
-      out.z = (sz * 2 - 1) * w;
-      out.w = w;
-      if (job.fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
-    } else {
-      const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
-      const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
-      const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
-      const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
-      const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
-      out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
-      out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
-      out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
-      out.w = cw;
-      codes |= ClipCode(cx, cy, cz, cw, viewport);
-      if (job.lit || job.vertexFog) {
-        const Vec3 camera = TransformPoint3(p, job.worldView);
-        if (job.lit) {
-          const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
-                                               Read<float>(v + layout.normal + 8)},
-                                          job.normals);
-          LightVertex(camera, UnitVector(n), *job.lighting, &out.diffuse, &out.specular);
+  // Lighting goes by batches, which LightVertices takes four vertices at a time.
+  constexpr size_t kLightBatch = 64;
+  Vec3 cameraPoints[kLightBatch], unitNormals[kLightBatch];
+  D3DCOLOR diffuse[kLightBatch], specular[kLightBatch];
+  for (size_t batch = begin; batch < end; batch += kLightBatch) {
+    const size_t batchEnd = std::min(end, batch + kLightBatch);
+    for (size_t i = batch; i < batchEnd; ++i) {
+      const std::uint8_t* v = job.in + i * layout.stride;
+      GlVertex& out = job.out[i];
+      out.diffuse = layout.diffuse >= 0 ? Read<D3DCOLOR>(v + layout.diffuse) : 0xFFFFFFFFu;
+      out.specular = layout.specular >= 0 ? Read<D3DCOLOR>(v + layout.specular) : 0;
+      out.u = layout.texture >= 0 ? Read<float>(v + layout.texture) : 0;
+      out.v = layout.texture >= 0 ? Read<float>(v + layout.texture + 4) : 0;
+      out.fog = 0;
+      float sx, sy;
+      if (layout.transformed) {
+        sx = Read<float>(v);
+        sy = Read<float>(v + 4);
+        const float sz = Read<float>(v + 8);
+        const float rhw = Read<float>(v + 12);
+        if (!(rhw > 0) || !std::isfinite(1 / rhw)) {
+          // Outside every clip plane: no primitive that uses it is drawn.
+          out.x = out.y = out.z = 0;
+          out.w = -1;
+          continue;
         }
-        if (job.vertexFog)
-          out.fog = 1 - FogFactor(job.fogMode, job.fogStart, job.fogEnd, job.fogDensity, camera.z);
+        const float w = 1 / rhw;
+        out.x = (sx / job.surfaceW * 2 - 1) * w;
+        out.y = (1 - sy / job.surfaceH * 2) * w;
+        out.z = (sz * 2 - 1) * w;
+        out.w = w;
+        if (job.fogEnabled) out.fog = 1 - static_cast<float>(out.specular >> 24) / 255.0f;
+      } else {
+        const Vec3 p{Read<float>(v), Read<float>(v + 4), Read<float>(v + 8)};
+        const float cx = p.x * toClip._11 + p.y * toClip._21 + p.z * toClip._31 + toClip._41;
+        const float cy = p.x * toClip._12 + p.y * toClip._22 + p.z * toClip._32 + toClip._42;
+        const float cz = p.x * toClip._13 + p.y * toClip._23 + p.z * toClip._33 + toClip._43;
+        const float cw = p.x * toClip._14 + p.y * toClip._24 + p.z * toClip._34 + toClip._44;
+        out.x = p.x * toGl._11 + p.y * toGl._21 + p.z * toGl._31 + toGl._41;
+        out.y = p.x * toGl._12 + p.y * toGl._22 + p.z * toGl._32 + toGl._42;
+        out.z = p.x * toGl._13 + p.y * toGl._23 + p.z * toGl._33 + toGl._43;
+        out.w = cw;
+        codes |= ClipCode(cx, cy, cz, cw, viewport);
+        if (job.lit || job.vertexFog) {
+          const Vec3 camera = TransformPoint3(p, job.worldView);
+          if (job.lit) {
+            const Vec3 n = TransformVector3(Vec3{Read<float>(v + layout.normal), Read<float>(v + layout.normal + 4),
+                                                 Read<float>(v + layout.normal + 8)},
+                                            job.normals);
+            cameraPoints[i - batch] = camera;
+            unitNormals[i - batch] = UnitVector(n);
+          }
+          if (job.vertexFog)
+            out.fog = 1 - FogFactor(job.fogMode, job.fogStart, job.fogEnd, job.fogDensity, camera.z);
+        }
+        if (!(cw > 0)) {
+          behindCamera = true;
+          continue;
+        }
+        if (!job.updateExtents) continue;
+        float sz;
+        ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
       }
-      if (!(cw > 0)) {
-        behindCamera = true;
-        continue;
+      if (job.updateExtents) {
+        sx = std::clamp(sx, left, right);
+        sy = std::clamp(sy, top, bottom);
+        minX = std::min(minX, sx);
+        maxX = std::max(maxX, sx);
+        minY = std::min(minY, sy);
+        maxY = std::max(maxY, sy);
       }
-      if (!job.updateExtents) continue;
-      float sz;
-      ClipToScreen(cx, cy, cz, cw, viewport, &sx, &sy, &sz);
     }
-    if (job.updateExtents) {
-      sx = std::clamp(sx, left, right);
-      sy = std::clamp(sy, top, bottom);
-      minX = std::min(minX, sx);
-      maxX = std::max(maxX, sx);
-      minY = std::min(minY, sy);
-      maxY = std::max(maxY, sy);
+    if (!job.lit) continue;
+    // Every vertex of a lit draw has its camera-space point and unit normal by now.
+    LightVertices(cameraPoints, unitNormals, batchEnd - batch, *job.lighting, diffuse, specular);
+    for (size_t i = batch; i < batchEnd; ++i) {
+      job.out[i].diffuse = diffuse[i - batch];
+      job.out[i].specular = specular[i - batch];
     }
   }
-  found.codes = codes;
-  found.behindCamera = behindCamera;
+  found.codes |= codes;
+  found.behindCamera = found.behindCamera || behindCamera;
   found.minX = minX;
   found.maxX = maxX;
   found.minY = minY;
@@ -713,15 +728,15 @@ HRESULT DeviceImpl::ProcessVertices(DWORD fvf, const std::uint8_t* in, DWORD cou
 
   if (glVertices_.size() < count) glVertices_.resize(count);
   job.out = glVertices_.data();
-  // Parts large enough that handing them to a helper thread pays.
-  constexpr size_t kMinVerticesPerPart = 4096;
-  const int parts = RunInParts(count, kMinVerticesPerPart, ProcessVertexPart, &job);
+  // Pieces large enough that handing them to a helper thread pays.
+  constexpr size_t kVerticesPerPiece = 2048;
+  const int workers = RunInPieces(count, kVerticesPerPiece, ProcessVertexPart, &job);
 
   float minX = clipStatus_.minx, maxX = clipStatus_.maxx, minY = clipStatus_.miny, maxY = clipStatus_.maxy;
   DWORD codes = 0;
   bool behindCamera = false;
-  for (int part = 0; part < parts; ++part) {
-    const VertexJob::Found& found = job.found[part];
+  for (int worker = 0; worker < workers; ++worker) {
+    const VertexJob::Found& found = job.found[worker];
     codes |= found.codes;
     behindCamera = behindCamera || found.behindCamera;
     minX = std::min(minX, found.minX);
@@ -763,14 +778,11 @@ DeviceImpl::GlTexture* DeviceImpl::PrepareTexture(TextureFacet& texture) {
   for (SurfaceImpl* s = &surface; s; s = s->NextMipLevel(), ++level) {
     const DWORD w = s->Width(), h = s->Height();
     texels_.resize(static_cast<size_t>(w) * h);
-    const int bpp = s->Layout().bytesPerPixel;
     // Entries of a palettized texture come from the top level's palette.
     const PALETTEENTRY* palette = surface.PaletteEntries();
-    for (DWORD y = 0; y < h; ++y) {
-      const std::uint8_t* row = s->Pixels() + static_cast<size_t>(y) * s->Pitch();
-      for (DWORD x = 0; x < w; ++x)
-        texels_[static_cast<size_t>(y) * w + x] = DecodePixel(LoadRaw(row + x * bpp, bpp), s->Layout(), palette);
-    }
+    for (DWORD y = 0; y < h; ++y)
+      DecodeRow(s->Pixels() + static_cast<size_t>(y) * s->Pitch(), static_cast<int>(w), s->Layout(), palette,
+                texels_.data() + static_cast<size_t>(y) * w);
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, texels_.data());
   }

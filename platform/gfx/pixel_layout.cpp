@@ -20,6 +20,8 @@ std::uint32_t Narrow(std::uint32_t value8, const Channel& c) {
   return (v << c.shift) & c.mask;
 }
 
+bool IsChannel(const Channel& c, std::uint32_t mask) { return c.mask == mask; }
+
 }  // namespace
 
 PixelLayout LayoutOf(const DDPIXELFORMAT& format) {
@@ -54,6 +56,28 @@ std::uint32_t DecodePixel(std::uint32_t raw, const PixelLayout& layout, const PA
   }
   return (Widen(raw, layout.alpha) << 24) | (Widen(raw, layout.red) << 16) | (Widen(raw, layout.green) << 8) |
          Widen(raw, layout.blue);
+}
+
+void DecodeRow(const std::uint8_t* row, int count, const PixelLayout& layout, const PALETTEENTRY* palette,
+               std::uint32_t* out) {
+  const bool rgb888 = layout.bytesPerPixel == 4 && IsChannel(layout.red, 0xFF0000) &&
+                      IsChannel(layout.green, 0xFF00) && IsChannel(layout.blue, 0xFF);
+  if (rgb888 && (IsChannel(layout.alpha, 0) || IsChannel(layout.alpha, 0xFF000000u))) {
+    // Without alpha bits the alpha is full, else the pixel is its own colour.
+    const std::uint32_t fullAlpha = layout.alpha.bits == 0 ? 0xFF000000u : 0;
+    for (int x = 0; x < count; ++x) out[x] = LoadRaw(row + 4 * x, 4) | fullAlpha;
+    return;
+  }
+  if (layout.bytesPerPixel == 2 && IsChannel(layout.red, 0xF800) && IsChannel(layout.green, 0x07E0) &&
+      IsChannel(layout.blue, 0x001F) && layout.alpha.bits == 0) {
+    for (int x = 0; x < count; ++x) {
+      const std::uint32_t raw = LoadRaw(row + 2 * x, 2);
+      const std::uint32_t r = raw >> 11, g = (raw >> 5) & 63, b = raw & 31;
+      out[x] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    return;
+  }
+  for (int x = 0; x < count; ++x) out[x] = DecodePixel(LoadRaw(row + x * layout.bytesPerPixel, layout.bytesPerPixel), layout, palette);
 }
 
 std::uint32_t EncodePixel(std::uint32_t argb, const PixelLayout& layout) {

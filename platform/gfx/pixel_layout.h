@@ -48,6 +48,10 @@ inline std::uint32_t Widen(std::uint32_t raw, const Channel& c) {
 
 // Colour of a raw pixel; palettized pixels look up palette (256 entries, may be null: grey).
 std::uint32_t DecodePixel(std::uint32_t raw, const PixelLayout& layout, const PALETTEENTRY* palette);
+// DecodePixel of `count` pixels in a row, at the speed of a copy for the 32-bit layouts
+// with 8-bit channels in A, R, G, B order and for 5:6:5.
+void DecodeRow(const std::uint8_t* row, int count, const PixelLayout& layout, const PALETTEENTRY* palette,
+               std::uint32_t* out);
 // Raw pixel of a colour (channels truncated to their width); palettized: the index itself.
 std::uint32_t EncodePixel(std::uint32_t argb, const PixelLayout& layout);
 

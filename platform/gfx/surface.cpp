@@ -149,9 +149,10 @@ HRESULT TextureFacet::Load(IDirect3DTexture2* sourceTexture) {
     const size_t rowBytes = static_cast<size_t>(source->Width()) * source->Layout().bytesPerPixel;
     source->FinishRendering();
     dest->FinishRendering();
+    std::uint8_t* to = dest->PixelsToOverwrite();
+    const std::uint8_t* from = source->Pixels();
     for (DWORD y = 0; y < source->Height(); ++y)
-      std::memcpy(dest->Pixels() + static_cast<size_t>(y) * dest->Pitch(),
-                  source->Pixels() + static_cast<size_t>(y) * source->Pitch(), rowBytes);
+      std::memcpy(to + static_cast<size_t>(y) * dest->Pitch(), from + static_cast<size_t>(y) * source->Pitch(), rowBytes);
     dest->WrittenByCpu();
     source = source->NextMipLevel();
     dest = dest->NextMipLevel();
@@ -166,7 +167,7 @@ SurfaceImpl::SurfaceImpl(DirectDrawImpl& owner, const Shape& shape)
   SetOwnIid(IID_IDirectDrawSurface4);
   const size_t rowBytes = static_cast<size_t>(shape.width) * static_cast<size_t>(layout_.bytesPerPixel);
   pitch_ = static_cast<LONG>((rowBytes + 3) & ~size_t{3});
-  pixels_.assign(static_cast<size_t>(pitch_) * shape.height, 0);
+  pixels_ = SurfaceMemory(shape.height, static_cast<size_t>(pitch_), rowBytes);
   owner_.AddRef();
   LiveSurfaces().insert(this);
   LiveSerials().insert(serial_);
@@ -316,7 +317,7 @@ HRESULT SurfaceImpl::Flip(IDirectDrawSurface4*, DWORD) {
 void SurfaceImpl::Fill(const RECT& rect, std::uint32_t raw) {
   const int bpp = layout_.bytesPerPixel;
   for (LONG y = rect.top; y < rect.bottom; ++y) {
-    std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint8_t* row = pixels_.Data() + static_cast<std::ptrdiff_t>(y) * pitch_;
     for (LONG x = rect.left; x < rect.right; ++x) StoreRaw(row + static_cast<std::ptrdiff_t>(x) * bpp, bpp, raw);
   }
 }
@@ -340,7 +341,7 @@ HRESULT SurfaceImpl::BlitToWindow(const RECT& dest, SurfaceImpl* source, const R
     return DD_OK;
   }
   source->FinishRendering();
-  StretchCopy(image->pixels.data(), pitch, local, visible, source->pixels_.data(), source->pitch_, sourceRect, bpp);
+  StretchCopy(image->pixels.data(), pitch, local, visible, source->pixels_.Data(), source->pitch_, sourceRect, bpp);
   return DD_OK;
 }
 
@@ -367,7 +368,7 @@ HRESULT SurfaceImpl::BlitToBackendWindow(HWND window, const RECT& dest, SurfaceI
     source->FinishRendering();
     const int bpp = source->layout_.bytesPerPixel;
     for (LONG y = 0; y < height; ++y) {
-      const std::uint8_t* row = source->pixels_.data() + static_cast<std::ptrdiff_t>(sourceRect.top + y) * source->pitch_;
+      const std::uint8_t* row = source->pixels_.Data() + static_cast<std::ptrdiff_t>(sourceRect.top + y) * source->pitch_;
       for (LONG x = 0; x < width; ++x)
         bitmap[static_cast<size_t>(y) * width + x] =
             DecodePixel(LoadRaw(row + static_cast<std::ptrdiff_t>(sourceRect.left + x) * bpp, bpp), source->layout_,
@@ -409,17 +410,17 @@ HRESULT SurfaceImpl::Blt(RECT* dest, IDirectDrawSurface4* sourceInterface, RECT*
     source->FinishRendering();
     if (source == this && (to.right - to.left != from.right - from.left || to.bottom - to.top != from.bottom - from.top)) {
       // A stretch within one surface reads from a copy so it never reads what it wrote.
-      std::vector<std::uint8_t> copy(pixels_);
-      StretchCopy(pixels_.data(), pitch_, to, to, copy.data(), pitch_, from, layout_.bytesPerPixel);
+      std::vector<std::uint8_t> copy(pixels_.Data(), pixels_.Data() + pixels_.Size());
+      StretchCopy(pixels_.Data(), pitch_, to, to, copy.data(), pitch_, from, layout_.bytesPerPixel);
     } else if (source == this && to.top > from.top) {
       // Overlapping rows copied bottom-up.
       for (LONG row = to.bottom - to.top - 1; row >= 0; --row) {
         const RECT line{to.left, to.top + row, to.right, to.top + row + 1};
         const RECT sourceLine{from.left, from.top + row, from.right, from.top + row + 1};
-        StretchCopy(pixels_.data(), pitch_, line, line, pixels_.data(), pitch_, sourceLine, layout_.bytesPerPixel);
+        StretchCopy(pixels_.Data(), pitch_, line, line, pixels_.Data(), pitch_, sourceLine, layout_.bytesPerPixel);
       }
     } else {
-      StretchCopy(pixels_.data(), pitch_, to, to, source->pixels_.data(), source->pitch_, from, layout_.bytesPerPixel);
+      StretchCopy(pixels_.Data(), pitch_, to, to, source->pixels_.Data(), source->pitch_, from, layout_.bytesPerPixel);
     }
   }
   WrittenByCpu();
@@ -432,7 +433,7 @@ HRESULT SurfaceImpl::Restore() {
   if (!lost_) return DD_OK;
   if (CurrentWorld().faults.restoreWrongMode) return DDERR_WRONGMODE;
   FinishRendering();
-  std::fill(pixels_.begin(), pixels_.end(), kRestoredSurfaceMarker);
+  std::fill_n(pixels_.DataToOverwrite(), pixels_.Size(), kRestoredSurfaceMarker);
   lost_ = false;
   WrittenByCpu();
   // A front buffer brings back its chain, a texture its mip levels.
@@ -473,7 +474,10 @@ HRESULT SurfaceImpl::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*) 
   FinishRendering();
   GetSurfaceDesc(desc);
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = pixels_.data() + static_cast<std::ptrdiff_t>(area.top) * pitch_ +
+  // A write-only lock of the whole surface promises every pixel: no zero fill before it.
+  const bool overwritesAll = (flags & DDLOCK_WRITEONLY) && !rect;
+  std::uint8_t* pixels = overwritesAll ? pixels_.DataToOverwrite() : pixels_.Data();
+  desc->lpSurface = pixels + static_cast<std::ptrdiff_t>(area.top) * pitch_ +
                     static_cast<std::ptrdiff_t>(area.left) * layout_.bytesPerPixel;
   ++locks_;
   if (!(flags & DDLOCK_READONLY)) lockedForWriting_ = true;

@@ -8,6 +8,7 @@
 #include "platform/gfx/com_object.h"
 #include "platform/gfx/d3d.h"
 #include "platform/gfx/pixel_layout.h"
+#include "platform/gfx/surface_memory.h"
 
 namespace gfx {
 
@@ -52,7 +53,7 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
     DDPIXELFORMAT format{};
     DDSCAPS2 caps{};
   };
-  // Memory of the given shape (zero-filled); the caller checked the shape. Throws
+  // Memory of the given shape (zero-filled, see SurfaceMemory); the caller checked the shape. Throws
   // std::bad_alloc when memory is short.
   SurfaceImpl(DirectDrawImpl& owner, const Shape& shape);
   ~SurfaceImpl() override;
@@ -86,7 +87,9 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   LONG Pitch() const { return pitch_; }
   const Shape& GetShape() const { return shape_; }
   const PixelLayout& Layout() const { return layout_; }
-  std::uint8_t* Pixels() { return pixels_.data(); }
+  std::uint8_t* Pixels() { return pixels_.Data(); }
+  // The pixels for a caller that writes every one of them before anything reads them.
+  std::uint8_t* PixelsToOverwrite() { return pixels_.DataToOverwrite(); }
   const PALETTEENTRY* PaletteEntries() const;
   SurfaceImpl* ZBuffer() const { return zBuffer_; }
   SurfaceImpl* NextMipLevel() const;
@@ -119,7 +122,7 @@ class SurfaceImpl final : public ComObject<IDirectDrawSurface4> {
   Shape shape_;
   PixelLayout layout_;
   LONG pitch_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  SurfaceMemory pixels_;
   size_t videoBytes_ = 0;
   bool lost_ = false;
   int locks_ = 0;

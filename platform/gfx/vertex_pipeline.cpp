@@ -97,7 +97,9 @@ void PrepareLighting(LightingSetup* setup) {
   setup->power = std::min(m.dvPower, 200.0f);
   setup->withSpecular = setup->specular && setup->power > 0;
   setup->wholePower = setup->power == std::floor(setup->power) ? static_cast<int>(setup->power) : -1;
+  setup->inFours = !setup->withSpecular || setup->wholePower >= 0;
   for (CameraLight& light : setup->lights) {
+    if (light.type == D3DLIGHT_SPOT) setup->inFours = false;
     light.diffuse = D3DCOLORVALUE{light.color.r * m.dcvDiffuse.r, light.color.g * m.dcvDiffuse.g,
                                   light.color.b * m.dcvDiffuse.b, 0};
     light.specularColor = D3DCOLORVALUE{light.color.r * m.dcvSpecular.r, light.color.g * m.dcvSpecular.g,

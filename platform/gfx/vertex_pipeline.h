@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #if defined(__SSE__)
@@ -72,6 +73,7 @@ struct LightingSetup {
   float power = 0;           // the specular power, at most 200
   int wholePower = -1;       // the power when it is whole, else -1
   bool withSpecular = false;
+  bool inFours = false;      // LightVertices may light four vertices at a time
 };
 
 // Fills the worked-out parts of a setup whose material, ambient, specular switch and
@@ -86,6 +88,11 @@ CameraLight ToCameraLight(const D3DLIGHT2& light, const D3DMATRIX& view);
 // and the specular sum; each clamped to 0..1 and packed as 0xAARRGGBB (diffuse alpha =
 // material diffuse alpha, specular alpha 255).
 void LightVertex(const Vec3& p, const Vec3& n, const LightingSetup& setup, D3DCOLOR* diffuse, D3DCOLOR* specular);
+
+// LightVertex for count vertices, four at a time with the processor's vector operations
+// where the setup allows (no spot light, a whole specular power), with the same results.
+void LightVertices(const Vec3* p, const Vec3* n, std::size_t count, const LightingSetup& setup, D3DCOLOR* diffuse,
+                   D3DCOLOR* specular);
 
 // The fraction of the vertex colour kept by vertex fog (1: no fog) at camera depth.
 float FogFactor(DWORD mode, float start, float end, float density, float depth);

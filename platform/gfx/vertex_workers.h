@@ -7,13 +7,16 @@
 
 namespace gfx {
 
-constexpr int kMaxVertexParts = 4;
+constexpr int kMaxVertexWorkers = 8;
 
-// Calls work(context, begin, end, part) for consecutive parts of [0, count), each at least
-// minPerPart long, at most kMaxVertexParts of them, part 0 on the calling thread, and
-// returns the number of parts once every part is done. work must not throw. Nothing is
-// allocated once the helpers run; without helpers (they could not start) there is one part.
-int RunInParts(std::size_t count, std::size_t minPerPart, void (*work)(void*, std::size_t, std::size_t, int),
-               void* context);
+// Calls work(context, begin, end, worker) for consecutive pieces of [0, count), each
+// `piece` long but the last, on the calling thread (worker 0) and on helper threads
+// (workers 1 to kMaxVertexWorkers - 1). Whoever is free takes the next piece, so a helper
+// that a busy machine does not run soon costs no waiting; a worker may take several pieces.
+// Returns once every piece is done, with the number of workers that may have taken
+// pieces (their numbers are below it). work must not throw. Nothing is allocated once the
+// helpers run; without helpers (they could not start) the caller does all the work.
+int RunInPieces(std::size_t count, std::size_t piece, void (*work)(void*, std::size_t, std::size_t, int),
+                void* context);
 
 }  // namespace gfx

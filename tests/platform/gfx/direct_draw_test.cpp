@@ -187,6 +187,44 @@ TEST_F(DirectDrawTest, LockGivesThePixelsOfTheRectangleWithThePitch) {
   EXPECT_EQ(surface->Lock(nullptr, &wrongSize, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
 }
 
+TEST_F(DirectDrawTest, NewSurfacesReadZeroAndOnlyAWholeWriteOnlyLockSkipsTheFill) {
+  Ref<IDirectDraw4> dd;
+  CreateDirectDraw(dd);
+  const DDPIXELFORMAT rgb565 = gfx::RgbFormat(16);
+  constexpr int kPitch = 12, kRowBytes = 10, kRows = 3;  // 5 x 3 pixels of 2 bytes
+  // Each surface takes the memory the previous one gave back after writing 0xAB over all of it.
+  auto bytesAfter = [&](RECT* rect, DWORD flags) {
+    Ref<IDirectDrawSurface4> surface;
+    EXPECT_EQ(CreatePlainSurface(dd.get(), 5, kRows, DDSCAPS_OFFSCREENPLAIN, &rgb565, surface), DD_OK);
+    DDSURFACEDESC2 d = Desc();
+    EXPECT_EQ(surface->Lock(rect, &d, DDLOCK_WAIT | flags, nullptr), DD_OK);
+    for (int y = 0; y < (rect ? 1 : kRows); ++y) std::memset(static_cast<std::uint8_t*>(d.lpSurface) + y * kPitch, 0x5C, 2);
+    surface->Unlock(nullptr);
+    EXPECT_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(d.lpSurface),
+                                    static_cast<std::uint8_t*>(d.lpSurface) + kPitch * kRows);
+    std::memset(d.lpSurface, 0xAB, kPitch * kRows);
+    surface->Unlock(nullptr);
+    return bytes;
+  };
+  bytesAfter(nullptr, 0);
+  RECT firstPixel{0, 0, 1, 1};
+  for (auto [rect, flags] : {std::pair<RECT*, DWORD>{nullptr, 0}, {&firstPixel, DDLOCK_WRITEONLY}}) {
+    const std::vector<std::uint8_t> bytes = bytesAfter(rect, flags);
+    for (int i = 0; i < kPitch * kRows; ++i) EXPECT_EQ(bytes[i], i < 2 || (!rect && i % kPitch < 2) ? 0x5C : 0) << i;
+  }
+  // A write-only lock of the whole surface: what the caller wrote, nothing filled between
+  // the pixels, but the bytes between rows are still zero.
+  const std::vector<std::uint8_t> bytes = bytesAfter(nullptr, DDLOCK_WRITEONLY);
+  for (int i = 0; i < kPitch * kRows; ++i) {
+    if (i % kPitch < 2) {
+      EXPECT_EQ(bytes[i], 0x5C) << i;
+    } else if (i % kPitch >= kRowBytes) {
+      EXPECT_EQ(bytes[i], 0) << i;
+    }
+  }
+}
+
 TEST_F(DirectDrawTest, ColorFillWritesTheRawValueAndBlitsStretchByNearestPixel) {
   Ref<IDirectDraw4> dd;
   CreateDirectDraw(dd);
