@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/trace.h"
+#include "authoring/chooser_view_mode.h"
 #include "authoring/image_chooser.h"
 #include "authoring/image_list.h"
 #include "authoring/my_message_box.h"
@@ -30,19 +31,6 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-// The view mode kept under `key`, given to the chooser and kept again when it closes.
-class ViewModeSetting {
- public:
-  ViewModeSetting(CDlgImage& chooser, const char* key) : chooser_(chooser), key_(key) {
-    chooser.viewMode = ProfileGetInt(kSection, key, FILE_VIEW_LIST);
-  }
-  ~ViewModeSetting() { ProfileWriteInt(kSection, key_, chooser_.viewMode); }
-
- private:
-  CDlgImage& chooser_;
-  const char* key_;
-};
-
 // Runs the chooser for one picture or object file starting at the profile's `startKey`
 // and keeps the choice there; "" when cancelled or nothing was chosen.
 std::string ChooseOneFile(const char* startKey, const std::string& filter, const char* hint, const char* viewKey) {
@@ -51,7 +39,7 @@ std::string ChooseOneFile(const char* startKey, const std::string& filter, const
   CDlgImage chooser(true, "", start, OFN_FILEMUSTEXIST, filter, hint, CWnd::GetForegroundWindow());
   std::string path;
   {
-    ViewModeSetting view(chooser, viewKey);
+    ChooserViewMode view(chooser, viewKey);
     if (chooser.DoModal() == IDOK && !chooser.ChosenFiles().empty()) path = chooser.ChosenFiles().front();
   }
   if (!path.empty()) ProfileWriteString(kSection, startKey, path);
@@ -91,7 +79,7 @@ int CVXQmain::OnFileNew() {
       ResourceScope scope(PluginResources());
       CDlgImage chooser(true, "", start, OFN_ALLOWMULTISELECT, "", "",
                         CWnd::GetForegroundWindow());
-      ViewModeSetting view(chooser, "DlgViewImage");
+      ChooserViewMode view(chooser, "DlgViewImage");
       chooser.rotation = rotation;
       chooser.reverse = reverse;
       chooser.preselection = preselection;

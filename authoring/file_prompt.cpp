@@ -1,6 +1,6 @@
-// The file prompt of the saving and opening commands: the layer's file dialog, started
-// where the user saved or opened last (kept per extension in the profile), and the
-// "Load Vorlex" and "Open Project" commands built on it.
+// The file prompt of the saving and opening commands: the image chooser, started where
+// the user saved or opened last (kept per extension in the profile) with the kind of
+// file as its hint, and the "Load Vorlex" and "Open Project" commands built on it.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,16 +8,19 @@
 
 #include "base/trace.h"
 #include "authoring/chooser_images.h"
+#include "authoring/chooser_view_mode.h"
+#include "authoring/image_chooser.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
+#include "authoring/plugin_resources.h"
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "platform/ui/common_dialogs.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 #include "vxq/bus_status.h"
 
@@ -59,13 +62,11 @@ int CVXQmain::MyPromptFile(std::string& path, const char* filterName, std::strin
   // Filter: one entry for opening or a named kind of file; the four object forms for
   // saving an object, the output format's form chosen.
   std::string filter;
-  int filterIndex = 1;
   const bool formsOffered = !open && !*filterName;
   if (formsOffered) {
     filterName = "Vorlex Files";
     const int format = ((g_settings.saveFormat % 4) + 4) % 4;
     ext = kSaveForms[format].ext;
-    filterIndex = format + 1;
     for (const SaveForm& form : kSaveForms) filter += std::string(form.entry) + "|*" + form.ext + "|";
   } else {
     filter = std::string(filterName) + " (*" + ext + ")|*" + ext + "|";
@@ -95,21 +96,24 @@ int CVXQmain::MyPromptFile(std::string& path, const char* filterName, std::strin
   }
   if (name.empty()) name = "Vorlex";
 
-  CFileDialog dialog(open != 0, ext.substr(1), name + ext,
-                     open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
-                     CWnd::GetForegroundWindow());
-  dialog.m_request.title = open ? "Open" : "Save";
-  dialog.m_request.folder = folder;
-  dialog.m_request.filterIndex = filterIndex;
-  const int result = dialog.DoModal();
+  // The chooser starts on the filter entry whose pattern matches the start name.
+  ResourceScope scope(PluginResources());
+  CDlgImage chooser(open != 0, ext.substr(1), name + ext, open ? OFN_FILEMUSTEXIST : 0, filter, filterName,
+                    CWnd::GetForegroundWindow());
+  chooser.m_request.folder = folder;
+  int result = IDCANCEL;
+  {
+    ChooserViewMode view(chooser, "DlgViewMode");
+    result = static_cast<int>(chooser.DoModal());
+  }
   TraceMessage("MyPromptFile.DoModal() Result=%d(%s) Error=%d\n", result, result == IDOK ? "OK" : "CANCEL", 0);
-  if (result != IDOK || dialog.GetPathName().empty()) return 0;
+  if (result != IDOK || chooser.GetPathName().empty()) return 0;
 
   if (formsOffered) {
-    const int chosen = dialog.GetFilterIndex() - 1;
+    const int chosen = chooser.GetFilterIndex() - 1;
     if (chosen >= 0 && chosen < 4) ext = kSaveForms[chosen].ext;
   }
-  const std::string chosen = dialog.GetPathName();
+  const std::string chosen = chooser.GetPathName();
   const std::string chosenExt = PathExt(chosen);
   // A project is only worth opening with its photos.
   if (open && AsciiUpperCase(chosenExt) == ".VXP") {

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/path_names.h"
 #include "platform/ui/display.h"
+#include "platform/ui/file_chooser_frame.h"
 #include "platform/ui/text_codepage.h"
 #include "platform/ui/ui_trace.h"
 #include "platform/ui/wnd.h"
@@ -115,7 +116,8 @@ CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExtensio
 }
 
 std::intptr_t CFileDialog::DoModal() {
-  if (UsesChooser()) return RunChooser();
+  // An installed answerer answers a chooser too unless a test acts as its user.
+  if (UsesChooser() && (InstalledFileChooserUser() || !Answerer())) return RunChooser();
   answer_ = RunCommonDialog(m_request, parent_);
   if (answer_.result == IDOK && answer_.paths.empty()) answer_.result = IDCANCEL;
   return answer_.result;

@@ -8,8 +8,9 @@
 // controls (folder, file list, name field, file types) with the caller's panel beside
 // the list. The caller's CFileDialog object is that panel's window and gets the
 // chooser's notifications; the chooser answers its queries while it runs. A test acts
-// as its user through SetFileChooserUser (the answerer above never sees it: it could not
-// work the caller's panel). Without a display it is cancelled at once.
+// as its user through SetFileChooserUser; without one, an installed answerer answers
+// the chooser's request as it answers the plain dialog (the caller's panel is then
+// never made). Without either and without a display it is cancelled at once.
 #pragma once
 
 #include <functional>

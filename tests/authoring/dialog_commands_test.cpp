@@ -1,8 +1,10 @@
-// Commands that ask the user: the file prompt of the saving and opening commands,
-// answered through the layer's file-dialog seam (where it starts, what it offers, what
-// it keeps), and the options dialog, which without a display refuses at once.
+// Commands that ask the user: the file prompt of the saving and opening commands (the
+// image chooser), answered through the layer's file-dialog seam (where it starts, what
+// it offers, what it keeps), and the options dialog, which without a display refuses
+// at once.
 #include <filesystem>
 
+#include "authoring/image_chooser.h"
 #include "authoring_fixture.h"
 #include "common/file_bytes.h"
 #include "platform/message_box.h"
@@ -52,6 +54,8 @@ TEST_F(FilePromptTest, SavingAnObjectOffersTheFourFormsAndKeepsWhereTheUserSaved
   ASSERT_EQ(requests.size(), 1u);
   const CommonDialogRequest& save = requests[0];
   EXPECT_EQ(save.kind, CommonDialogKind::FileSave);
+  EXPECT_EQ(save.templateId, CDlgImage::kTemplate) << "the image chooser";
+  EXPECT_EQ(save.title, "Save");
   EXPECT_EQ(save.filter,
             " VXQ File Format  (*.vxq)|*.vxq| QTVR File Format (*.mov)|*.mov|"
             " JPEG File Format (*.jpg)|*.jpg| AVI  File Format (*.avi)|*.avi||");
@@ -62,6 +66,7 @@ TEST_F(FilePromptTest, SavingAnObjectOffersTheFourFormsAndKeepsWhereTheUserSaved
   // A name without extension takes the chosen form's, and is kept for that extension.
   EXPECT_EQ(path, At("pot.jpg"));
   EXPECT_EQ(ProfileGetString("Settings", "Path.jpg"), At("pot.jpg"));
+  EXPECT_EQ(ProfileGetInt("Settings", "DlgViewMode", -1), FILE_VIEW_LIST) << "the view mode is kept";
 
   // An open starts from the kept path of its extension; a save from an object path
   // starts there instead.

@@ -5,6 +5,8 @@
 // display (label gui).
 #include <wx/spinbutt.h>
 
+#include <filesystem>
+
 #include "authoring/image_chooser.h"
 #include "authoring/plugin_resources.h"
 #include "authoring_fixture.h"
@@ -180,6 +182,34 @@ TEST_F(ImageChooserTest, NewObjectLoadsTheChosenSeriesAndCancelChangesNothing) {
   EXPECT_EQ(stream.images[0].path, At("IMG_0008.jpg"));
   EXPECT_EQ(ProfileGetString("Settings", "FileName"), At("IMG_0008#2.jpg"));
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ImageChooserTest, TheFilePromptNamesTheKindOfFileAndKeepsItsViewMode) {
+  CVXQmain& stream = LinkStream();
+  ProfileWriteInt("Settings", "DlgViewMode", FILE_VIEW_DETAILS);
+  ProfileWriteString("Settings", "Path.vxp", At("shelf.vxp"));
+  std::string hint, title, folder, name;
+  int view = -1;
+  SetFileChooserUser([&](CFileDialog& user) {
+    hint = user.GetDlgItemText(1195);
+    title = user.GetParent()->GetWindowText();
+    folder = user.GetFolderPath();
+    name = user.GetSpec();
+    view = user.GetViewMode();
+    user.UserChooseViewMode(FILE_VIEW_LARGE_ICONS);
+    user.UserTypeName("cupboard");
+    user.UserPressOK();
+  });
+  std::string path = At("IMG_0007.jpg");
+  ASSERT_EQ(stream.MyPromptFile(path, "Project Files", ".vxp", 0), 1);
+  EXPECT_EQ(hint, "Project Files");
+  EXPECT_EQ(title, "Save");
+  EXPECT_EQ(folder, root);
+  EXPECT_EQ(name, std::filesystem::path(root).filename().string() + ".vxp") << "pictures name it after their folder";
+  EXPECT_EQ(view, FILE_VIEW_DETAILS);
+  EXPECT_EQ(ProfileGetInt("Settings", "DlgViewMode", -1), FILE_VIEW_LARGE_ICONS);
+  EXPECT_EQ(path, At("cupboard.vxp"));
+  EXPECT_NE(trace().find("MyPromptFile.DoModal() Result=1(OK) Error=0\n"), std::string::npos) << trace();
 }
 
 TEST_F(ImageChooserTest, PanoramaAndBackgroundPostTheChosenFileAndCancelPostsNothing) {
