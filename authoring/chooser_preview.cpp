@@ -13,6 +13,8 @@ constexpr std::uint32_t kCheckerGrey = 0x808080;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Smaller pictures are blended over plain white: a checkerboard would hide them.
 constexpr int kCheckerMinimum = 100;
+// A snapping thumb moves this many steps a picture.
+constexpr int kSnapStepDivisor = 16;
 
 // The colour of source pixel (x, y) as 0x00RRGGBB, with its alpha (255 without one).
 std::uint32_t SourcePixel(const CImageBuf& picture, int x, int y, int& alpha) {
@@ -125,16 +127,21 @@ int PanoramaSteps(int width, int height, int rotation) {
   return static_cast<int>(std::max(1.0, w * 4.0 / 3.0 / h) + 1.0);
 }
 
-bool SliderSnapTarget(int position, int units, int& target) {
-  if (units <= 0) return false;
+std::vector<int> SliderSnapPath(int position, int units) {
+  std::vector<int> path;
+  if (units <= 0) return path;
   const int offset = ((position % units) + units) % units;
   const int base = position - offset;
+  int target = position;
   if (offset * 7 < units * 2) {
     target = base;
   } else if (offset * 7 > units * 5) {
     target = base + units;
-  } else {
-    return false;
   }
-  return target != position;
+  const int step = std::max(1, units / kSnapStepDivisor);
+  while (position != target) {
+    position = position < target ? std::min(target, position + step) : std::max(target, position - step);
+    path.push_back(position);
+  }
+  return path;
 }

@@ -41,7 +41,7 @@ class PreviewPainter {
 // turned, at most 1.7 times its height), else truncate(max(1, width x 4/3 / height) + 1).
 int PanoramaSteps(int width, int height, int rotation);
 
-// Where the slider's thumb goes when released at `position`: the picture it lies
-// close to (within 2/7 of a picture), else it stays. Sets `target` and answers true
-// when it moves.
-bool SliderSnapTarget(int position, int units, int& target);
+// The positions the slider's thumb passes when released at `position`: toward the
+// picture it lies close to (within 2/7 of a picture) in steps of units / 16 (at least
+// 1), ending there; empty when it stays.
+std::vector<int> SliderSnapPath(int position, int units);

@@ -1,6 +1,7 @@
 #include "authoring/image_chooser.h"
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -23,6 +24,7 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/scroll_messages.h"
 #include "platform/ui/spin_button_ctrl.h"
 
 namespace {
@@ -103,6 +105,10 @@ CDlgImage::CDlgImage(bool open, const std::string& defaultExtension, const std::
     if (selected >= 0) EnsureListItemVisible(selected);
   });
   AddCommand(kReverse, [this] { OnReverse(); });
+  AddNotifyHandler(kSlider, NM_RELEASEDCAPTURE, [this](NMHDR*, LRESULT* result) {
+    SnapSlider();
+    *result = 0;
+  });
   AddNotifyHandler(kSpin, UDN_DELTAPOS, [this](NMHDR* header, LRESULT* result) {
     OnRotate(reinterpret_cast<NMUPDOWN*>(header)->iDelta);
     *result = 0;
@@ -161,10 +167,6 @@ bool CDlgImage::OnInitDialog() {
     if (!images.records.empty()) DrawPreviewAt(SliderPosition());
   });
   slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { MoveSlider(slider_->GetValue()); });
-  slider_->Bind(wxEVT_SCROLL_THUMBRELEASE, [this](wxScrollEvent& event) {
-    event.Skip();
-    ReleaseSlider();
-  });
   ShowControl(kFisheye, false);
   ShowControl(kPreview, false);
   UpdatePreview();
@@ -407,7 +409,9 @@ void CDlgImage::DrawPreviewAt(int position) {
       fraction = std::clamp(fraction, 0.0, 1.0);
     }
   }
-  painter_.Draw(canvas_, *picture, rotation, fraction, panoramaSteps_ > 0);
+  if (painter_.Draw(canvas_, *picture, rotation, fraction, panoramaSteps_ > 0)) {
+    UsePreviewCursor(picture->file != nullptr);
+  }
   if (slides) {
     if (CImageBuf* next = images.RecordImage(static_cast<std::size_t>(neighbour))) {
       painter_.Draw(canvas_, *next, rotation, -fraction, false);
@@ -431,6 +435,12 @@ void CDlgImage::ShowPreviewBitmap() {
   preview_->Refresh(false);
 }
 
+void CDlgImage::UsePreviewCursor(bool hand) {
+  if (!preview_ || hand == handCursor_) return;
+  handCursor_ = hand;
+  preview_->SetCursor(wxCursor(hand ? wxCURSOR_HAND : wxCURSOR_ARROW));
+}
+
 void CDlgImage::MoveSlider(int position) {
   if (!slider_) return;
   slider_->SetValue(position);
@@ -450,16 +460,15 @@ void CDlgImage::MoveSlider(int position) {
   }
 }
 
-void CDlgImage::ReleaseSlider() {
-  int target = 0;
-  if (!slider_ || !SliderSnapTarget(SliderPosition(), units_, target)) return;
-  const int step = std::max(1, units_ / 16);
-  for (int position = SliderPosition(); position != target;) {
-    position = position < target ? std::min(target, position + step) : std::max(target, position - step);
-    slider_->SetValue(position);
+void CDlgImage::SnapSlider() {
+  if (!slider_) return;
+  for (const int position : SliderSnapPath(SliderPosition(), units_)) {
+    MoveSlider(position);
+    // Each step shows before the pause: the loop holds the thread until the thumb is there.
+    slider_->Update();
+    preview_->Update();
     std::this_thread::sleep_for(kSnapStepTime);
   }
-  MoveSlider(target);
 }
 
 void CDlgImage::OnRotate(int delta) {

@@ -59,6 +59,9 @@ class CDlgImage : public CFileDialog {
   ChooserImages images;
   const PreviewCanvas& Preview() const { return canvas_; }
   bool PreviewShown() const;
+  // The hand over the preview while the picture shown still has its file open (a click
+  // then shows its data), else the arrow.
+  bool PreviewHandCursor() const { return handCursor_; }
   std::string InfoText() const { return info_; }
   int CurrentIndex() const { return currentIndex_; }
   int SliderUnits() const { return units_; }
@@ -67,7 +70,6 @@ class CDlgImage : public CFileDialog {
 
   // The panel's controls as the user works them.
   void MoveSlider(int position);      // dragging the thumb
-  void ReleaseSlider();               // letting it go: snaps to a picture close by
   void ShowImageInfo();               // a click on the preview
 
  protected:
@@ -90,6 +92,9 @@ class CDlgImage : public CFileDialog {
   // The record shown at `position`, drawn with its neighbour while sliding.
   void DrawPreviewAt(int position);
   void ShowPreviewBitmap();
+  void UsePreviewCursor(bool hand);
+  // The thumb let go: it slides to a picture close by, the preview following each step.
+  void SnapSlider();
   void OnRotate(int delta);
   void OnReverse();
   void UpdateRotateLabel();
@@ -104,6 +109,7 @@ class CDlgImage : public CFileDialog {
   int currentIndex_ = 0;
   int units_ = 1;
   int panoramaSteps_ = 0;
+  bool handCursor_ = false;
   std::string info_;
   PreviewCanvas canvas_;
   PreviewPainter painter_;

@@ -157,19 +157,14 @@ TEST(ChooserPreview, PanoramasScrollInStepsAndTheSliderSnapsToPicturesCloseBy) {
   EXPECT_EQ(PanoramaSteps(2000, 500, 0), 6);
   EXPECT_EQ(PanoramaSteps(2000, 500, 1), 0) << "upright once turned";
   EXPECT_EQ(PanoramaSteps(1700, 1000, 0), 0);
+  // Released close to a picture the thumb steps there by units / 16; between two it stays.
   const struct {
     int position, units;
-    bool moves;
-    int target;
-  } snaps[] = {{64 * 3 + 20, 64, false, 0}, {64 * 3 + 10, 64, true, 192}, {64 * 3 + 50, 64, true, 256},
-               {192, 64, false, 0},         {3, 1, false, 0}};
-  for (const auto& s : snaps) {
-    int target = -1;
-    EXPECT_EQ(SliderSnapTarget(s.position, s.units, target), s.moves) << s.position;
-    if (s.moves) {
-      EXPECT_EQ(target, s.target) << s.position;
-    }
-  }
+    std::vector<int> path;
+  } snaps[] = {{64 * 3 + 20, 64, {}},          {64 * 3 + 10, 64, {198, 194, 192}},
+               {64 * 3 + 50, 64, {246, 250, 254, 256}}, {192, 64, {}},
+               {3, 1, {}},                     {2 * 8 + 2, 8, {17, 16}}};
+  for (const auto& s : snaps) EXPECT_EQ(SliderSnapPath(s.position, s.units), s.path) << s.position;
 
   // A panorama scrolled to its end shows its right edge at the panel's right edge.
   std::uint8_t strip[4 * 3] = {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0};

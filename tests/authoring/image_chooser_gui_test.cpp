@@ -5,7 +5,9 @@
 // display (label gui).
 #include <wx/spinbutt.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "authoring/image_chooser.h"
 #include "authoring/plugin_resources.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/key_mapping.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/scroll_messages.h"
 
 namespace {
 
@@ -94,6 +97,21 @@ TEST_F(ImageChooserTest, TheUserSeesThePicturesAndConfirmsTheSeriesOfASinglePict
     chooser.MoveSlider(2);
     EXPECT_EQ(chooser.InfoText(), "160x120x24 Image 3/3");
 
+    // The hand over a picture whose file is still open (a click shows its data), the
+    // arrow over one drawn from memory.
+    EXPECT_TRUE(chooser.PreviewHandCursor());
+    static std::uint8_t grey[4 * 3 * 3] = {};
+    auto reduced = std::make_unique<CImageBuf>();
+    reduced->width = 4;
+    reduced->height = 3;
+    reduced->bytesPerPixel = 3;
+    reduced->pixels = grey;
+    chooser.images.records[1].reducedPicture = std::move(reduced);
+    chooser.MoveSlider(1);
+    EXPECT_FALSE(chooser.PreviewHandCursor());
+    chooser.MoveSlider(2);
+    EXPECT_TRUE(chooser.PreviewHandCursor());
+
     // Reverse mirrors the slider; the spin turns the pictures by quarter turns.
     chooser.CheckDlgButton(1190, 1);
     chooser.SendMessage(WM_COMMAND, MAKEWPARAM(1190, BN_CLICKED), reinterpret_cast<LPARAM>(chooser.GetDlgItem(1190)));
@@ -138,14 +156,23 @@ TEST_F(ImageChooserTest, APanoramaScrollsWithTheSliderAndIsTakenAlone) {
     EXPECT_EQ(chooser.SliderUnits(), kPanoramaUnits);
     EXPECT_EQ(chooser.SliderMaximum(), 320);
     const std::vector<std::uint32_t> start = chooser.Preview().pixels;
-    // Released between two steps the thumb stays; close to one it slides there.
+    // Released between two steps the thumb stays; close to one it slides there in steps
+    // of 4, 10 ms apart, the preview following.
+    const auto release = [&] {
+      NMHDR header{chooser.GetDlgItem(1001)->GetSafeHwnd(), 1001, NM_RELEASEDCAPTURE};
+      chooser.SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    };
     chooser.MoveSlider(64 * 3 + 20);
-    chooser.ReleaseSlider();
+    release();
     EXPECT_EQ(chooser.SliderPosition(), 64 * 3 + 20);
-    EXPECT_NE(chooser.Preview().pixels, start) << "scrolled";
+    const std::vector<std::uint32_t> between = chooser.Preview().pixels;
+    EXPECT_NE(between, start) << "scrolled";
     chooser.MoveSlider(64 * 3 + 10);
-    chooser.ReleaseSlider();
+    const auto released = std::chrono::steady_clock::now();
+    release();
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(3 * 10)) << "198, 194, 192";
     EXPECT_EQ(chooser.SliderPosition(), 192);
+    EXPECT_NE(chooser.Preview().pixels, between);
     user.UserPressOK();
   });
   ASSERT_EQ(chooser.DoModal(), IDOK);
