@@ -17,6 +17,7 @@
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
 #include "platform/ascii_case.h"
+#include "platform/is_folder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
@@ -39,11 +40,6 @@ constexpr SaveForm kSaveForms[] = {
     {".jpg", " JPEG File Format (*.jpg)"},
     {".avi", " AVI  File Format (*.avi)"},
 };
-
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The name of the folder that holds `path` ("" at the root).
 std::string HoldingFolderName(const std::string& path) {

@@ -4,14 +4,10 @@
 
 #include <cstdio>
 
+#include "platform/is_folder.h"
 #include "platform/path_names.h"
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool NamesAnything(const std::string& path) {
   struct stat st;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/is_folder.h"
 #include "platform/lock_file.h"
 #include "platform/profile_document.h"
 #include "platform/program_paths.h"
@@ -105,8 +106,7 @@ bool MakeFolders(const std::string& folder) {
     if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
-  struct stat info{};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return IsFolder(folder);
 }
 
 // Writes the file beside itself and renames it over the old one, so a failed or
