@@ -129,8 +129,11 @@ int CDskEntry::ReadData(CDskFileBase& file) {
   }
   if (bytes == 0 || count == 0) return 1;
   if (flags & kEntryNotStoredData) {
+    // Node states and terrains are sized by their records in memory; a terrain's stored
+    // size counts its shorter stored records, so its byte count cannot be taken as it is.
     std::uint64_t size = bytes;
     if ((type & 0xFF) == kEntryNodeStates) size = std::uint64_t(count) * sizeof(nodestate);
+    if ((type & 0xFF) == kEntryTerrains) size = std::uint64_t(count) * sizeof(terrain);
     if (size == 0 || size > kMaxZeroFilledBytes) return 0;
     bytes = std::uint32_t(size);
     data = HeapAllocZeroed(bytes);

@@ -257,7 +257,10 @@ int ConvertOldMaterials(CDskTbl& table) {
       if (!Names(table, GetI32(m + field))) Put32(m + field, kNoIndex);
   }
 
-  if (!table.Exists(table.paletteEntry) || table.Entry(table.paletteEntry)->bytes < kPaletteBytes) return 1;
+  // The scene palette must be an entry of its own: the old material entry is freed below.
+  if (table.paletteEntry == oldEntry || !table.Exists(table.paletteEntry) ||
+      table.Entry(table.paletteEntry)->bytes < kPaletteBytes)
+    return 1;
   const std::uint16_t newEntry = table.Add(n, sizeof(CMtl), kEntryMaterials);
   if (newEntry == kNoIndex) return 0;
   auto* scenePalette = static_cast<std::uint8_t*>(table.Entry(table.paletteEntry)->data);

@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CDskTbl table;
   if (!table.Load("", &input)) return 0;
   std::vector<std::uint8_t> first;
-  if (!table.Save("", &first)) std::abort();
+  // A save adds up to three tag entries at the end; a table whose last indices are taken
+  // has no room for them, and the save reports that.
+  constexpr unsigned kTagEntries = 3;
+  if (!table.Save("", &first)) {
+    if (table.count + kTagEntries > kNoIndex) return 0;
+    std::abort();
+  }
   CDskTbl again;
   if (!again.Load("", &first)) std::abort();
   std::vector<std::uint8_t> second;

@@ -179,4 +179,20 @@ TEST(LoaderBounds, OversizedOrDamagedFieldsAreCutToFit) {
   EXPECT_EQ(+table.fogEntry, 5);  // the made fog record takes the index left empty
 }
 
+TEST(LoaderBounds, ZeroFilledTerrainsKeepTheirSizeThroughSaves) {
+  // A terrain entry stored without data counts 57-byte stored records; loaded, it holds
+  // whole terrain records, so every later save stores the same descriptor.
+  RecordStream s;
+  s.Banner().Slots(0).Entry(0, 1, 4, 0x3C, 0, 0, Directory(0, {}))
+      .Entry(1, 2, 2 * 57, kEntryTerrains, kEntryNotStoredData, 0, {})
+      .End();
+  std::vector<std::uint8_t> bytes = s.bytes;
+  for (int round = 0; round < 3; ++round) {
+    CDskTbl table;
+    ASSERT_EQ(table.Load("", &bytes), 1) << round;
+    ASSERT_EQ(table.Records<terrain>(1).size(), 2u) << round;
+    ASSERT_EQ(table.Save("", &bytes), 1) << round;
+  }
+}
+
 }  // namespace

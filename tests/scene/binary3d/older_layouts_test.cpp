@@ -299,4 +299,15 @@ TEST(OlderMaterials, ConvertWithColourMapsAndSkyHalves) {
   EXPECT_EQ(p[9 * 3], 9);
 }
 
+TEST(OlderMaterials, PaletteSlotNamingTheMaterialsIsNotConverted) {
+  // The materials' own entry cannot serve as the scene palette: the conversion frees it.
+  std::vector<std::uint8_t> materials = OldMaterial("Brick", 1, true, 3, 8, 8, "");
+  materials.resize(2 * materials.size(), 0);
+  RecordStream s;
+  s.Banner().Slots(0).OldEntry(0, 3, 0x3C, Directory(0, {{18, 1}, {25, 1}})).OldEntry(1, 2, 0x28, materials).End();
+  CDskTbl table;
+  ASSERT_EQ(table.Load("", &s.bytes), 1);
+  EXPECT_NE(+table.Entry(1)->type, kEntryMaterials);
+}
+
 }  // namespace
