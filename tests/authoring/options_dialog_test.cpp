@@ -6,13 +6,12 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "authoring/options_dialog.h"
 #include "authoring/output_settings.h"
 #include "authoring/plugin_resources.h"
+#include "common/held_pointer.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -254,20 +253,8 @@ TEST_F(OptionsDialogTest, HoldingTheIconButtonOfTheModalDialogRunsTheWidthToItsM
   g_settings.outputWidth = 1020;
   ResourceScope scope(PluginResources());
   COptionsDlg dialog;
-  wxTimer release;
-  wxTimer end;
-  wxTheApp->CallAfter([&] {
-    const RECT rect = dialog.fields[COptionsDlg::kScreenWidth].up.GetWindowRect();
-    wxUIActionSimulator input;
-    input.MouseMove((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    input.MouseDown();
-    release.StartOnce(1000);
-  });
-  release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxUIActionSimulator().MouseUp();
-    end.StartOnce(200);
-  });
-  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.OnOK(); });
+  const HeldPointer held([&] { return dialog.fields[COptionsDlg::kScreenWidth].up.GetWindowRect(); }, 1000,
+                         [&] { dialog.OnOK(); });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(g_settings.outputWidth, 1024);
 }

@@ -5,8 +5,8 @@
 
 #include <wx/anybutton.h>
 #include <wx/app.h>
-#include <wx/timer.h>
 
+#include "common/held_pointer.h"
 #include "platform/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "ui/controls_fixture.h"
@@ -77,24 +77,15 @@ TEST_F(ControlsTest, HeldIconButtonRepeatsInsideAModalDialogAndClicksOnce) {
   PostThreadMessage(WM_USER + 7, 0, 0);
 
   IconDialog dialog(frame_);
-  wxTimer release;
-  wxTimer end;
   wxColour lessIcon;
   wxColour moreIcon;
-  wxTheApp->CallAfter([&] {
-    lessIcon = MiddleOf(dialog.less);
-    moreIcon = MiddleOf(dialog.more);
-    const RECT rect = dialog.more.GetWindowRect();
-    wxUIActionSimulator input;
-    input.MouseMove((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    input.MouseDown();
-    release.StartOnce(500);
-  });
-  release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxUIActionSimulator().MouseUp();
-    end.StartOnce(200);
-  });
-  end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.EndDialog(IDOK); });
+  const HeldPointer held(
+      [&] {
+        lessIcon = MiddleOf(dialog.less);
+        moreIcon = MiddleOf(dialog.more);
+        return dialog.more.GetWindowRect();
+      },
+      500, [&] { dialog.EndDialog(IDOK); });
   EXPECT_EQ(dialog.DoModal(), IDOK);
 
   EXPECT_EQ(dialog.less.GetIcon(), AfxLoadIcon(179));
