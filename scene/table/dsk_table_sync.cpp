@@ -109,6 +109,10 @@ int CDskTbl::SyncDirectory(int load) {
       for (const SlotTag& known : kDirectoryReadTags)
         if (element.tag == known.tag) SetSlot(known.slot, element.value);
     }
+    // A save rewrites the three tag entries one after another: an entry named by two of
+    // them would keep only the last one's tags, and be read as both when loaded.
+    if (viewEntry == directoryEntry) viewEntry = kNoIndex;
+    if (envEntry == directoryEntry || envEntry == viewEntry) envEntry = kNoIndex;
     return 1;
   }
   if (!MakeTagEntry(*this, DskSlot::directory, kDirectoryElements, sizeof(Tag16), kEntryTagTable)) return 0;

@@ -92,6 +92,31 @@ TEST(DskTableSync, OlderDirectoryTagSetsTheAmbientEntry) {
   EXPECT_EQ(missing.SyncDirectory(1), 0);
 }
 
+TEST(DskTableSync, TagSlotsNamingTheDirectoryOrEachOtherAreDropped) {
+  // Each case: the view and environment tags as the directory names them.
+  const struct {
+    std::uint16_t view, env;
+    std::uint16_t keptView, keptEnv;
+  } cases[] = {
+      {0, 1, kNoIndex, 1},  // the view on the directory
+      {1, 0, 1, kNoIndex},  // the environment on the directory
+      {1, 1, 1, kNoIndex},  // the environment on the view
+      {1, 2, 1, 2},
+  };
+  for (const auto& c : cases) {
+    CDskTbl table;
+    table.Init(8, 8);
+    table.directoryEntry = table.Add(3, sizeof(Tag16), 0x3C);
+    Tag16* tags = table.Records<Tag16>(table.directoryEntry).data();
+    tags[0] = {2, 0};
+    tags[1] = {24, c.view};
+    tags[2] = {29, c.env};
+    ASSERT_EQ(table.SyncDirectory(1), 1);
+    EXPECT_EQ(+table.viewEntry, c.keptView) << c.view << " " << c.env;
+    EXPECT_EQ(+table.envEntry, c.keptEnv) << c.view << " " << c.env;
+  }
+}
+
 TEST(DskTableSync, ViewEntryLayoutAndWayBack) {
   CDskTbl table;
   table.Init(8, 8);
