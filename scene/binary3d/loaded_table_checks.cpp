@@ -30,7 +30,12 @@ void CheckSlots(CDskTbl& table) {
     const std::uint16_t index = table.GetSlot(k.slot);
     if (index == kNoIndex) continue;
     const CDskEntry* e = table.Entry(index);
-    if (!e || !table.Exists(index)) continue;  // an empty slot is read as none by every walk
+    if (!e || !table.Exists(index)) {
+      // An empty slot is read as none by every walk; past the last entry it is cleared, as
+      // the next entry added (a save adds its tag entries) would take its index.
+      if (index >= table.count) table.SetSlot(k.slot, kNoIndex);
+      continue;
+    }
     if ((e->type & 0xFF) != k.type) {
       TraceMessage("CDskTbl::Load slot %d names an entry of type 0x%x: dropped\n", int(k.slot), unsigned(e->type));
       table.SetSlot(k.slot, kNoIndex);

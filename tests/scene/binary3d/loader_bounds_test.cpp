@@ -195,4 +195,20 @@ TEST(LoaderBounds, ZeroFilledTerrainsKeepTheirSizeThroughSaves) {
   }
 }
 
+TEST(LoaderBounds, SlotPastTheLastEntryIsNotTakenByASave) {
+  // The light slot names index 3, past every entry; the fog made at load and the tag
+  // entries of a save are added there, and none of them may become the scene's lights.
+  std::vector<std::uint8_t> bytes = RecordStream().Banner().Slots(0).Entry(0, 2, 8, 0x3C, 0, 0, Directory(0, {{14, 3}})).End().bytes;
+  CDskTbl table;
+  ASSERT_EQ(table.Load("", &bytes), 1);
+  EXPECT_EQ(+table.lightEntry, kNoIndex);
+  std::vector<std::uint8_t> first;
+  ASSERT_EQ(table.Save("", &first), 1);
+  CDskTbl again;
+  ASSERT_EQ(again.Load("", &first), 1);
+  std::vector<std::uint8_t> second;
+  ASSERT_EQ(again.Save("", &second), 1);
+  EXPECT_EQ(first, second);
+}
+
 }  // namespace
