@@ -140,15 +140,23 @@ void FreeSlotEntry(CDskTbl& table, DskSlot slot, std::uint16_t type) {
   table.SetSlot(slot, kNoIndex);
 }
 
+bool NamedBySlot(const CDskTbl& table, std::uint16_t index) {
+  for (int slot = 0; slot < kDskSlotCount; ++slot)
+    if (table.GetSlot(static_cast<DskSlot>(slot)) == index) return true;
+  return false;
+}
+
 bool Finish(CDskTbl& table, bool fromFiles) {
   if (!table.Exists(table.directoryEntry)) {
     Box("Obsolette Base Format!");
     return false;
   }
   if (!table.SyncDirectory(1) || !table.SyncView(1) || !table.SyncEnv(1)) return false;
+  // The runtime makes the node states afresh, in the entry the file kept them in when it
+  // is empty, else at the end: a freed last entry is given back, so a table loaded and
+  // saved again does not grow by one entry each time.
+  const std::uint16_t states = table.nodeStateEntry;
   FreeSlotEntry(table, DskSlot::nodeState, kEntryNodeStates);
-  // The runtime adds fresh states at the end: a freed last entry is given back to it, so
-  // a table loaded and saved again does not grow by one entry each time.
   while (table.count > 0 && table.entries[table.count - 1].type == 0 && table.entries[table.count - 1].bytes == 0)
     --table.count;
   if (!ConvertOldMaterials(table)) return false;
@@ -166,6 +174,7 @@ bool Finish(CDskTbl& table, bool fromFiles) {
   std::vector<face> scratch;
   for (const object& obj : table.Records<object>(table.objectEntry)) SortFacesByMaterial(FacesOf(table, obj), scratch);
   if (!table.Records<node>(table.nodeEntry).empty()) table.MarkOverlayNodes(0, 0);
+  if (states < table.count && !table.Exists(states) && !NamedBySlot(table, states)) table.nodeStateEntry = states;
   SceneRuntime(&table).LinkAll();
   if (table.Exists(table.extEntry) && (table.Entry(table.extEntry)->type & 0xFF) == kEntryExtension) {
     if (const ExtensionReplay replay = CurrentExtensionReplay()) replay(table);

@@ -46,7 +46,13 @@ void SceneRuntime::EnsureNodeStates() {
   if (!table_ || table_->Exists(table_->nodeStateEntry)) return;
   const std::size_t nodeCount = table_->Records<node>(table_->nodeEntry).size();
   if (nodeCount == 0) return;
-  const std::uint16_t index = table_->Add(static_cast<std::uint32_t>(nodeCount), sizeof(nodestate), kEntryNodeStates);
+  // An emptied entry the slot still names (a loaded file's states) takes them back, so
+  // a table loaded and saved again keeps its entries where they were.
+  const std::uint16_t kept = table_->nodeStateEntry;
+  const std::uint32_t records = static_cast<std::uint32_t>(nodeCount);
+  const std::uint16_t index =
+      kept < table_->count ? (table_->SetEntry(kept, records, sizeof(nodestate), kEntryNodeStates) ? kept : kNoIndex)
+                           : table_->Add(records, sizeof(nodestate), kEntryNodeStates);
   if (index == kNoIndex) return;
   table_->nodeStateEntry = index;
   table_->Entry(index)->flags |= kEntryNotStoredData;

@@ -95,13 +95,10 @@ TEST_F(SceneSaveHooksTest, MovedNodesOfABinarySaveReplayOntoTheBus) {
         if (m.pixelEntry != kNoIndex) how.skipEntries.insert(+m.pixelEntry);
       how.skipData.insert(scene->materialEntry);
     }
-    // The runtime gives the loaded table fresh node states after its last entry.
-    ASSERT_EQ(loaded.count, scene->count + 1);
-    ASSERT_EQ(loaded.nodeStateEntry, scene->count);
-    loaded.count = scene->count;
-    how.skipSlots.insert(int(DskSlot::nodeState));
+    // The runtime gives the loaded table fresh node states in the entry they were saved from.
+    ASSERT_EQ(loaded.count, scene->count);
+    ASSERT_EQ(loaded.nodeStateEntry, scene->nodeStateEntry);
     EXPECT_TRUE(SameTable(*scene, loaded, how));
-    loaded.count = scene->count + 1;
     EXPECT_EQ(+loaded.extEntry, kNoIndex);
 
     replayed.received.clear();

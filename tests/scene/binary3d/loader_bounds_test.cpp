@@ -211,4 +211,30 @@ TEST(LoaderBounds, SlotPastTheLastEntryIsNotTakenByASave) {
   EXPECT_EQ(first, second);
 }
 
+TEST(LoaderBounds, NodeStatesAreMadeAgainInTheEntryTheyWereSavedIn) {
+  // The states lie before the environment entry: made afresh at the end, a table would
+  // grow by an entry with every load.
+  const std::vector<std::uint8_t> nodes = Node("<World>", kNoIndex, kNoIndex, kNoIndex);
+  const std::vector<std::uint8_t> env = {50, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> bytes = RecordStream()
+                                        .Banner()
+                                        .Slots(0)
+                                        .Entry(0, 4, 16, 0x3C, 0, 0, Directory(0, {{13, 1}, {28, 2}, {29, 3}}))
+                                        .Entry(1, 1, std::uint32_t(nodes.size()), kEntryNodes, 0, 1, nodes)
+                                        .Entry(2, 1, sizeof(nodestate), kEntryNodeStates, kEntryNotStoredData, 0, {})
+                                        .Entry(3, 1, 6, kEntryEnvironment, 0, 0, env)
+                                        .End()
+                                        .bytes;
+  std::uint16_t counts[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    CDskTbl table;
+    ASSERT_EQ(table.Load("", &bytes), 1) << round;
+    EXPECT_EQ(+table.nodeStateEntry, 2) << round;
+    ASSERT_EQ(table.Records<nodestate>(2).size(), 1u) << round;
+    ASSERT_EQ(table.Save("", &bytes), 1) << round;
+    counts[round] = table.count;
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+}
+
 }  // namespace
