@@ -79,10 +79,29 @@ void AdviseHeapGrowthPast(const void* block, std::size_t n) {
 constexpr int kKeepFreedBytes = 512 << 20;
 constexpr int kOwnMappingFrom = 64 << 20;
 
-const bool g_heapTuned = [] {
+// Blocks taken with plain new or malloc grow the heap too, and nothing advises the
+// stretches they grow into: written first as small pages, those stay small (a page fault
+// per 4 KB, again after every fork). So the heap moves its break by 384 MB at start and
+// advises that room before anything is written there. It is only address space until
+// used, and below the freed memory the heap keeps, so it is never handed back unused.
+constexpr int kReservedGrowth = 384 << 20;
+constexpr std::size_t kGrowthProbe = std::size_t(1) << 20;
+
+void ReserveAdvisedGrowth() {
   AdviseHeapGrowth();
-  return mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1 &&
-         mallopt(M_TOP_PAD, kGrowthStep) == 1;
+  if (mallopt(M_TOP_PAD, kReservedGrowth) != 1) return;
+  // Larger than the free room of a fresh heap, so the heap grows by the probe and the
+  // padding; freed at once, it joins the free room above the break's old place (held
+  // in a volatile so the pair is not left out as having no effect).
+  void* volatile probe = std::malloc(kGrowthProbe);
+  std::free(probe);
+  AdviseHeapGrowth();
+}
+
+const bool g_heapTuned = [] {
+  const bool kept = mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+  ReserveAdvisedGrowth();
+  return kept && mallopt(M_TOP_PAD, kGrowthStep) == 1;
 }();
 
 }  // namespace
