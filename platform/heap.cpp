@@ -63,13 +63,23 @@ void AdviseHeapGrowth() {
 
 // Called after every allocation, so it must cost next to nothing: a block that ends
 // inside the stretch already advised cannot have moved the break, and only a block
-// reaching past it looks at the break again. A heap that shrank is seen by the first
-// block reaching past the old advice; until then the stretch it grew back into keeps
-// small pages (the advice is only a hint).
+// reaching past it looks at the break again. A heap that shrank while plain free gave
+// memory back is seen by the first block reaching past the old advice; until then the
+// stretch it grew back into keeps small pages (the advice is only a hint).
 void AdviseHeapGrowthPast(const void* block, std::size_t n) {
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + n;
   if (end <= g_adviseFrom.load(std::memory_order_relaxed)) return;
   AdviseHeapGrowth();
+}
+
+// Freeing a block too large for the per-thread caches may hand the heap's top back (more
+// than the freed memory kept): the advice then starts again at the lowered break, so the
+// heap growing back is advised as it grows instead of staying small up to the old end.
+constexpr std::size_t kCachedBlock = 1024;
+void FollowHeapShrink() {
+  const std::uintptr_t start = (ProgramBreak() + kLargePage - 1) / kLargePage * kLargePage;
+  std::uintptr_t from = g_adviseFrom.load(std::memory_order_relaxed);
+  if (start < from) g_adviseFrom.compare_exchange_strong(from, start, std::memory_order_relaxed);
 }
 
 // A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
@@ -79,10 +89,29 @@ void AdviseHeapGrowthPast(const void* block, std::size_t n) {
 constexpr int kKeepFreedBytes = 512 << 20;
 constexpr int kOwnMappingFrom = 64 << 20;
 
-const bool g_heapTuned = [] {
+// Blocks taken with plain new or malloc grow the heap too, and nothing advises the
+// stretches they grow into: written first as small pages, those stay small (a page fault
+// per 4 KB, again after every fork). So the heap moves its break by 384 MB at start and
+// advises that room before anything is written there. It is only address space until
+// used, and below the freed memory the heap keeps, so it is never handed back unused.
+constexpr int kReservedGrowth = 384 << 20;
+constexpr std::size_t kGrowthProbe = std::size_t(1) << 20;
+
+void ReserveAdvisedGrowth() {
   AdviseHeapGrowth();
-  return mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1 &&
-         mallopt(M_TOP_PAD, kGrowthStep) == 1;
+  if (mallopt(M_TOP_PAD, kReservedGrowth) != 1) return;
+  // Larger than the free room of a fresh heap, so the heap grows by the probe and the
+  // padding; freed at once, it joins the free room above the break's old place (held
+  // in a volatile so the pair is not left out as having no effect).
+  void* volatile probe = std::malloc(kGrowthProbe);
+  std::free(probe);
+  AdviseHeapGrowth();
+}
+
+const bool g_heapTuned = [] {
+  const bool kept = mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+  ReserveAdvisedGrowth();
+  return kept && mallopt(M_TOP_PAD, kGrowthStep) == 1;
 }();
 
 }  // namespace
@@ -121,7 +150,9 @@ void* HeapReallocZeroed(void* p, std::size_t n) {
 
 void HeapFree(void* p) {
   if (!p) return;
+  const std::size_t n = HeaderOf(p)->size;
   std::free(HeaderOf(p));
+  if (n > kCachedBlock) FollowHeapShrink();
 }
 
 std::size_t HeapBlockSize(const void* p) { return p ? HeaderOf(p)->size : 0; }
