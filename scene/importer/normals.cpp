@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/heap.h"
@@ -64,58 +65,90 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   return true;
 }
 
-// Gives every face corner its vertex normal, in order of creation, and sums the face
-// normals into `sums` (room for three per face), one per normal created; `created` says
-// how many. Returns the vertex normals the object needs: at each vertex one per group met
-// there and one per unsmoothed face corner, which is at least as many as were created.
-std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> faces,
-                                  std::span<const facenorm> planes, const std::uint8_t* groups, vector3* sums,
-                                  std::uint32_t& created) {
-  std::uint32_t needed = 0;
-  std::uint32_t made = 0;
-  std::array<std::uint32_t, kUnsmoothed> groupNormal;
-  const std::uint32_t* starts = index.starts.data();
-  const std::int32_t* listed = index.faces.data();
-  const std::uint8_t* corners = index.corners.data();
-  for (std::int32_t v = 0; v < index.count; ++v) {
-    // A face is listed at v once per corner there, those entries side by side; each entry
-    // gives its corner the normal, the first of them sums the face in. A group's normal at
-    // v is made at its first face there, so one mask both counts the groups and makes
-    // their normals.
-    std::uint32_t seen = 0;
-    std::int32_t previous = -1;
-    for (std::uint32_t p = starts[v]; p < starts[v + 1]; ++p) {
-      const std::int32_t at = listed[p];
-      const bool repeated = at == previous;
-      previous = at;
-      face& f = faces[at];
-      const int group = groups[at];
-      std::uint32_t n;
-      if (group == kUnsmoothed) {
-        ++needed;
-        // Given at the face's first vertex, for all three corners.
-        if (f.normal[0] != kNoIndex) continue;
-        n = made++;
-        sums[n] = {0.0f, 0.0f, 0.0f};
-        f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(n);
-      } else {
-        const std::uint32_t bit = 1u << group;
-        if (!(seen & bit)) {
-          seen |= bit;
-          ++needed;
-          groupNormal[group] = made;
-          sums[made++] = {0.0f, 0.0f, 0.0f};
-        }
-        n = groupNormal[group];
-        f.normal[corners[p]] = static_cast<std::uint16_t>(n);
-        if (repeated) continue;
-      }
-      const facenorm& plane = planes[at];
-      sums[n] = sums[n] + vector3{plane.nx, plane.ny, plane.nz};
+// The group slot of a face without smoothing.
+constexpr std::uint8_t kUnsmoothedSlot = kUnsmoothed;
+// A vertex and group met by a face whose vertex normal is not numbered yet.
+constexpr std::uint32_t kMet = 0xFFFFFFFF;
+
+// The lowest vertex of a face: where the normal of an unsmoothed face is made.
+std::uint16_t LowestVertex(const face& f) { return std::min({f.vertex[0], f.vertex[1], f.vertex[2]}); }
+
+// Resets the vertex-normal indices of the faces to none and gives each face the slot of
+// its smoothing group: the groups the object uses numbered 0, 1, ... as first met, or
+// kUnsmoothedSlot. Returns the number of groups used, or -1 at the first face naming a
+// vertex at or beyond `vertexCount` (the faces after it keep their indices).
+int PrepareFaces(std::span<face> faces, std::uint32_t vertexCount, std::uint8_t* groups) {
+  std::array<std::uint8_t, kUnsmoothed + 1> slotOf;
+  slotOf.fill(0xFF);
+  slotOf[kUnsmoothed] = kUnsmoothedSlot;
+  int used = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    face& f = faces[i];
+    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
+    if (f.vertex[0] >= vertexCount || f.vertex[1] >= vertexCount || f.vertex[2] >= vertexCount) return -1;
+    std::uint8_t& slot = slotOf[SmoothingGroup(f)];
+    if (slot == 0xFF) slot = static_cast<std::uint8_t>(used++);
+    groups[i] = slot;
+  }
+  return used;
+}
+
+// Counts the vertex normals of every vertex into perVertex (zero, one per vertex): one
+// per smoothing group met there, and one per unsmoothed face whose lowest vertex it is.
+// Marks each vertex and group met with kMet in `slots` (zero, groupCount per vertex).
+// Returns the normals of unsmoothed faces.
+std::uint32_t CountVertexNormals(std::span<const face> faces, const std::uint8_t* groups, std::uint32_t groupCount,
+                                 std::uint32_t* slots, std::uint32_t* perVertex) {
+  std::uint32_t unsmoothed = 0;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const face& f = faces[i];
+    const std::uint8_t group = groups[i];
+    if (group == kUnsmoothedSlot) {
+      ++perVertex[LowestVertex(f)];
+      ++unsmoothed;
+      continue;
+    }
+    for (const std::uint16_t v : f.vertex) {
+      std::uint32_t& slot = slots[v * groupCount + group];
+      if (slot == kMet) continue;
+      slot = kMet;
+      ++perVertex[v];
     }
   }
-  created = made;
-  return needed;
+  return unsmoothed;
+}
+
+// Gives every face corner its vertex normal and sums the face normals into them, in one
+// pass over the faces from the last to the first. The normals of vertex v are numbered
+// from firstNormal[v] on in the order its faces are met, so the numbering and the order
+// of every sum are those of walking each vertex's faces newest first, vertex by vertex.
+void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes, const std::uint8_t* groups,
+                         std::uint32_t groupCount, std::uint32_t* slots, std::uint32_t* firstNormal,
+                         vector3* sums) {
+  for (std::size_t i = faces.size(); i-- > 0;) {
+    face& f = faces[i];
+    const facenorm& plane = planes[i];
+    const vector3 n{plane.nx, plane.ny, plane.nz};
+    const std::uint8_t group = groups[i];
+    if (group == kUnsmoothedSlot) {
+      const std::uint32_t made = firstNormal[LowestVertex(f)]++;
+      sums[made] = vector3{0.0f, 0.0f, 0.0f} + n;
+      f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(made);
+      continue;
+    }
+    // Corners from the last: a corner at a vertex already met in this face adds nothing.
+    for (int k = 2; k >= 0; --k) {
+      const std::uint16_t v = f.vertex[k];
+      std::uint32_t& slot = slots[v * groupCount + group];
+      if (slot == kMet) {
+        slot = firstNormal[v]++;
+        sums[slot] = vector3{0.0f, 0.0f, 0.0f} + n;
+      } else if (!(k < 2 && v == f.vertex[2]) && !(k == 0 && v == f.vertex[1])) {
+        sums[slot] = sums[slot] + n;
+      }
+      f.normal[k] = static_cast<std::uint16_t>(slot);
+    }
+  }
 }
 
 }  // namespace
@@ -167,31 +200,40 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   const std::span<const vector3> vertices = VerticesOf(table, obj);
   if (faces.empty() || vertices.empty()) return 1;
   if (!BuildFaceNormals(table, obj, faces, vertices)) return 0;
-  if (!index.Build(table, obj)) return 0;
 
+  const std::uint32_t vertexCount = obj.vertexCount;
   index.groups.resize(faces.size());
-  for (std::size_t i = 0; i < faces.size(); ++i) index.groups[i] = static_cast<std::uint8_t>(SmoothingGroup(faces[i]));
-  if (index.sums.size() < faces.size() * 3) index.sums.resize(faces.size() * 3);
+  const int groupsUsed = PrepareFaces(faces, vertexCount, index.groups.data());
+  if (groupsUsed < 0) return 0;
+  const auto groupCount = static_cast<std::uint32_t>(groupsUsed);
+  index.slots.clear();
+  index.firstNormal.clear();
+  if (!TryResize(index.slots, std::size_t{vertexCount} * groupCount) || !TryResize(index.firstNormal, vertexCount)) {
+    return 0;
+  }
+  const std::uint32_t unsmoothed = CountVertexNormals(faces, index.groups.data(), groupCount, index.slots.data(),
+                                                      index.firstNormal.data());
+  // The normals counted per vertex become where each vertex's normals start.
   std::uint32_t created = 0;
-  const std::uint32_t needed = AssignVertexNormals(index, faces, table.Records<facenorm>(obj.faceNormEntry),
-                                                   index.groups.data(), index.sums.data(), created);
+  for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
+  // An unsmoothed face reserves a normal for each corner but makes one.
+  const std::uint32_t needed = created + 2 * unsmoothed;
   // Every normal is written below, so the block is not cleared first.
   const std::uint16_t entry =
       needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
   if (entry == kNoIndex) {
-    for (face& f : faces) f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
     obj.normalCount = 0;
     obj.normalEntry = kNoIndex;
-    index.Free();
     return 0;
   }
   obj.normalCount = static_cast<std::uint16_t>(needed);
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
+  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), groupCount,
+                      index.slots.data(), index.firstNormal.data(), normals.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
-  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(index.sums[n]);
+  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(normals[n]);
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
-  index.Free();
   return 1;
 }
