@@ -17,6 +17,10 @@ namespace {
 constexpr std::uint32_t kMaxVertexNormals = 65534;
 // The group of a face without smoothing: it shares its normal with no other face.
 constexpr int kUnsmoothed = 32;
+// The group slot of a face without smoothing.
+constexpr std::uint8_t kUnsmoothedSlot = kUnsmoothed;
+// A vertex and group met by a face, its vertex normal not numbered yet.
+constexpr std::uint16_t kMet = 0xFFFF;
 
 // The number of the lowest set bit of the smoothing word, or kUnsmoothed for none.
 int SmoothingGroup(const face& f) {
@@ -38,9 +42,68 @@ vector3 Normalised(const vector3& v) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
+// The lowest vertex of a face: where the normal of an unsmoothed face is made.
+std::uint16_t LowestVertex(const face& f) { return std::min({f.vertex[0], f.vertex[1], f.vertex[2]}); }
+
+// What the pass over the faces learns for the vertex normals. Each smoothing group the
+// object uses gets a slot, numbered as first met, with one entry per vertex in `slots`
+// (kMet where a face of the group meets the vertex); perVertex counts the normals made
+// at each vertex: one per group met there and one per unsmoothed face whose lowest
+// vertex it is.
+struct NormalCount {
+  NormalCount(VertexFaceIndex& index, std::uint32_t vertexCount, std::size_t faceCount)
+      : groups(index.groups), slots(index.slots), perVertex(index.firstNormal), vertices(vertexCount) {
+    slots.clear();
+    perVertex.clear();
+    slotOf.fill(kNone);
+    slotOf[kUnsmoothed] = kUnsmoothedSlot;
+    counting = TryResize(groups, faceCount) && TryResize(perVertex, vertexCount);
+  }
+
+  // Resets the vertex-normal indices of face i to none and counts its normals; false for
+  // a face naming a vertex at or beyond the vertex count, after which nothing more is
+  // counted or reset.
+  bool Add(std::size_t i, face& f) {
+    if (!counting) return false;
+    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
+    if (f.vertex[0] >= vertices || f.vertex[1] >= vertices || f.vertex[2] >= vertices) return counting = false;
+    std::uint8_t& slot = slotOf[SmoothingGroup(f)];
+    if (slot == kNone) {
+      slot = static_cast<std::uint8_t>(groupCount++);
+      // A group's entries are made when it is first met.
+      if (!TryResize(slots, std::size_t{groupCount} * vertices)) return counting = false;
+    }
+    groups[i] = slot;
+    if (slot == kUnsmoothedSlot) {
+      ++perVertex[LowestVertex(f)];
+      ++unsmoothed;
+      return true;
+    }
+    std::uint16_t* met = slots.data() + std::size_t{slot} * vertices;
+    for (const std::uint16_t v : f.vertex) {
+      if (met[v] == kMet) continue;
+      met[v] = kMet;
+      ++perVertex[v];
+    }
+    return true;
+  }
+
+  static constexpr std::uint8_t kNone = 0xFF;
+  std::vector<std::uint8_t>& groups;
+  std::vector<std::uint16_t>& slots;
+  std::vector<std::uint32_t>& perVertex;
+  std::uint32_t vertices;
+  std::array<std::uint8_t, kUnsmoothed + 1> slotOf;
+  std::uint32_t groupCount = 0;
+  std::uint32_t unsmoothed = 0;
+  bool counting;
+};
+
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
-// naming a vertex beyond the object's vertices keeps a zero plane.
-bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices) {
+// naming a vertex beyond the object's vertices keeps a zero plane. The faces are counted
+// for their vertex normals on the way: false when they cannot all be.
+bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices,
+                      NormalCount& count) {
   // Every plane is written below, so the block is not cleared first.
   const std::uint16_t entry =
       table.AddUncleared(static_cast<std::uint32_t>(faces.size()), sizeof(facenorm), kEntryFaceNorms);
@@ -48,6 +111,7 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
+  bool counted = true;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
@@ -61,61 +125,9 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
       plane = {n.x, n.y, n.z, Dot(n, c), kNoIndex};
     }
     planes[i] = plane;
+    counted = count.Add(i, f) && counted;
   }
-  return true;
-}
-
-// The group slot of a face without smoothing.
-constexpr std::uint8_t kUnsmoothedSlot = kUnsmoothed;
-// A vertex and group met by a face whose vertex normal is not numbered yet.
-constexpr std::uint32_t kMet = 0xFFFFFFFF;
-
-// The lowest vertex of a face: where the normal of an unsmoothed face is made.
-std::uint16_t LowestVertex(const face& f) { return std::min({f.vertex[0], f.vertex[1], f.vertex[2]}); }
-
-// Resets the vertex-normal indices of the faces to none and gives each face the slot of
-// its smoothing group: the groups the object uses numbered 0, 1, ... as first met, or
-// kUnsmoothedSlot. Returns the number of groups used, or -1 at the first face naming a
-// vertex at or beyond `vertexCount` (the faces after it keep their indices).
-int PrepareFaces(std::span<face> faces, std::uint32_t vertexCount, std::uint8_t* groups) {
-  std::array<std::uint8_t, kUnsmoothed + 1> slotOf;
-  slotOf.fill(0xFF);
-  slotOf[kUnsmoothed] = kUnsmoothedSlot;
-  int used = 0;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    face& f = faces[i];
-    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
-    if (f.vertex[0] >= vertexCount || f.vertex[1] >= vertexCount || f.vertex[2] >= vertexCount) return -1;
-    std::uint8_t& slot = slotOf[SmoothingGroup(f)];
-    if (slot == 0xFF) slot = static_cast<std::uint8_t>(used++);
-    groups[i] = slot;
-  }
-  return used;
-}
-
-// Counts the vertex normals of every vertex into perVertex (zero, one per vertex): one
-// per smoothing group met there, and one per unsmoothed face whose lowest vertex it is.
-// Marks each vertex and group met with kMet in `slots` (zero, groupCount per vertex).
-// Returns the normals of unsmoothed faces.
-std::uint32_t CountVertexNormals(std::span<const face> faces, const std::uint8_t* groups, std::uint32_t groupCount,
-                                 std::uint32_t* slots, std::uint32_t* perVertex) {
-  std::uint32_t unsmoothed = 0;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    const face& f = faces[i];
-    const std::uint8_t group = groups[i];
-    if (group == kUnsmoothedSlot) {
-      ++perVertex[LowestVertex(f)];
-      ++unsmoothed;
-      continue;
-    }
-    for (const std::uint16_t v : f.vertex) {
-      std::uint32_t& slot = slots[v * groupCount + group];
-      if (slot == kMet) continue;
-      slot = kMet;
-      ++perVertex[v];
-    }
-  }
-  return unsmoothed;
+  return counted;
 }
 
 // Gives every face corner its vertex normal and sums the face normals into them, in one
@@ -123,7 +135,7 @@ std::uint32_t CountVertexNormals(std::span<const face> faces, const std::uint8_t
 // from firstNormal[v] on in the order its faces are met, so the numbering and the order
 // of every sum are those of walking each vertex's faces newest first, vertex by vertex.
 void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes, const std::uint8_t* groups,
-                         std::uint32_t groupCount, std::uint32_t* slots, std::uint32_t* firstNormal,
+                         std::uint32_t vertexCount, std::uint16_t* slots, std::uint32_t* firstNormal,
                          vector3* sums) {
   for (std::size_t i = faces.size(); i-- > 0;) {
     face& f = faces[i];
@@ -136,17 +148,18 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
       f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(made);
       continue;
     }
+    std::uint16_t* normalAt = slots + std::size_t{group} * vertexCount;
     // Corners from the last: a corner at a vertex already met in this face adds nothing.
     for (int k = 2; k >= 0; --k) {
       const std::uint16_t v = f.vertex[k];
-      std::uint32_t& slot = slots[v * groupCount + group];
-      if (slot == kMet) {
-        slot = firstNormal[v]++;
-        sums[slot] = vector3{0.0f, 0.0f, 0.0f} + n;
+      std::uint16_t& normal = normalAt[v];
+      if (normal == kMet) {
+        normal = static_cast<std::uint16_t>(firstNormal[v]++);
+        sums[normal] = vector3{0.0f, 0.0f, 0.0f} + n;
       } else if (!(k < 2 && v == f.vertex[2]) && !(k == 0 && v == f.vertex[1])) {
-        sums[slot] = sums[slot] + n;
+        sums[normal] = sums[normal] + n;
       }
-      f.normal[k] = static_cast<std::uint16_t>(slot);
+      f.normal[k] = normal;
     }
   }
 }
@@ -199,25 +212,14 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   const std::span<face> faces = FacesOf(table, obj);
   const std::span<const vector3> vertices = VerticesOf(table, obj);
   if (faces.empty() || vertices.empty()) return 1;
-  if (!BuildFaceNormals(table, obj, faces, vertices)) return 0;
-
   const std::uint32_t vertexCount = obj.vertexCount;
-  index.groups.resize(faces.size());
-  const int groupsUsed = PrepareFaces(faces, vertexCount, index.groups.data());
-  if (groupsUsed < 0) return 0;
-  const auto groupCount = static_cast<std::uint32_t>(groupsUsed);
-  index.slots.clear();
-  index.firstNormal.clear();
-  if (!TryResize(index.slots, std::size_t{vertexCount} * groupCount) || !TryResize(index.firstNormal, vertexCount)) {
-    return 0;
-  }
-  const std::uint32_t unsmoothed = CountVertexNormals(faces, index.groups.data(), groupCount, index.slots.data(),
-                                                      index.firstNormal.data());
+  NormalCount count(index, vertexCount, faces.size());
+  if (!BuildFaceNormals(table, obj, faces, vertices, count)) return 0;
   // The normals counted per vertex become where each vertex's normals start.
   std::uint32_t created = 0;
   for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
   // An unsmoothed face reserves a normal for each corner but makes one.
-  const std::uint32_t needed = created + 2 * unsmoothed;
+  const std::uint32_t needed = created + 2 * count.unsmoothed;
   // Every normal is written below, so the block is not cleared first.
   const std::uint16_t entry =
       needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
@@ -229,7 +231,7 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   obj.normalCount = static_cast<std::uint16_t>(needed);
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
-  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), groupCount,
+  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), vertexCount,
                       index.slots.data(), index.firstNormal.data(), normals.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
