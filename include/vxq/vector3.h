@@ -16,8 +16,14 @@ struct vector3 {
   // Each component brought into [-a, a] by whole turns of 2a; a = 0 leaves it unchanged.
   vector3 Wrap(float a) const;
   vector3 Negate() const;
-  // this x b.
-  vector3 Cross(const vector3& b) const;
+  // this x b, each component's products and difference in extended precision. Inline:
+  // face planes take one per face.
+  vector3 Cross(const vector3& b) const {
+    using ext = long double;
+    const ext ax = x, ay = y, az = z;
+    return {static_cast<float>(ay * b.z - az * b.y), static_cast<float>(az * b.x - ax * b.z),
+            static_cast<float>(ax * b.y - ay * b.x)};
+  }
   vector3 Scale(float s) const;
   // Each component times 1 / s.
   vector3 Divide(float s) const;

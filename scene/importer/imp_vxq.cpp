@@ -53,16 +53,16 @@ int CImpVXQ::onMessage() {
   if (size <= 0) return 1;
   if (path->depth < 2) return 0;
 
-  PathParts parts;
-  parts.reserve(path->depth);
-  for (int i = 0; i < path->depth; ++i) parts.emplace_back(path->get(i, MessagePath::kAbsolute));
+  // The parts and payload buffers keep their memory from record to record.
+  parts_.clear();
+  for (int i = 0; i < path->depth; ++i) parts_.emplace_back(path->get(i, MessagePath::kAbsolute));
   payload_.resize(static_cast<std::size_t>(size));
   if (manager->read(payload_.data(), static_cast<std::uint32_t>(size)) != 0) return 0;
   PayloadReader in(payload_);
   if (data) {
-    HandleData(parts, in);
+    HandleData(parts_, in);
   } else {
-    HandlePort(parts[1], parts.back(), in);
+    HandlePort(parts_[1], parts_.back(), in);
   }
   return 0;
 }

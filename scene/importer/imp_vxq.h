@@ -113,6 +113,7 @@ class CImpVXQ final : public BusStream {
   std::unique_ptr<CDskTbl> mergeBase_;  // the table a merge adds to; dropped by START
   bool mergeArmed_ = false;         // a MERGE now is taken as a START
   ImportLoadState load_;
+  PathParts parts_;                    // the path of the record being handled
   std::vector<std::uint8_t> payload_;  // the payload of the record being handled
 };
 

@@ -38,7 +38,7 @@ void CImpVXQ::Finish() {
   ownTable_->SyncDirectory(0);
   SortOlderObjectFaces();
   ownTable_->MarkOverlayNodes(0, 0);
-  SceneRuntime(ownTable_.get()).LinkAll();
+  SceneRuntime(ownTable_.get()).LinkAll(load_.faceMaterials, load_.ranges.firstObject);
   ResolveCurrentCamera();
   AddViewDefinition();
 
@@ -89,11 +89,13 @@ void PrefetchBlock(std::span<T> block) {
 void CImpVXQ::FinishNewObjects() {
   // Each object is finished in one visit while its faces and vertices are in the cache:
   // faces naming vertices the object lacks are dropped before anything reads them, then
-  // its normals are built and its faces sorted by material (nothing later moves a face).
-  // One index and one scratch buffer serve every object: they keep their memory from
-  // object to object instead of being allocated and freed for each.
+  // its normals are built, its faces sorted by material (nothing later moves a face) and
+  // the materials they name noted for linking. One index and one scratch buffer serve
+  // every object: they keep their memory from object to object instead of being
+  // allocated and freed for each.
   VertexFaceIndex index;
   std::vector<face> scratch;
+  load_.faceMaterials.clear();
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
@@ -115,6 +117,14 @@ void CImpVXQ::FinishNewObjects() {
     }
     BuildNormals(index, *ownTable_, *obj);
     SortFacesByMaterial(FacesOf(*ownTable_, *obj), scratch);
+    // Sorted, the faces name each material in one run.
+    MaterialSet& named = load_.faceMaterials.emplace_back();
+    int run = -1;
+    for (const face& f : ownTable_->Records<face>(obj->faceEntry)) {
+      if (f.material == run) continue;
+      run = f.material;
+      named.Add(f.material);
+    }
   }
 }
 

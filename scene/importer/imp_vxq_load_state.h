@@ -9,6 +9,7 @@
 
 #include "scene/importer/imp_vxq_name_index.h"
 #include "scene/importer/node_records.h"
+#include "scene/runtime/scene_runtime.h"
 #include "vxq/entry_types.h"
 
 struct ImportLoadState {
@@ -38,6 +39,7 @@ struct ImportLoadState {
     mapsAnywhere = false;
     mapPaths.clear();
     keys.clear();
+    faceMaterials.clear();
     nodeNames.Clear();
     materialNames.Clear();
   }
@@ -48,6 +50,7 @@ struct ImportLoadState {
   bool mapsAnywhere = false;           // texture maps may lie outside the scene's folder
   std::vector<std::string> mapPaths;   // texture map path per material
   std::vector<NodeKeys> keys;          // per new node, from firstNode
+  std::vector<MaterialSet> faceMaterials;  // per new object, from firstObject, once finished
   NameIndex nodeNames;                 // new nodes
   NameIndex materialNames;             // new materials, the background excluded
 };

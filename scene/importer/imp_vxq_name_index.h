@@ -2,7 +2,9 @@
 // record; when several records share a name the lowest index wins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +19,15 @@ class NameIndex {
   void Add(std::string_view name, std::uint16_t index) { indices_.try_emplace(std::string(name), index); }
   // The index of the first record so named, or kNoIndex.
   std::uint16_t Find(std::string_view name) const {
-    const auto it = indices_.find(std::string(name));
+    const auto it = indices_.find(name);
     return it == indices_.end() ? kNoIndex : it->second;
   }
 
  private:
-  std::unordered_map<std::string, std::uint16_t> indices_;
+  // Hashes names held and looked for alike, so a lookup makes no string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> indices_;
 };

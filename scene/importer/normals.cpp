@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/heap.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr std::uint32_t kMaxVertexNormals = 65534;
 // The group of a face without smoothing: it shares its normal with no other face.
 constexpr int kUnsmoothed = 32;
+// The group slot of a face without smoothing.
+constexpr std::uint8_t kUnsmoothedSlot = kUnsmoothed;
+// A vertex and group met by a face, its vertex normal not numbered yet.
+constexpr std::uint16_t kMet = 0xFFFF;
 
 // The number of the lowest set bit of the smoothing word, or kUnsmoothed for none.
 int SmoothingGroup(const face& f) {
@@ -37,9 +42,68 @@ vector3 Normalised(const vector3& v) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
+// The lowest vertex of a face: where the normal of an unsmoothed face is made.
+std::uint16_t LowestVertex(const face& f) { return std::min({f.vertex[0], f.vertex[1], f.vertex[2]}); }
+
+// What the pass over the faces learns for the vertex normals. Each smoothing group the
+// object uses gets a slot, numbered as first met, with one entry per vertex in `slots`
+// (kMet where a face of the group meets the vertex); perVertex counts the normals made
+// at each vertex: one per group met there and one per unsmoothed face whose lowest
+// vertex it is.
+struct NormalCount {
+  NormalCount(VertexFaceIndex& index, std::uint32_t vertexCount, std::size_t faceCount)
+      : groups(index.groups), slots(index.slots), perVertex(index.firstNormal), vertices(vertexCount) {
+    slots.clear();
+    perVertex.clear();
+    slotOf.fill(kNone);
+    slotOf[kUnsmoothed] = kUnsmoothedSlot;
+    counting = TryResize(groups, faceCount) && TryResize(perVertex, vertexCount);
+  }
+
+  // Resets the vertex-normal indices of face i to none and counts its normals; false for
+  // a face naming a vertex at or beyond the vertex count, after which nothing more is
+  // counted or reset.
+  bool Add(std::size_t i, face& f) {
+    if (!counting) return false;
+    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
+    if (f.vertex[0] >= vertices || f.vertex[1] >= vertices || f.vertex[2] >= vertices) return counting = false;
+    std::uint8_t& slot = slotOf[SmoothingGroup(f)];
+    if (slot == kNone) {
+      slot = static_cast<std::uint8_t>(groupCount++);
+      // A group's entries are made when it is first met.
+      if (!TryResize(slots, std::size_t{groupCount} * vertices)) return counting = false;
+    }
+    groups[i] = slot;
+    if (slot == kUnsmoothedSlot) {
+      ++perVertex[LowestVertex(f)];
+      ++unsmoothed;
+      return true;
+    }
+    std::uint16_t* met = slots.data() + std::size_t{slot} * vertices;
+    for (const std::uint16_t v : f.vertex) {
+      if (met[v] == kMet) continue;
+      met[v] = kMet;
+      ++perVertex[v];
+    }
+    return true;
+  }
+
+  static constexpr std::uint8_t kNone = 0xFF;
+  std::vector<std::uint8_t>& groups;
+  std::vector<std::uint16_t>& slots;
+  std::vector<std::uint32_t>& perVertex;
+  std::uint32_t vertices;
+  std::array<std::uint8_t, kUnsmoothed + 1> slotOf;
+  std::uint32_t groupCount = 0;
+  std::uint32_t unsmoothed = 0;
+  bool counting;
+};
+
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
-// naming a vertex beyond the object's vertices keeps a zero plane.
-bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices) {
+// naming a vertex beyond the object's vertices keeps a zero plane. The faces are counted
+// for their vertex normals on the way: false when they cannot all be.
+bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices,
+                      NormalCount& count) {
   // Every plane is written below, so the block is not cleared first.
   const std::uint16_t entry =
       table.AddUncleared(static_cast<std::uint32_t>(faces.size()), sizeof(facenorm), kEntryFaceNorms);
@@ -47,6 +111,7 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
+  bool counted = true;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
@@ -60,62 +125,43 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
       plane = {n.x, n.y, n.z, Dot(n, c), kNoIndex};
     }
     planes[i] = plane;
+    counted = count.Add(i, f) && counted;
   }
-  return true;
+  return counted;
 }
 
-// Gives every face corner its vertex normal, in order of creation, and sums the face
-// normals into `sums` (room for three per face), one per normal created; `created` says
-// how many. Returns the vertex normals the object needs: at each vertex one per group met
-// there and one per unsmoothed face corner, which is at least as many as were created.
-std::uint32_t AssignVertexNormals(const VertexFaceIndex& index, std::span<face> faces,
-                                  std::span<const facenorm> planes, const std::uint8_t* groups, vector3* sums,
-                                  std::uint32_t& created) {
-  std::uint32_t needed = 0;
-  std::uint32_t made = 0;
-  std::array<std::uint32_t, kUnsmoothed> groupNormal;
-  const std::uint32_t* starts = index.starts.data();
-  const std::int32_t* listed = index.faces.data();
-  const std::uint8_t* corners = index.corners.data();
-  for (std::int32_t v = 0; v < index.count; ++v) {
-    // A face is listed at v once per corner there, those entries side by side; each entry
-    // gives its corner the normal, the first of them sums the face in. A group's normal at
-    // v is made at its first face there, so one mask both counts the groups and makes
-    // their normals.
-    std::uint32_t seen = 0;
-    std::int32_t previous = -1;
-    for (std::uint32_t p = starts[v]; p < starts[v + 1]; ++p) {
-      const std::int32_t at = listed[p];
-      const bool repeated = at == previous;
-      previous = at;
-      face& f = faces[at];
-      const int group = groups[at];
-      std::uint32_t n;
-      if (group == kUnsmoothed) {
-        ++needed;
-        // Given at the face's first vertex, for all three corners.
-        if (f.normal[0] != kNoIndex) continue;
-        n = made++;
-        sums[n] = {0.0f, 0.0f, 0.0f};
-        f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(n);
-      } else {
-        const std::uint32_t bit = 1u << group;
-        if (!(seen & bit)) {
-          seen |= bit;
-          ++needed;
-          groupNormal[group] = made;
-          sums[made++] = {0.0f, 0.0f, 0.0f};
-        }
-        n = groupNormal[group];
-        f.normal[corners[p]] = static_cast<std::uint16_t>(n);
-        if (repeated) continue;
+// Gives every face corner its vertex normal and sums the face normals into them, in one
+// pass over the faces from the last to the first. The normals of vertex v are numbered
+// from firstNormal[v] on in the order its faces are met, so the numbering and the order
+// of every sum are those of walking each vertex's faces newest first, vertex by vertex.
+void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes, const std::uint8_t* groups,
+                         std::uint32_t vertexCount, std::uint16_t* slots, std::uint32_t* firstNormal,
+                         vector3* sums) {
+  for (std::size_t i = faces.size(); i-- > 0;) {
+    face& f = faces[i];
+    const facenorm& plane = planes[i];
+    const vector3 n{plane.nx, plane.ny, plane.nz};
+    const std::uint8_t group = groups[i];
+    if (group == kUnsmoothedSlot) {
+      const std::uint32_t made = firstNormal[LowestVertex(f)]++;
+      sums[made] = vector3{0.0f, 0.0f, 0.0f} + n;
+      f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(made);
+      continue;
+    }
+    std::uint16_t* normalAt = slots + std::size_t{group} * vertexCount;
+    // Corners from the last: a corner at a vertex already met in this face adds nothing.
+    for (int k = 2; k >= 0; --k) {
+      const std::uint16_t v = f.vertex[k];
+      std::uint16_t& normal = normalAt[v];
+      if (normal == kMet) {
+        normal = static_cast<std::uint16_t>(firstNormal[v]++);
+        sums[normal] = vector3{0.0f, 0.0f, 0.0f} + n;
+      } else if (!(k < 2 && v == f.vertex[2]) && !(k == 0 && v == f.vertex[1])) {
+        sums[normal] = sums[normal] + n;
       }
-      const facenorm& plane = planes[at];
-      sums[n] = sums[n] + vector3{plane.nx, plane.ny, plane.nz};
+      f.normal[k] = normal;
     }
   }
-  created = made;
-  return needed;
 }
 
 }  // namespace
@@ -166,32 +212,30 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   const std::span<face> faces = FacesOf(table, obj);
   const std::span<const vector3> vertices = VerticesOf(table, obj);
   if (faces.empty() || vertices.empty()) return 1;
-  if (!BuildFaceNormals(table, obj, faces, vertices)) return 0;
-  if (!index.Build(table, obj)) return 0;
-
-  index.groups.resize(faces.size());
-  for (std::size_t i = 0; i < faces.size(); ++i) index.groups[i] = static_cast<std::uint8_t>(SmoothingGroup(faces[i]));
-  if (index.sums.size() < faces.size() * 3) index.sums.resize(faces.size() * 3);
+  const std::uint32_t vertexCount = obj.vertexCount;
+  NormalCount count(index, vertexCount, faces.size());
+  if (!BuildFaceNormals(table, obj, faces, vertices, count)) return 0;
+  // The normals counted per vertex become where each vertex's normals start.
   std::uint32_t created = 0;
-  const std::uint32_t needed = AssignVertexNormals(index, faces, table.Records<facenorm>(obj.faceNormEntry),
-                                                   index.groups.data(), index.sums.data(), created);
+  for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
+  // An unsmoothed face reserves a normal for each corner but makes one.
+  const std::uint32_t needed = created + 2 * count.unsmoothed;
   // Every normal is written below, so the block is not cleared first.
   const std::uint16_t entry =
       needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
   if (entry == kNoIndex) {
-    for (face& f : faces) f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
     obj.normalCount = 0;
     obj.normalEntry = kNoIndex;
-    index.Free();
     return 0;
   }
   obj.normalCount = static_cast<std::uint16_t>(needed);
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
+  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), vertexCount,
+                      index.slots.data(), index.firstNormal.data(), normals.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
-  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(index.sums[n]);
+  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(normals[n]);
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
-  index.Free();
   return 1;
 }

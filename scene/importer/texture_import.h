@@ -45,14 +45,19 @@ class VertexFaceIndex {
   std::vector<std::uint32_t> starts;  // count + 1 positions into faces
   std::vector<std::int32_t> faces;    // three per face
   std::vector<std::uint8_t> corners;  // beside each of faces: the corner at the vertex
-  // Scratch of BuildNormals, kept for the next object: the smoothing group of each face
-  // and the sums of the face normals met by each vertex normal (room for three a face).
+  // Scratch of BuildNormals, kept for the next object: the group slot of each face, the
+  // vertex normal of each group slot and vertex, and where each vertex's normals start.
   std::vector<std::uint8_t> groups;
-  std::vector<vector3> sums;
+  std::vector<std::uint16_t> slots;
+  std::vector<std::uint32_t> firstNormal;
 };
 
 // Computes an object's face normals and, following the smoothing groups of its faces,
 // its vertex normals. 1 on success (at once for an object without faces or vertices);
-// 0 when an entry cannot be made, the vertex lists cannot be built, or more than 65534
-// vertex normals would be needed (the face normals made so far stay).
+// 0 when an entry or the scratch in `index` cannot be made, a face names a vertex at or
+// beyond the vertex count, or more than 65534 vertex normals would be needed (the face
+// normals made so far stay). Vertex normals are numbered vertex by vertex, and at each
+// vertex in the order its faces are met newest first: one per smoothing group there
+// and one per unsmoothed face at its lowest vertex; an unsmoothed face counts one for
+// each corner, the normals counted but not made are zero.
 int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj);

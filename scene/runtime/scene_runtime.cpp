@@ -83,7 +83,11 @@ void SceneRuntime::LinkLights() {
     if (lights_[i].node < nodes_.size()) nodes_[lights_[i].node].link = static_cast<std::uint16_t>(i);
 }
 
-void SceneRuntime::LinkMaterials() {
+void SceneRuntime::LinkMaterials(std::span<const MaterialSet> known, std::size_t firstKnown) {
+  const auto seeThrough = [this](std::size_t material) {
+    const CMtl& m = materials_[material];
+    return (m.flags & mtlflag::alpha) || m.transparency != 0;
+  };
   std::uint32_t defaultMaterial = kNoIndex;
   bool defaultTried = false;
   for (std::size_t o = 0; o < objects_.size(); ++o) {
@@ -91,11 +95,14 @@ void SceneRuntime::LinkMaterials() {
     if (obj.faceEntry == kNoIndex) continue;
     if (obj.name[0] == '*') obj.flags = static_cast<std::uint8_t>((obj.flags | 0x02) & ~0x04);
     obj.flags &= static_cast<std::uint8_t>(~objectflag::transparent);
+    const MaterialSet* set = o >= firstKnown && o - firstKnown < known.size() ? &known[o - firstKnown] : nullptr;
+    if (set && set->AllBelow(materials_.size())) {
+      if (set->Any(seeThrough)) obj.flags |= objectflag::transparent;
+      continue;
+    }
     for (face& f : table_->Records<face>(obj.faceEntry)) {
       if (f.material < materials_.size()) {
-        const CMtl& m = materials_[f.material];
-        if (!(obj.flags & objectflag::transparent) && ((m.flags & mtlflag::alpha) || m.transparency != 0))
-          obj.flags |= objectflag::transparent;
+        if (!(obj.flags & objectflag::transparent) && seeThrough(f.material)) obj.flags |= objectflag::transparent;
         continue;
       }
       if (!defaultTried) {
@@ -108,10 +115,10 @@ void SceneRuntime::LinkMaterials() {
   }
 }
 
-void SceneRuntime::LinkAll() {
+void SceneRuntime::LinkAll(std::span<const MaterialSet> known, std::size_t firstKnown) {
   LinkCameras();
   LinkLights();
-  LinkMaterials();
+  LinkMaterials(known, firstKnown);
 }
 
 std::uint32_t SceneRuntime::InsertMaterials(std::int32_t at, std::uint32_t n) {

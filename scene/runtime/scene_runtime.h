@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -44,6 +47,36 @@ extern matrix g_rootMatrix;        // parent matrix of the last world pass from 
 // Only cull mode -1 tests; other modes always pass.
 bool SphereInFrustum(int cullMode, const matrix& m, const vector3& centre, float radius);
 
+// The materials named by the faces of one object, one bit per material index (a face
+// names its material with a byte).
+class MaterialSet {
+ public:
+  void Add(std::uint8_t material) { bits_[material >> 6] |= std::uint64_t{1} << (material & 63); }
+  // Whether every material in the set lies below `count`.
+  bool AllBelow(std::size_t count) const {
+    for (std::size_t word = 0; word < bits_.size(); ++word) {
+      const std::size_t first = word * 64;
+      if (count >= first + 64) continue;
+      const std::uint64_t above = count <= first ? ~std::uint64_t{0} : ~std::uint64_t{0} << (count - first);
+      if (bits_[word] & above) return false;
+    }
+    return true;
+  }
+  // Whether test(material) holds for some material in the set, tried in ascending order.
+  template <typename Test>
+  bool Any(Test test) const {
+    for (std::size_t word = 0; word < bits_.size(); ++word) {
+      for (std::uint64_t rest = bits_[word]; rest != 0; rest &= rest - 1) {
+        if (test(static_cast<std::uint8_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(rest))))) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::array<std::uint64_t, 4> bits_{};
+};
+
 // A short-lived accessor over one table, made on the stack for each call into the scene.
 // It caches the records of the node states, nodes, objects, cameras, lights and
 // materials; Refresh must run after any of those entries is re-created.
@@ -62,8 +95,10 @@ class SceneRuntime {
   void LinkLights();
   // Fill mode from '*' names, transparency flags of objects, and faces whose material
   // is missing pointed at a "<Default>" material inserted once when first needed.
-  void LinkMaterials();
-  void LinkAll();
+  // Objects firstKnown onward, one per set in `known`, are taken to name exactly the
+  // materials of their set: their faces are read only when a set names a missing one.
+  void LinkMaterials(std::span<const MaterialSet> known = {}, std::size_t firstKnown = 0);
+  void LinkAll(std::span<const MaterialSet> known = {}, std::size_t firstKnown = 0);
 
   // Opens n default materials at position `at` (appends when out of range); returns
   // the position used, kNoIndex when the material entry cannot grow.

@@ -34,12 +34,6 @@ vector3 vector3::Wrap(float a) const {
 
 vector3 vector3::Negate() const { return {-x, -y, -z}; }
 
-vector3 vector3::Cross(const vector3& b) const {
-  const ext ax = x, ay = y, az = z;
-  return {static_cast<float>(ay * b.z - az * b.y), static_cast<float>(az * b.x - ax * b.z),
-          static_cast<float>(ax * b.y - ay * b.x)};
-}
-
 vector3 vector3::Scale(float s) const {
   return {static_cast<float>(static_cast<ext>(s) * x), static_cast<float>(static_cast<ext>(s) * y),
           static_cast<float>(static_cast<ext>(s) * z)};

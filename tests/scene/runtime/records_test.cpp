@@ -108,6 +108,37 @@ TEST_F(Materials, WithNoMaterialsTheDefaultBecomesTheFirst) {
   EXPECT_EQ(+Faces()[0].material, 0);
 }
 
+// A set known for an object stands for its faces: transparency comes from the set's
+// materials, and a set naming a missing material still sends the faces to the default.
+TEST_F(Materials, KnownMaterialSetsGiveWhatTheFacesWould) {
+  CMtl glass = MakeMaterial("Glass");
+  glass.flags |= mtlflag::alpha;
+  MaterialSet seeThrough;
+  seeThrough.Add(1);
+  SceneRuntime rt = Build("Box", {1, 1}, {MakeMaterial("Wood"), glass, MakeBackgroundMaterial("BGND")});
+  rt.LinkMaterials(std::span(&seeThrough, 1), 0);
+  EXPECT_TRUE(rt.Objects()[0].flags & objectflag::transparent);
+  EXPECT_EQ(rt.Materials().size(), 3u);
+
+  // A set for objects from index 1 on leaves object 0 to its faces.
+  MaterialSet opaque;
+  opaque.Add(0);
+  rt.LinkMaterials(std::span(&opaque, 1), 1);
+  EXPECT_TRUE(rt.Objects()[0].flags & objectflag::transparent);
+  rt.LinkMaterials(std::span(&opaque, 1), 0);
+  EXPECT_FALSE(rt.Objects()[0].flags & objectflag::transparent);
+
+  MaterialSet missing;
+  missing.Add(1);
+  missing.Add(200);
+  Faces()[1].material = 200;
+  rt.LinkMaterials(std::span(&missing, 1), 0);
+  EXPECT_TRUE(rt.Objects()[0].flags & objectflag::transparent);
+  ASSERT_EQ(rt.Materials().size(), 4u);
+  EXPECT_STREQ(rt.Materials()[2].name, "<Default>");
+  EXPECT_EQ(+Faces()[1].material, 2);
+}
+
 TEST(InsertMaterials, OpensDefaultsAtThePosition) {
   SceneBuilder b;
   b.table.materialEntry = b.AddEntry(std::vector<CMtl>{MakeMaterial("A"), MakeMaterial("B")}, kEntryMaterials);
