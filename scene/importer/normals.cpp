@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "platform/heap.h"
 #include "scene/importer/node_records.h"
 #include "scene/importer/texture_import.h"
@@ -40,6 +42,46 @@ vector3 Normalised(const vector3& v) {
   if ((magnitudes << 1) == 0) return v;
   const float s = 1.0f / std::sqrt(Dot(v, v));
   return {v.x * s, v.y * s, v.z * s};
+}
+
+// Normalised applied to four vectors at once, each lane taking the same float operations
+// in the same order, so every bit is the same. Vectors with an infinite or NaN component
+// take the single path: which NaN comes out of two NaN operands depends on the operand
+// order the compiler picks.
+void NormaliseFour(vector3* v) {
+  // Twelve floats in three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+  float* const f = &v->x;
+  const __m128 a = _mm_loadu_ps(f);
+  const __m128 b = _mm_loadu_ps(f + 4);
+  const __m128 c = _mm_loadu_ps(f + 8);
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  const auto nonFinite = [&](__m128 part) {
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(part), exponent), exponent);
+  };
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(nonFinite(a), nonFinite(b)), nonFinite(c))) != 0) {
+    for (int i = 0; i < 4; ++i) v[i] = Normalised(v[i]);
+    return;
+  }
+  const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+  const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                  _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
+  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+  const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(dot));
+  // Lanes whose components are all zero (of either sign) keep them.
+  const __m128i magnitudes = _mm_slli_epi32(
+      _mm_or_si128(_mm_or_si128(_mm_castps_si128(x), _mm_castps_si128(y)), _mm_castps_si128(z)), 1);
+  const __m128 zero = _mm_castsi128_ps(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128()));
+  const auto scaled = [&](__m128 u) { return _mm_or_ps(_mm_and_ps(zero, u), _mm_andnot_ps(zero, _mm_mul_ps(u, s))); };
+  const __m128 nx = scaled(x);
+  const __m128 ny = scaled(y);
+  const __m128 nz = scaled(z);
+  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(nx, ny), _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(1, 1, 0, 0)),
+                                  _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(ny, nz, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(nx, ny),
+                                      _MM_SHUFFLE(1, 0, 2, 0)));
+  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(nz, nx, _MM_SHUFFLE(3, 3, 2, 2)),
+                                      _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -235,7 +277,9 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
                       index.slots.data(), index.firstNormal.data(), normals.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
-  for (std::uint32_t n = 0; n < created; ++n) normals[n] = Normalised(normals[n]);
+  std::uint32_t n = 0;
+  for (; n + 4 <= created; n += 4) NormaliseFour(&normals[n]);
+  for (; n < created; ++n) normals[n] = Normalised(normals[n]);
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
   return 1;
 }
