@@ -56,9 +56,19 @@ bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, boo
   shrinks_ = keptWidth < width || keptHeight < height;
   average_ = shrinks_ && bytesPerPixel != 2 && !indexed;
   nextKeptRow_ = 0;
+  if (!shrinks_) {
+    // Each row is cleared when it is handed out and the rows never handed out when the
+    // picture is finished, so the block is not cleared first: one pass over the pixels
+    // fewer, and the decoder writes rows already in the cache.
+    if (!TryResize(handedOut_, size_t(height))) return false;
+    std::fill(handedOut_.begin(), handedOut_.end(), uint8_t{0});
+    pixels_ = CImgCodec::PixelsFit(width, height, bytesPerPixel)
+                  ? static_cast<uint8_t*>(HeapAllocUncleared(size_t(width) * size_t(height) * size_t(bytesPerPixel)))
+                  : nullptr;
+    return pixels_ != nullptr;
+  }
   pixels_ = CImgCodec::AllocatePixels(keptWidth_, keptHeight_, bpp_);
   if (pixels_ == nullptr) return false;
-  if (!shrinks_) return true;
   // Sizes come from the file: a failed allocation fails the load (TryResize).
   const int64_t rowStep = Step(height, keptHeight_), colStep = Step(width, keptWidth_);
   const size_t keptChannels = size_t(keptWidth_) * size_t(bpp_);
@@ -93,7 +103,13 @@ bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, boo
 }
 
 uint8_t* CappedRows::Row(int32_t row) {
-  if (!shrinks_) return pixels_ + size_t(row) * size_t(width_) * size_t(bpp_);
+  if (!shrinks_) {
+    const size_t stride = size_t(width_) * size_t(bpp_);
+    uint8_t* kept = pixels_ + size_t(row) * stride;
+    std::memset(kept, 0, stride);
+    handedOut_[size_t(row)] = 1;
+    return kept;
+  }
   std::fill(scratch_.begin(), scratch_.end(), 0);
   return scratch_.data();
 }
@@ -108,6 +124,7 @@ void CappedRows::Take(int32_t row, const uint8_t* source) {
     const size_t stride = size_t(width_) * size_t(bpp_);
     uint8_t* kept = pixels_ + size_t(row) * stride;
     if (kept != source) std::memcpy(kept, source, stride);
+    handedOut_[size_t(row)] = 1;
     return;
   }
   if (!average_) {
@@ -147,6 +164,11 @@ uint8_t* CappedRows::Finish() {
   // complete as they are, and the later ones stay zero.
   if (average_)
     for (int32_t y = nextKeptRow_; y < keptHeight_ && y <= nextKeptRow_ + 1; ++y) EmitAveragedRow(y);
+  if (!shrinks_ && pixels_ != nullptr) {
+    const size_t stride = size_t(width_) * size_t(bpp_);
+    for (size_t y = 0; y < handedOut_.size(); ++y)
+      if (handedOut_[y] == 0) std::memset(pixels_ + y * stride, 0, stride);
+  }
   nextKeptRow_ = keptHeight_;
   uint8_t* pixels = pixels_;
   pixels_ = nullptr;

@@ -49,6 +49,7 @@ class CappedRows {
   bool average_ = false;
   uint8_t* pixels_ = nullptr;
   std::vector<uint8_t> scratch_;  // the source row being decoded, when shrinking
+  std::vector<uint8_t> handedOut_;  // per row, when not shrinking: 1 once handed out or taken
   // Sampling: the kept row that reads each source row (-1: none) and each kept column's
   // source byte offset.
   std::vector<int32_t> keptRowOf_;

@@ -4,6 +4,9 @@
 
 #include "image_buf_support.h"
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,11 @@ TEST(GifSamples, BrokenFilesFailOrStopCleanly) {
 }
 
 TEST(GifSamples, TruncatedDataLeavesZeroedRows) {
+  // Blocks of the picture's size filled and freed just before: the load is likely handed
+  // memory that held other bytes.
+  std::vector<void*> dirty;
+  for (int i = 0; i < 4; ++i) dirty.push_back(std::memset(std::malloc(32), 0xAB, 32));
+  for (void* block : dirty) std::free(block);
   CImageBuf image;
   ASSERT_EQ(image.LoadFromFile(SamplePath("gif/truncated_data.gif").c_str()), 1);
   ASSERT_EQ(image.width * image.height, 12);
