@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -44,8 +46,31 @@ vector3 Normalised(const vector3& v) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
-// Normalised applied to four vectors at once, each lane taking the same float operations
-// in the same order, so every bit is the same. Vectors with an infinite or NaN component
+// Four vectors, one component per register and one vector per lane.
+struct FourVectors {
+  __m128 x, y, z;
+};
+
+// All ones in the lanes holding an infinite or NaN float.
+__m128i NonFinite(__m128 v) {
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
+}
+
+// Normalised in each lane: the same float operations in the same order, so every bit is
+// the same for finite components.
+FourVectors UnitLength(const FourVectors& v) {
+  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+  const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(dot));
+  // Lanes whose components are all zero (of either sign) keep them.
+  const __m128i magnitudes = _mm_slli_epi32(
+      _mm_or_si128(_mm_or_si128(_mm_castps_si128(v.x), _mm_castps_si128(v.y)), _mm_castps_si128(v.z)), 1);
+  const __m128 zero = _mm_castsi128_ps(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128()));
+  const auto scaled = [&](__m128 u) { return _mm_or_ps(_mm_and_ps(zero, u), _mm_andnot_ps(zero, _mm_mul_ps(u, s))); };
+  return {scaled(v.x), scaled(v.y), scaled(v.z)};
+}
+
+// Normalised applied to four vectors at once. Vectors with an infinite or NaN component
 // take the single path: which NaN comes out of two NaN operands depends on the operand
 // order the compiler picks.
 void NormaliseFour(vector3* v) {
@@ -54,34 +79,113 @@ void NormaliseFour(vector3* v) {
   const __m128 a = _mm_loadu_ps(f);
   const __m128 b = _mm_loadu_ps(f + 4);
   const __m128 c = _mm_loadu_ps(f + 8);
-  const __m128i exponent = _mm_set1_epi32(0x7F800000);
-  const auto nonFinite = [&](__m128 part) {
-    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(part), exponent), exponent);
-  };
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(nonFinite(a), nonFinite(b)), nonFinite(c))) != 0) {
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(NonFinite(a), NonFinite(b)), NonFinite(c))) != 0) {
     for (int i = 0; i < 4; ++i) v[i] = Normalised(v[i]);
     return;
   }
-  const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-  const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                  _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
-  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-  const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(dot));
-  // Lanes whose components are all zero (of either sign) keep them.
-  const __m128i magnitudes = _mm_slli_epi32(
-      _mm_or_si128(_mm_or_si128(_mm_castps_si128(x), _mm_castps_si128(y)), _mm_castps_si128(z)), 1);
-  const __m128 zero = _mm_castsi128_ps(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128()));
-  const auto scaled = [&](__m128 u) { return _mm_or_ps(_mm_and_ps(zero, u), _mm_andnot_ps(zero, _mm_mul_ps(u, s))); };
-  const __m128 nx = scaled(x);
-  const __m128 ny = scaled(y);
-  const __m128 nz = scaled(z);
-  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(nx, ny), _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(1, 1, 0, 0)),
+  const FourVectors n = UnitLength({
+      _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0)),
+      _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                     _MM_SHUFFLE(2, 0, 2, 0)),
+      _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0)),
+  });
+  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(n.x, n.y), _mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(1, 1, 0, 0)),
                                   _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(ny, nz, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(nx, ny),
+  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(n.x, n.y),
                                       _MM_SHUFFLE(1, 0, 2, 0)));
-  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(nz, nx, _MM_SHUFFLE(3, 3, 2, 2)),
-                                      _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                      _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The plane of a face: n = (a - c) x (b - c), unit length, and d = n . c; a zero plane
+// for a face naming a vertex beyond the object's vertices.
+facenorm Plane(const face& f, std::span<const vector3> vertices) {
+  if (f.vertex[0] >= vertices.size() || f.vertex[1] >= vertices.size() || f.vertex[2] >= vertices.size())
+    return {0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
+  const vector3& c = vertices[f.vertex[2]];
+  const vector3 n = Normalised((vertices[f.vertex[0]] - c).Cross(vertices[f.vertex[1]] - c));
+  return {n.x, n.y, n.z, Dot(n, c), kNoIndex};
+}
+
+// A vertex in a register: x, y, z and 0, reading no byte beyond it.
+__m128 Load(const vector3& v) {
+  std::uint32_t z;
+  std::memcpy(&z, &v.z, sizeof z);
+  return _mm_castsi128_ps(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)), _mm_cvtsi32_si128(static_cast<int>(z))));
+}
+
+// Four (x, y, z, _) registers turned into one register per component.
+FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
+  const __m128 xy01 = _mm_unpacklo_ps(v0, v1);
+  const __m128 xy23 = _mm_unpacklo_ps(v2, v3);
+  const __m128 z01 = _mm_unpackhi_ps(v0, v1);
+  const __m128 z23 = _mm_unpackhi_ps(v2, v3);
+  return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(z01, z23)};
+}
+
+// One component of a cross product, p q - r s, for two lanes in double, and all ones in
+// the low half of a lane whose float could differ from the one vector3::Cross gives.
+// The products of floats are exact in double as in long double; the difference, rounded
+// once to double and then to float, gives the float of rounding it to long double and
+// then to float unless it lies exactly halfway between two floats (with the low 29 of
+// its 52 fraction bits 1 << 28), or below the smallest normal float, where floats are
+// further apart. A nonzero difference of products of floats is at least 2^-298, so its
+// high word is then between 1 and that of 2^-126.
+__m128d CrossComponent(__m128d p, __m128d q, __m128d r, __m128d s, __m128i& unsure) {
+  const __m128d difference = _mm_sub_pd(_mm_mul_pd(p, q), _mm_mul_pd(r, s));
+  // Per lane: the low 29 bits of the low word, the high word without its sign.
+  const __m128i bits = _mm_and_si128(_mm_castpd_si128(difference), _mm_set_epi32(0x7FFFFFFF, 0x1FFFFFFF, 0x7FFFFFFF, 0x1FFFFFFF));
+  // The high word never equals -1.
+  const __m128i halfway = _mm_cmpeq_epi32(bits, _mm_set_epi32(-1, 1 << 28, -1, 1 << 28));
+  // High words 1 .. 0x380FFFFF moved to the bottom of the signed range; the low word
+  // compares against the lowest int and never passes.
+  const __m128i tiny = _mm_cmpgt_epi32(_mm_set_epi32(INT32_MIN + 0x380FFFFF, INT32_MIN, INT32_MIN + 0x380FFFFF, INT32_MIN),
+                                       _mm_add_epi32(bits, _mm_set_epi32(INT32_MAX, 0, INT32_MAX, 0)));
+  unsure = _mm_or_si128(unsure, _mm_or_si128(halfway, tiny));
+  return difference;
+}
+
+// The planes of four faces whose vertices all exist, each bit as Plane gives it; false,
+// with nothing written, when a lane could differ and the faces need the single path.
+bool FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+  __m128 a[4], b[4], c[4];
+  for (int k = 0; k < 4; ++k) {
+    c[k] = Load(vertices[f[k].vertex[2]]);
+    a[k] = _mm_sub_ps(Load(vertices[f[k].vertex[0]]), c[k]);
+    b[k] = _mm_sub_ps(Load(vertices[f[k].vertex[1]]), c[k]);
+  }
+  const FourVectors u = Components(a[0], a[1], a[2], a[3]);
+  const FourVectors v = Components(b[0], b[1], b[2], b[3]);
+  // Lanes 0, 1 and lanes 2, 3 of a float register in double.
+  const auto low = [](__m128 x) { return _mm_cvtps_pd(x); };
+  const auto high = [](__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); };
+  __m128i unsure = _mm_setzero_si128();
+  const auto cross = [&](__m128 p, __m128 q, __m128 r, __m128 s) {
+    const __m128d lanes01 = CrossComponent(low(p), low(q), low(r), low(s), unsure);
+    const __m128d lanes23 = CrossComponent(high(p), high(q), high(r), high(s), unsure);
+    return _mm_movelh_ps(_mm_cvtpd_ps(lanes01), _mm_cvtpd_ps(lanes23));
+  };
+  const FourVectors normal{cross(u.y, v.z, u.z, v.y), cross(u.z, v.x, u.x, v.z), cross(u.x, v.y, u.y, v.x)};
+  // A non-finite component also catches a non-finite a - c or b - c: each of their
+  // components enters two components of the cross product.
+  unsure = _mm_or_si128(unsure, _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z)));
+  if (_mm_movemask_epi8(unsure) != 0) return false;
+  const FourVectors n = UnitLength(normal);
+  const FourVectors at = Components(c[0], c[1], c[2], c[3]);
+  const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, at.x), _mm_mul_ps(n.y, at.y)), _mm_mul_ps(n.z, at.z));
+  // Back to one register per plane: nx, ny, nz, d.
+  const __m128 xy01 = _mm_unpacklo_ps(n.x, n.y);
+  const __m128 xy23 = _mm_unpackhi_ps(n.x, n.y);
+  const __m128 zd01 = _mm_unpacklo_ps(n.z, d);
+  const __m128 zd23 = _mm_unpackhi_ps(n.z, d);
+  const __m128 plane[4] = {_mm_movelh_ps(xy01, zd01), _mm_movehl_ps(zd01, xy01), _mm_movelh_ps(xy23, zd23),
+                           _mm_movehl_ps(zd23, xy23)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
+    planes[k].spare = kNoIndex;
+  }
+  return true;
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -154,20 +258,25 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
   bool counted = true;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
+  const auto finish = [&](std::size_t i) {
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
     f.faceNorm = static_cast<std::uint16_t>(i);
-    facenorm plane{0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
-    if (f.vertex[0] < vertices.size() && f.vertex[1] < vertices.size() && f.vertex[2] < vertices.size()) {
-      const vector3& a = vertices[f.vertex[0]];
-      const vector3& b = vertices[f.vertex[1]];
-      const vector3& c = vertices[f.vertex[2]];
-      const vector3 n = Normalised((a - c).Cross(b - c));
-      plane = {n.x, n.y, n.z, Dot(n, c), kNoIndex};
-    }
-    planes[i] = plane;
     counted = count.Add(i, f) && counted;
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= faces.size(); i += 4) {
+    const face* const four = &faces[i];
+    std::uint16_t highest = 0;
+    for (int k = 0; k < 4; ++k) highest = std::max({highest, four[k].vertex[0], four[k].vertex[1], four[k].vertex[2]});
+    if (highest >= vertices.size() || !FourPlanes(four, vertices, &planes[i])) {
+      for (int k = 0; k < 4; ++k) planes[i + k] = Plane(four[k], vertices);
+    }
+    for (int k = 0; k < 4; ++k) finish(i + k);
+  }
+  for (; i < faces.size(); ++i) {
+    planes[i] = Plane(faces[i], vertices);
+    finish(i);
   }
   return counted;
 }
