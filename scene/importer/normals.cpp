@@ -125,7 +125,7 @@ FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
 }
 
 // One component of a cross product, p q - r s, for two lanes in double, and all ones in
-// the low half of a lane whose float could differ from the one vector3::Cross gives.
+// a word of a lane whose float could differ from the one vector3::Cross gives.
 // The products of floats are exact in double as in long double; the difference, rounded
 // once to double and then to float, gives the float of rounding it to long double and
 // then to float unless it lies exactly halfway between two floats (with the low 29 of
@@ -146,9 +146,10 @@ __m128d CrossComponent(__m128d p, __m128d q, __m128d r, __m128d s, __m128i& unsu
   return difference;
 }
 
-// The planes of four faces whose vertices all exist, each bit as Plane gives it; false,
-// with nothing written, when a lane could differ and the faces need the single path.
-bool FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+// The planes of four faces whose vertices all exist, each as Plane gives it except in the
+// lanes of the returned mask (bit k for face k), which could differ and are left for
+// the single path. Lanes are independent, so a NaN in one touches no other.
+int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
   __m128 a[4], b[4], c[4];
   for (int k = 0; k < 4; ++k) {
     c[k] = Load(vertices[f[k].vertex[2]]);
@@ -160,17 +161,21 @@ bool FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plan
   // Lanes 0, 1 and lanes 2, 3 of a float register in double.
   const auto low = [](__m128 x) { return _mm_cvtps_pd(x); };
   const auto high = [](__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); };
-  __m128i unsure = _mm_setzero_si128();
+  __m128i unsure01 = _mm_setzero_si128();
+  __m128i unsure23 = _mm_setzero_si128();
   const auto cross = [&](__m128 p, __m128 q, __m128 r, __m128 s) {
-    const __m128d lanes01 = CrossComponent(low(p), low(q), low(r), low(s), unsure);
-    const __m128d lanes23 = CrossComponent(high(p), high(q), high(r), high(s), unsure);
+    const __m128d lanes01 = CrossComponent(low(p), low(q), low(r), low(s), unsure01);
+    const __m128d lanes23 = CrossComponent(high(p), high(q), high(r), high(s), unsure23);
     return _mm_movelh_ps(_mm_cvtpd_ps(lanes01), _mm_cvtpd_ps(lanes23));
   };
   const FourVectors normal{cross(u.y, v.z, u.z, v.y), cross(u.z, v.x, u.x, v.z), cross(u.x, v.y, u.y, v.x)};
+  // One word per face from the two words of each double lane.
+  const __m128 w01 = _mm_castsi128_ps(unsure01);
+  const __m128 w23 = _mm_castsi128_ps(unsure23);
+  const __m128 unsure = _mm_or_ps(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1)));
   // A non-finite component also catches a non-finite a - c or b - c: each of their
   // components enters two components of the cross product.
-  unsure = _mm_or_si128(unsure, _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z)));
-  if (_mm_movemask_epi8(unsure) != 0) return false;
+  const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
   const FourVectors n = UnitLength(normal);
   const FourVectors at = Components(c[0], c[1], c[2], c[3]);
   const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, at.x), _mm_mul_ps(n.y, at.y)), _mm_mul_ps(n.z, at.z));
@@ -185,7 +190,7 @@ bool FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plan
     _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
     planes[k].spare = kNoIndex;
   }
-  return true;
+  return _mm_movemask_ps(_mm_or_ps(unsure, _mm_castsi128_ps(nonFinite)));
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -269,8 +274,9 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
     const face* const four = &faces[i];
     std::uint16_t highest = 0;
     for (int k = 0; k < 4; ++k) highest = std::max({highest, four[k].vertex[0], four[k].vertex[1], four[k].vertex[2]});
-    if (highest >= vertices.size() || !FourPlanes(four, vertices, &planes[i])) {
-      for (int k = 0; k < 4; ++k) planes[i + k] = Plane(four[k], vertices);
+    const int single = highest < vertices.size() ? FourPlanes(four, vertices, &planes[i]) : 0xF;
+    for (int k = 0; k < 4; ++k) {
+      if (single & (1 << k)) planes[i + k] = Plane(four[k], vertices);
     }
     for (int k = 0; k < 4; ++k) finish(i + k);
   }
