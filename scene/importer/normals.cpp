@@ -70,33 +70,6 @@ FourVectors UnitLength(const FourVectors& v) {
   return {scaled(v.x), scaled(v.y), scaled(v.z)};
 }
 
-// Normalised applied to four vectors at once. Vectors with an infinite or NaN component
-// take the single path: which NaN comes out of two NaN operands depends on the operand
-// order the compiler picks.
-void NormaliseFour(vector3* v) {
-  // Twelve floats in three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
-  float* const f = &v->x;
-  const __m128 a = _mm_loadu_ps(f);
-  const __m128 b = _mm_loadu_ps(f + 4);
-  const __m128 c = _mm_loadu_ps(f + 8);
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(NonFinite(a), NonFinite(b)), NonFinite(c))) != 0) {
-    for (int i = 0; i < 4; ++i) v[i] = Normalised(v[i]);
-    return;
-  }
-  const FourVectors n = UnitLength({
-      _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0)),
-      _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
-                     _MM_SHUFFLE(2, 0, 2, 0)),
-      _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0)),
-  });
-  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(n.x, n.y), _mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(1, 1, 0, 0)),
-                                  _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(n.x, n.y),
-                                      _MM_SHUFFLE(1, 0, 2, 0)));
-  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
-                                      _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
-}
-
 // The plane of a face: n = (a - c) x (b - c), unit length, and d = n . c; a zero plane
 // for a face naming a vertex beyond the object's vertices.
 facenorm Plane(const face& f, std::span<const vector3> vertices) {
@@ -122,6 +95,30 @@ FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
   const __m128 z01 = _mm_unpackhi_ps(v0, v1);
   const __m128 z23 = _mm_unpackhi_ps(v2, v3);
   return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(z01, z23)};
+}
+
+// Normalised applied to four sums of four floats (x, y, z and a lane not read), written
+// as four vector3. Sums with an infinite or NaN component take the single path: which NaN
+// comes out of two NaN operands depends on the operand order the compiler picks.
+void NormaliseFour(const float* sums, vector3* v) {
+  const __m128 s0 = _mm_loadu_ps(sums);
+  const __m128 s1 = _mm_loadu_ps(sums + 4);
+  const __m128 s2 = _mm_loadu_ps(sums + 8);
+  const __m128 s3 = _mm_loadu_ps(sums + 12);
+  const FourVectors sum = Components(s0, s1, s2, s3);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(NonFinite(sum.x), NonFinite(sum.y)), NonFinite(sum.z))) != 0) {
+    for (int i = 0; i < 4; ++i) v[i] = Normalised({sums[4 * i], sums[4 * i + 1], sums[4 * i + 2]});
+    return;
+  }
+  const FourVectors n = UnitLength(sum);
+  // Twelve floats in three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+  float* const f = &v->x;
+  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(n.x, n.y), _mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(1, 1, 0, 0)),
+                                  _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(n.x, n.y),
+                                      _MM_SHUFFLE(1, 0, 2, 0)));
+  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                      _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 // One component of a cross product, p q - r s, for two lanes in double, and all ones in
@@ -293,15 +290,15 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
 // of every sum are those of walking each vertex's faces newest first, vertex by vertex.
 void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes, const std::uint8_t* groups,
                          std::uint32_t vertexCount, std::uint16_t* slots, std::uint32_t* firstNormal,
-                         vector3* sums) {
+                         float* sums) {
   for (std::size_t i = faces.size(); i-- > 0;) {
     face& f = faces[i];
-    const facenorm& plane = planes[i];
-    const vector3 n{plane.nx, plane.ny, plane.nz};
+    // The plane's d rides along in the lane not read.
+    const __m128 n = _mm_loadu_ps(&planes[i].nx);
     const std::uint8_t group = groups[i];
     if (group == kUnsmoothedSlot) {
       const std::uint32_t made = firstNormal[LowestVertex(f)]++;
-      sums[made] = vector3{0.0f, 0.0f, 0.0f} + n;
+      _mm_storeu_ps(sums + 4 * made, _mm_add_ps(_mm_setzero_ps(), n));
       f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(made);
       continue;
     }
@@ -312,9 +309,9 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
       std::uint16_t& normal = normalAt[v];
       if (normal == kMet) {
         normal = static_cast<std::uint16_t>(firstNormal[v]++);
-        sums[normal] = vector3{0.0f, 0.0f, 0.0f} + n;
+        _mm_storeu_ps(sums + 4 * normal, _mm_add_ps(_mm_setzero_ps(), n));
       } else if (!(k < 2 && v == f.vertex[2]) && !(k == 0 && v == f.vertex[1])) {
-        sums[normal] = sums[normal] + n;
+        _mm_storeu_ps(sums + 4 * normal, _mm_add_ps(_mm_loadu_ps(sums + 4 * normal), n));
       }
       f.normal[k] = normal;
     }
@@ -377,9 +374,11 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
   // An unsmoothed face reserves a normal for each corner but makes one.
   const std::uint32_t needed = created + 2 * count.unsmoothed;
-  // Every normal is written below, so the block is not cleared first.
-  const std::uint16_t entry =
-      needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
+  // The sums grow only: every one used is written below, as is every normal, so neither
+  // is cleared first.
+  const std::size_t sumFloats = std::size_t{created} * 4;
+  const bool fits = needed <= kMaxVertexNormals && (index.sums.size() >= sumFloats || TryResize(index.sums, sumFloats));
+  const std::uint16_t entry = fits ? table.AddUncleared(needed, sizeof(vector3), kEntryNormals) : kNoIndex;
   if (entry == kNoIndex) {
     obj.normalCount = 0;
     obj.normalEntry = kNoIndex;
@@ -389,12 +388,13 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
   AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), vertexCount,
-                      index.slots.data(), index.firstNormal.data(), normals.data());
+                      index.slots.data(), index.firstNormal.data(), index.sums.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
   std::uint32_t n = 0;
-  for (; n + 4 <= created; n += 4) NormaliseFour(&normals[n]);
-  for (; n < created; ++n) normals[n] = Normalised(normals[n]);
+  const float* const sums = index.sums.data();
+  for (; n + 4 <= created; n += 4) NormaliseFour(sums + 4 * n, &normals[n]);
+  for (; n < created; ++n) normals[n] = Normalised({sums[4 * n], sums[4 * n + 1], sums[4 * n + 2]});
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
   return 1;
 }
