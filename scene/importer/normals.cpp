@@ -248,8 +248,8 @@ struct NormalCount {
 };
 
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
-// naming a vertex beyond the object's vertices keeps a zero plane. The faces are counted
-// for their vertex normals on the way: false when they cannot all be.
+// naming a vertex beyond the object's vertices keeps a zero plane. The faces are then
+// counted for their vertex normals: false when they cannot all be.
 bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices,
                       NormalCount& count) {
   // Every plane is written below, so the block is not cleared first.
@@ -259,13 +259,6 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
-  bool counted = true;
-  const auto finish = [&](std::size_t i) {
-    face& f = faces[i];
-    for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
-    f.faceNorm = static_cast<std::uint16_t>(i);
-    counted = count.Add(i, f) && counted;
-  };
   std::size_t i = 0;
   for (; i + 4 <= faces.size(); i += 4) {
     const face* const four = &faces[i];
@@ -275,11 +268,16 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
     for (int k = 0; k < 4; ++k) {
       if (single & (1 << k)) planes[i + k] = Plane(four[k], vertices);
     }
-    for (int k = 0; k < 4; ++k) finish(i + k);
   }
-  for (; i < faces.size(); ++i) {
-    planes[i] = Plane(faces[i], vertices);
-    finish(i);
+  for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
+  // Counting in a pass of its own keeps the loop above short, so the work of several
+  // groups overlaps.
+  bool counted = true;
+  for (i = 0; i < faces.size(); ++i) {
+    face& f = faces[i];
+    for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
+    f.faceNorm = static_cast<std::uint16_t>(i);
+    counted = count.Add(i, f) && counted;
   }
   return counted;
 }
