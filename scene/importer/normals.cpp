@@ -121,26 +121,32 @@ void NormaliseFour(const float* sums, vector3* v) {
                                       _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-// One component of a cross product, p q - r s, for two lanes in double, and all ones in
-// a word of a lane whose float could differ from the one vector3::Cross gives.
-// The products of floats are exact in double as in long double; the difference, rounded
-// once to double and then to float, gives the float of rounding it to long double and
-// then to float unless it lies exactly halfway between two floats (with the low 29 of
-// its 52 fraction bits 1 << 28), or below the smallest normal float, where floats are
-// further apart. A nonzero difference of products of floats is at least 2^-298, so its
-// high word is then between 1 and that of 2^-126.
-__m128d CrossComponent(__m128d p, __m128d q, __m128d r, __m128d s, __m128i& unsure) {
-  const __m128d difference = _mm_sub_pd(_mm_mul_pd(p, q), _mm_mul_pd(r, s));
-  // Per lane: the low 29 bits of the low word, the high word without its sign.
-  const __m128i bits = _mm_and_si128(_mm_castpd_si128(difference), _mm_set_epi32(0x7FFFFFFF, 0x1FFFFFFF, 0x7FFFFFFF, 0x1FFFFFFF));
-  // The high word never equals -1.
-  const __m128i halfway = _mm_cmpeq_epi32(bits, _mm_set_epi32(-1, 1 << 28, -1, 1 << 28));
-  // High words 1 .. 0x380FFFFF moved to the bottom of the signed range; the low word
-  // compares against the lowest int and never passes.
-  const __m128i tiny = _mm_cmpgt_epi32(_mm_set_epi32(INT32_MIN + 0x380FFFFF, INT32_MIN, INT32_MIN + 0x380FFFFF, INT32_MIN),
-                                       _mm_add_epi32(bits, _mm_set_epi32(INT32_MAX, 0, INT32_MAX, 0)));
+// One component of four cross products, p q - r s, in double for lanes 0, 1 and 2, 3,
+// rounded to float; `unsure` gains all ones in the lanes whose float could differ from
+// the one vector3::Cross gives. The products of floats are exact in double as in long
+// double; the difference, rounded once to double and then to float, gives the float of
+// rounding it to long double and then to float unless it lies exactly halfway between
+// two floats (with the low 29 of its 52 fraction bits 1 << 28), or below the smallest
+// normal float, where floats are further apart. A nonzero difference of products of
+// floats is at least 2^-298, so its high word is then between 1 and that of 2^-126.
+__m128 CrossComponent(__m128 p, __m128 q, __m128 r, __m128 s, __m128i& unsure) {
+  const auto low = [](__m128 x) { return _mm_cvtps_pd(x); };
+  const auto high = [](__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); };
+  const __m128d lanes01 = _mm_sub_pd(_mm_mul_pd(low(p), low(q)), _mm_mul_pd(low(r), low(s)));
+  const __m128d lanes23 = _mm_sub_pd(_mm_mul_pd(high(p), high(q)), _mm_mul_pd(high(r), high(s)));
+  // The low and the high words of the four doubles.
+  const __m128 words01 = _mm_castpd_ps(lanes01);
+  const __m128 words23 = _mm_castpd_ps(lanes23);
+  const __m128i lowWords = _mm_castps_si128(_mm_shuffle_ps(words01, words23, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i highWords = _mm_castps_si128(_mm_shuffle_ps(words01, words23, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128i halfway =
+      _mm_cmpeq_epi32(_mm_and_si128(lowWords, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(1 << 28));
+  // High words without the sign, 1 .. 0x380FFFFF moved to the bottom of the signed range.
+  const __m128i tiny =
+      _mm_cmpgt_epi32(_mm_set1_epi32(INT32_MIN + 0x380FFFFF),
+                      _mm_add_epi32(_mm_and_si128(highWords, _mm_set1_epi32(INT32_MAX)), _mm_set1_epi32(INT32_MAX)));
   unsure = _mm_or_si128(unsure, _mm_or_si128(halfway, tiny));
-  return difference;
+  return _mm_movelh_ps(_mm_cvtpd_ps(lanes01), _mm_cvtpd_ps(lanes23));
 }
 
 // The planes of four faces whose vertices all exist, each as Plane gives it except in the
@@ -155,21 +161,9 @@ int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plane
   }
   const FourVectors u = Components(a[0], a[1], a[2], a[3]);
   const FourVectors v = Components(b[0], b[1], b[2], b[3]);
-  // Lanes 0, 1 and lanes 2, 3 of a float register in double.
-  const auto low = [](__m128 x) { return _mm_cvtps_pd(x); };
-  const auto high = [](__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); };
-  __m128i unsure01 = _mm_setzero_si128();
-  __m128i unsure23 = _mm_setzero_si128();
-  const auto cross = [&](__m128 p, __m128 q, __m128 r, __m128 s) {
-    const __m128d lanes01 = CrossComponent(low(p), low(q), low(r), low(s), unsure01);
-    const __m128d lanes23 = CrossComponent(high(p), high(q), high(r), high(s), unsure23);
-    return _mm_movelh_ps(_mm_cvtpd_ps(lanes01), _mm_cvtpd_ps(lanes23));
-  };
-  const FourVectors normal{cross(u.y, v.z, u.z, v.y), cross(u.z, v.x, u.x, v.z), cross(u.x, v.y, u.y, v.x)};
-  // One word per face from the two words of each double lane.
-  const __m128 w01 = _mm_castsi128_ps(unsure01);
-  const __m128 w23 = _mm_castsi128_ps(unsure23);
-  const __m128 unsure = _mm_or_ps(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1)));
+  __m128i unsure = _mm_setzero_si128();
+  const FourVectors normal{CrossComponent(u.y, v.z, u.z, v.y, unsure), CrossComponent(u.z, v.x, u.x, v.z, unsure),
+                           CrossComponent(u.x, v.y, u.y, v.x, unsure)};
   // A non-finite component also catches a non-finite a - c or b - c: each of their
   // components enters two components of the cross product.
   const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
@@ -187,7 +181,7 @@ int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plane
     _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
     planes[k].spare = kNoIndex;
   }
-  return _mm_movemask_ps(_mm_or_ps(unsure, _mm_castsi128_ps(nonFinite)));
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(unsure, nonFinite)));
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
