@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -164,8 +164,9 @@ int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plane
   __m128i unsure = _mm_setzero_si128();
   const FourVectors normal{CrossComponent(u.y, v.z, u.z, v.y, unsure), CrossComponent(u.z, v.x, u.x, v.z, unsure),
                            CrossComponent(u.x, v.y, u.y, v.x, unsure)};
-  // A non-finite component also catches a non-finite a - c or b - c: each of their
-  // components enters two components of the cross product.
+  // Lanes with a non-finite component take the single path: which NaN comes out of two
+  // NaN operands differs between long double and packed double. This also catches a
+  // non-finite a - c or b - c, as each of their components enters two of the product.
   const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
   const FourVectors n = UnitLength(normal);
   const FourVectors at = Components(c[0], c[1], c[2], c[3]);
