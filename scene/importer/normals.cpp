@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -44,44 +46,143 @@ vector3 Normalised(const vector3& v) {
   return {v.x * s, v.y * s, v.z * s};
 }
 
-// Normalised applied to four vectors at once, each lane taking the same float operations
-// in the same order, so every bit is the same. Vectors with an infinite or NaN component
-// take the single path: which NaN comes out of two NaN operands depends on the operand
-// order the compiler picks.
-void NormaliseFour(vector3* v) {
-  // Twelve floats in three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
-  float* const f = &v->x;
-  const __m128 a = _mm_loadu_ps(f);
-  const __m128 b = _mm_loadu_ps(f + 4);
-  const __m128 c = _mm_loadu_ps(f + 8);
+// Four vectors, one component per register and one vector per lane.
+struct FourVectors {
+  __m128 x, y, z;
+};
+
+// All ones in the lanes holding an infinite or NaN float.
+__m128i NonFinite(__m128 v) {
   const __m128i exponent = _mm_set1_epi32(0x7F800000);
-  const auto nonFinite = [&](__m128 part) {
-    return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(part), exponent), exponent);
-  };
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(nonFinite(a), nonFinite(b)), nonFinite(c))) != 0) {
-    for (int i = 0; i < 4; ++i) v[i] = Normalised(v[i]);
-    return;
-  }
-  const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-  const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
-                                  _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-  const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
-  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+  return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
+}
+
+// Normalised in each lane: the same float operations in the same order, so every bit is
+// the same for finite components.
+FourVectors UnitLength(const FourVectors& v) {
+  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
   const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(dot));
   // Lanes whose components are all zero (of either sign) keep them.
   const __m128i magnitudes = _mm_slli_epi32(
-      _mm_or_si128(_mm_or_si128(_mm_castps_si128(x), _mm_castps_si128(y)), _mm_castps_si128(z)), 1);
+      _mm_or_si128(_mm_or_si128(_mm_castps_si128(v.x), _mm_castps_si128(v.y)), _mm_castps_si128(v.z)), 1);
   const __m128 zero = _mm_castsi128_ps(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128()));
   const auto scaled = [&](__m128 u) { return _mm_or_ps(_mm_and_ps(zero, u), _mm_andnot_ps(zero, _mm_mul_ps(u, s))); };
-  const __m128 nx = scaled(x);
-  const __m128 ny = scaled(y);
-  const __m128 nz = scaled(z);
-  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(nx, ny), _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(1, 1, 0, 0)),
+  return {scaled(v.x), scaled(v.y), scaled(v.z)};
+}
+
+// The plane of a face: n = (a - c) x (b - c), unit length, and d = n . c; a zero plane
+// for a face naming a vertex beyond the object's vertices.
+facenorm Plane(const face& f, std::span<const vector3> vertices) {
+  if (f.vertex[0] >= vertices.size() || f.vertex[1] >= vertices.size() || f.vertex[2] >= vertices.size())
+    return {0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
+  const vector3& c = vertices[f.vertex[2]];
+  const vector3 n = Normalised((vertices[f.vertex[0]] - c).Cross(vertices[f.vertex[1]] - c));
+  return {n.x, n.y, n.z, Dot(n, c), kNoIndex};
+}
+
+// A vertex in a register: x, y, z and 0, reading no byte beyond it.
+__m128 Load(const vector3& v) {
+  std::uint32_t z;
+  std::memcpy(&z, &v.z, sizeof z);
+  return _mm_castsi128_ps(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)), _mm_cvtsi32_si128(static_cast<int>(z))));
+}
+
+// Four (x, y, z, _) registers turned into one register per component.
+FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
+  const __m128 xy01 = _mm_unpacklo_ps(v0, v1);
+  const __m128 xy23 = _mm_unpacklo_ps(v2, v3);
+  const __m128 z01 = _mm_unpackhi_ps(v0, v1);
+  const __m128 z23 = _mm_unpackhi_ps(v2, v3);
+  return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(z01, z23)};
+}
+
+// Normalised applied to four sums of four floats (x, y, z and a lane not read), written
+// as four vector3. Sums with an infinite or NaN component take the single path: which NaN
+// comes out of two NaN operands depends on the operand order the compiler picks.
+void NormaliseFour(const float* sums, vector3* v) {
+  const __m128 s0 = _mm_loadu_ps(sums);
+  const __m128 s1 = _mm_loadu_ps(sums + 4);
+  const __m128 s2 = _mm_loadu_ps(sums + 8);
+  const __m128 s3 = _mm_loadu_ps(sums + 12);
+  const FourVectors sum = Components(s0, s1, s2, s3);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(NonFinite(sum.x), NonFinite(sum.y)), NonFinite(sum.z))) != 0) {
+    for (int i = 0; i < 4; ++i) v[i] = Normalised({sums[4 * i], sums[4 * i + 1], sums[4 * i + 2]});
+    return;
+  }
+  const FourVectors n = UnitLength(sum);
+  // Twelve floats in three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+  float* const f = &v->x;
+  _mm_storeu_ps(f, _mm_shuffle_ps(_mm_unpacklo_ps(n.x, n.y), _mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(1, 1, 0, 0)),
                                   _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(ny, nz, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(nx, ny),
+  _mm_storeu_ps(f + 4, _mm_shuffle_ps(_mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(1, 1, 1, 1)), _mm_unpackhi_ps(n.x, n.y),
                                       _MM_SHUFFLE(1, 0, 2, 0)));
-  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(nz, nx, _MM_SHUFFLE(3, 3, 2, 2)),
-                                      _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+  _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                      _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// One component of four cross products, p q - r s, in double for lanes 0, 1 and 2, 3,
+// rounded to float; `unsure` gains all ones in the lanes whose float could differ from
+// the one vector3::Cross gives. The products of floats are exact in double as in long
+// double; the difference, rounded once to double and then to float, gives the float of
+// rounding it to long double and then to float unless it lies exactly halfway between
+// two floats (with the low 29 of its 52 fraction bits 1 << 28), or below the smallest
+// normal float, where floats are further apart. A nonzero difference of products of
+// floats is at least 2^-298, so its high word is then between 1 and that of 2^-126.
+__m128 CrossComponent(__m128 p, __m128 q, __m128 r, __m128 s, __m128i& unsure) {
+  const auto low = [](__m128 x) { return _mm_cvtps_pd(x); };
+  const auto high = [](__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); };
+  const __m128d lanes01 = _mm_sub_pd(_mm_mul_pd(low(p), low(q)), _mm_mul_pd(low(r), low(s)));
+  const __m128d lanes23 = _mm_sub_pd(_mm_mul_pd(high(p), high(q)), _mm_mul_pd(high(r), high(s)));
+  // The low and the high words of the four doubles.
+  const __m128 words01 = _mm_castpd_ps(lanes01);
+  const __m128 words23 = _mm_castpd_ps(lanes23);
+  const __m128i lowWords = _mm_castps_si128(_mm_shuffle_ps(words01, words23, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i highWords = _mm_castps_si128(_mm_shuffle_ps(words01, words23, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m128i halfway =
+      _mm_cmpeq_epi32(_mm_and_si128(lowWords, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(1 << 28));
+  // High words without the sign, 1 .. 0x380FFFFF moved to the bottom of the signed range.
+  const __m128i tiny =
+      _mm_cmpgt_epi32(_mm_set1_epi32(INT32_MIN + 0x380FFFFF),
+                      _mm_add_epi32(_mm_and_si128(highWords, _mm_set1_epi32(INT32_MAX)), _mm_set1_epi32(INT32_MAX)));
+  unsure = _mm_or_si128(unsure, _mm_or_si128(halfway, tiny));
+  return _mm_movelh_ps(_mm_cvtpd_ps(lanes01), _mm_cvtpd_ps(lanes23));
+}
+
+// The planes of four faces whose vertices all exist, each as Plane gives it except in the
+// lanes of the returned mask (bit k for face k), which could differ and are left for
+// the single path. Lanes are independent, so a NaN in one touches no other.
+int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+  __m128 a[4], b[4], c[4];
+  for (int k = 0; k < 4; ++k) {
+    c[k] = Load(vertices[f[k].vertex[2]]);
+    a[k] = _mm_sub_ps(Load(vertices[f[k].vertex[0]]), c[k]);
+    b[k] = _mm_sub_ps(Load(vertices[f[k].vertex[1]]), c[k]);
+  }
+  const FourVectors u = Components(a[0], a[1], a[2], a[3]);
+  const FourVectors v = Components(b[0], b[1], b[2], b[3]);
+  __m128i unsure = _mm_setzero_si128();
+  const FourVectors normal{CrossComponent(u.y, v.z, u.z, v.y, unsure), CrossComponent(u.z, v.x, u.x, v.z, unsure),
+                           CrossComponent(u.x, v.y, u.y, v.x, unsure)};
+  // Lanes with a non-finite component take the single path: which NaN comes out of two
+  // NaN operands differs between long double and packed double. This also catches a
+  // non-finite a - c or b - c, as each of their components enters two of the product.
+  const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
+  const FourVectors n = UnitLength(normal);
+  const FourVectors at = Components(c[0], c[1], c[2], c[3]);
+  const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, at.x), _mm_mul_ps(n.y, at.y)), _mm_mul_ps(n.z, at.z));
+  // Back to one register per plane: nx, ny, nz, d.
+  const __m128 xy01 = _mm_unpacklo_ps(n.x, n.y);
+  const __m128 xy23 = _mm_unpackhi_ps(n.x, n.y);
+  const __m128 zd01 = _mm_unpacklo_ps(n.z, d);
+  const __m128 zd23 = _mm_unpackhi_ps(n.z, d);
+  const __m128 plane[4] = {_mm_movelh_ps(xy01, zd01), _mm_movehl_ps(zd01, xy01), _mm_movelh_ps(xy23, zd23),
+                           _mm_movehl_ps(zd23, xy23)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
+    planes[k].spare = kNoIndex;
+  }
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(unsure, nonFinite)));
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -142,8 +243,8 @@ struct NormalCount {
 };
 
 // The plane of every face: n = (a - c) x (b - c), unit length, and d = n . c. A face
-// naming a vertex beyond the object's vertices keeps a zero plane. The faces are counted
-// for their vertex normals on the way: false when they cannot all be.
+// naming a vertex beyond the object's vertices keeps a zero plane. The faces are then
+// counted for their vertex normals: false when they cannot all be.
 bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices,
                       NormalCount& count) {
   // Every plane is written below, so the block is not cleared first.
@@ -153,20 +254,24 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
+  std::size_t i = 0;
+  for (; i + 4 <= faces.size(); i += 4) {
+    const face* const four = &faces[i];
+    std::uint16_t highest = 0;
+    for (int k = 0; k < 4; ++k) highest = std::max({highest, four[k].vertex[0], four[k].vertex[1], four[k].vertex[2]});
+    const int single = highest < vertices.size() ? FourPlanes(four, vertices, &planes[i]) : 0xF;
+    for (int k = 0; k < 4; ++k) {
+      if (single & (1 << k)) planes[i + k] = Plane(four[k], vertices);
+    }
+  }
+  for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
+  // Counting in a pass of its own keeps the loop above short, so the work of several
+  // groups overlaps.
   bool counted = true;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
+  for (i = 0; i < faces.size(); ++i) {
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
     f.faceNorm = static_cast<std::uint16_t>(i);
-    facenorm plane{0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
-    if (f.vertex[0] < vertices.size() && f.vertex[1] < vertices.size() && f.vertex[2] < vertices.size()) {
-      const vector3& a = vertices[f.vertex[0]];
-      const vector3& b = vertices[f.vertex[1]];
-      const vector3& c = vertices[f.vertex[2]];
-      const vector3 n = Normalised((a - c).Cross(b - c));
-      plane = {n.x, n.y, n.z, Dot(n, c), kNoIndex};
-    }
-    planes[i] = plane;
     counted = count.Add(i, f) && counted;
   }
   return counted;
@@ -178,15 +283,15 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
 // of every sum are those of walking each vertex's faces newest first, vertex by vertex.
 void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes, const std::uint8_t* groups,
                          std::uint32_t vertexCount, std::uint16_t* slots, std::uint32_t* firstNormal,
-                         vector3* sums) {
+                         float* sums) {
   for (std::size_t i = faces.size(); i-- > 0;) {
     face& f = faces[i];
-    const facenorm& plane = planes[i];
-    const vector3 n{plane.nx, plane.ny, plane.nz};
+    // The plane's d rides along in the lane not read.
+    const __m128 n = _mm_loadu_ps(&planes[i].nx);
     const std::uint8_t group = groups[i];
     if (group == kUnsmoothedSlot) {
       const std::uint32_t made = firstNormal[LowestVertex(f)]++;
-      sums[made] = vector3{0.0f, 0.0f, 0.0f} + n;
+      _mm_storeu_ps(sums + 4 * made, _mm_add_ps(_mm_setzero_ps(), n));
       f.normal[0] = f.normal[1] = f.normal[2] = static_cast<std::uint16_t>(made);
       continue;
     }
@@ -197,9 +302,9 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
       std::uint16_t& normal = normalAt[v];
       if (normal == kMet) {
         normal = static_cast<std::uint16_t>(firstNormal[v]++);
-        sums[normal] = vector3{0.0f, 0.0f, 0.0f} + n;
+        _mm_storeu_ps(sums + 4 * normal, _mm_add_ps(_mm_setzero_ps(), n));
       } else if (!(k < 2 && v == f.vertex[2]) && !(k == 0 && v == f.vertex[1])) {
-        sums[normal] = sums[normal] + n;
+        _mm_storeu_ps(sums + 4 * normal, _mm_add_ps(_mm_loadu_ps(sums + 4 * normal), n));
       }
       f.normal[k] = normal;
     }
@@ -262,9 +367,11 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
   // An unsmoothed face reserves a normal for each corner but makes one.
   const std::uint32_t needed = created + 2 * count.unsmoothed;
-  // Every normal is written below, so the block is not cleared first.
-  const std::uint16_t entry =
-      needed > kMaxVertexNormals ? kNoIndex : table.AddUncleared(needed, sizeof(vector3), kEntryNormals);
+  // The sums grow only: every one used is written below, as is every normal, so neither
+  // is cleared first.
+  const std::size_t sumFloats = std::size_t{created} * 4;
+  const bool fits = needed <= kMaxVertexNormals && (index.sums.size() >= sumFloats || TryResize(index.sums, sumFloats));
+  const std::uint16_t entry = fits ? table.AddUncleared(needed, sizeof(vector3), kEntryNormals) : kNoIndex;
   if (entry == kNoIndex) {
     obj.normalCount = 0;
     obj.normalEntry = kNoIndex;
@@ -274,12 +381,13 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
   AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), vertexCount,
-                      index.slots.data(), index.firstNormal.data(), normals.data());
+                      index.slots.data(), index.firstNormal.data(), index.sums.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
   std::uint32_t n = 0;
-  for (; n + 4 <= created; n += 4) NormaliseFour(&normals[n]);
-  for (; n < created; ++n) normals[n] = Normalised(normals[n]);
+  const float* const sums = index.sums.data();
+  for (; n + 4 <= created; n += 4) NormaliseFour(sums + 4 * n, &normals[n]);
+  for (; n < created; ++n) normals[n] = Normalised({sums[4 * n], sums[4 * n + 1], sums[4 * n + 2]});
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
   return 1;
 }

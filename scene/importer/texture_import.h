@@ -46,10 +46,12 @@ class VertexFaceIndex {
   std::vector<std::int32_t> faces;    // three per face
   std::vector<std::uint8_t> corners;  // beside each of faces: the corner at the vertex
   // Scratch of BuildNormals, kept for the next object: the group slot of each face, the
-  // vertex normal of each group slot and vertex, and where each vertex's normals start.
+  // vertex normal of each group slot and vertex, where each vertex's normals start, and
+  // the sum of face normals of each vertex normal in four floats (the fourth not read).
   std::vector<std::uint8_t> groups;
   std::vector<std::uint16_t> slots;
   std::vector<std::uint32_t> firstNormal;
+  std::vector<float> sums;
 };
 
 // Computes an object's face normals and, following the smoothing groups of its faces,

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "scene/importer/texture_import.h"
@@ -175,6 +179,85 @@ TEST_F(Normals, Failures) {
     EXPECT_EQ(BuildNormals(index, table_, obj), 1);
     EXPECT_EQ(table_.count, entries);
   }
+}
+
+// The plane of a face as plainly written: vector3::Cross, then unit length and n . c in float.
+facenorm PlainPlane(const vector3& a, const vector3& b, const vector3& c) {
+  const vector3 n = (a - c).Cross(b - c);
+  vector3 u = n;
+  if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) {
+    const float s = 1.0f / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    u = {n.x * s, n.y * s, n.z * s};
+  }
+  return {u.x, u.y, u.z, u.x * c.x + u.y * c.y + u.z * c.z, kNoIndex};
+}
+
+// Face planes are made four at a time in double; every bit must still be that of the plain
+// formula, whose cross product rounds through long double. The cases where the two
+// roundings part: a difference of products lying just off a point halfway between two
+// floats, by less than double keeps (near 2^24 and among subnormal floats), besides
+// products of integers, floats of all magnitudes, values near the smallest normal float,
+// differences overflowing to infinity, faces without area and negative zeros, shuffled so
+// that awkward faces share groups with plain ones.
+TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
+  std::mt19937 random(11);
+  const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  std::vector<vector3> vertices = {{0.0f, 0.0f, 0.0f}};
+  std::vector<Tri> faces;
+  const auto addFace = [&](const vector3& a, const vector3& b) {
+    const auto at = static_cast<std::uint16_t>(vertices.size());
+    vertices.push_back(a);
+    vertices.push_back(b);
+    faces.push_back({at, static_cast<std::uint16_t>(at + 1), 0, 0});
+  };
+  // (a x b).x = u v + 2^-k: u v odd between 2^24 and 2^25, halfway between two floats.
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t u = 4097 + 2 * below(2047);
+    const std::uint32_t v = ((1u << 24) / u + 1) | 1;
+    const float tiny = std::ldexp(i % 2 ? 1.0f : -1.0f, -static_cast<int>(10 + below(10)));
+    addFace({static_cast<float>(below(4096)), static_cast<float>(u), tiny},
+            {static_cast<float>(below(4096)), -std::ldexp(1.0f, -static_cast<int>(20 + below(10))), static_cast<float>(v)});
+  }
+  // (a x b).x = m 2^-150 + 2^-210 or - 2^-210: m odd, halfway between subnormal floats.
+  for (const float m : {1.0f, 3.0f, 5.0f, -7.0f}) {
+    for (const float sign : {1.0f, -1.0f}) {
+      addFace({0.0f, std::ldexp(m, -75), std::ldexp(sign, -105)}, {std::ldexp(1.0f, 65), std::ldexp(1.0f, -105), std::ldexp(1.0f, -75)});
+    }
+  }
+  // Pools of vertices; faces take three from one pool.
+  const auto pool = [&](auto make) {
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    for (int i = 0; i < 48; ++i) vertices.push_back({make(), make(), make()});
+    for (int i = 0; i < 200; ++i) {
+      faces.push_back({static_cast<std::uint16_t>(first + below(48)), static_cast<std::uint16_t>(first + below(48)),
+                       static_cast<std::uint16_t>(first + below(48)), 0});
+    }
+  };
+  const auto magnitude = [&](int lowest, int span) {
+    const std::uint32_t bits = (below(2) << 31) | ((lowest + below(span)) << 23) | (random() & 0x7FFFFF);
+    return std::bit_cast<float>(bits);
+  };
+  pool([&] { return static_cast<float>(static_cast<int>(below(10001)) - 5000); });
+  pool([&] { return magnitude(127 - 40, 80); });
+  pool([&] { return magnitude(0, 8); });
+  pool([&] { return below(2) ? 3e38f : -3e38f; });
+  const float zeros[] = {0.0f, -0.0f, 1.0f};
+  pool([&] { return zeros[below(3)]; });
+  // Collinear corners.
+  faces.push_back({static_cast<std::uint16_t>(vertices.size()), static_cast<std::uint16_t>(vertices.size() + 1),
+                   static_cast<std::uint16_t>(vertices.size() + 2), 0});
+  vertices.insert(vertices.end(), {{1.0f, -2.0f, 3.0f}, {2.0f, -4.0f, 6.0f}, {-3.0f, 6.0f, -9.0f}});
+  for (std::size_t i = faces.size(); i > 1; --i) std::swap(faces[i - 1], faces[below(static_cast<std::uint32_t>(i))]);
+
+  object& obj = MakeObject(vertices, faces);
+  VertexFaceIndex index;
+  ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+  std::vector<std::size_t> wrong;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const facenorm expected = PlainPlane(vertices[faces[i].a], vertices[faces[i].b], vertices[faces[i].c]);
+    if (std::memcmp(&Planes(obj)[i], &expected, sizeof expected) != 0) wrong.push_back(i);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " planes differ, the first of face " << wrong.front();
 }
 
 }  // namespace
