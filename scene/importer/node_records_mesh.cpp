@@ -1,6 +1,7 @@
 // Mesh records of the last object taken: vertices, faces (one material each, one for
 // all, or a triangle strip), texture coordinates, smoothing and the forced fill mode.
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <cstring>
 #include <string>
@@ -36,6 +37,31 @@ face BlankFace(std::uint8_t material, std::uint8_t faceFlags) {
   f.faceFlags = faceFlags;
   f.normal[0] = f.normal[1] = f.normal[2] = kNoIndex;
   return f;
+}
+
+// Writes a whole face from an 8-byte face record (material, flags, a, b, c): a blank face
+// with the record's corners, flags and material byte + `firstMaterial`. The face is put
+// together in registers and stored in wide pieces in the order of its bytes; built in a
+// local first, its small fields would be read back as one piece before they reached the
+// cache, which stalls on every face.
+void WriteFace(face& f, const std::uint8_t* record, std::uint8_t firstMaterial) {
+  static_assert(offsetof(face, unusedIndex) == 6 && offsetof(face, faceFlags) == 44 && sizeof(face) == 54);
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record, sizeof bytes);
+  const std::uint8_t material = static_cast<std::uint8_t>(record[0] + firstMaterial);
+  // Bytes 0-7: the corners, then the first unused index (0). Bytes 8-15: two unused
+  // indices (0) and two vertex normals (none). Bytes 16-23: the last vertex normal (none)
+  // and the first UV (0). Bytes 40-47: the last UV and the plane (0), flags, material and
+  // the smoothing word's low half (0). Every other byte is 0.
+  auto* out = reinterpret_cast<unsigned char*>(&f);
+  const auto put = [out](std::size_t at, std::uint64_t piece) { std::memcpy(out + at, &piece, sizeof piece); };
+  put(0, bytes >> 16);
+  put(8, 0xFFFFFFFF00000000u);
+  put(16, 0xFFFFu);
+  put(24, 0);
+  put(32, 0);
+  put(40, std::uint64_t{record[1]} << 32 | std::uint64_t{material} << 40);
+  put(sizeof(face) - 8, 0);
 }
 
 }  // namespace
@@ -175,12 +201,8 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   // Each record is whole (checked above): its bytes are taken straight, in the payload's
   // little-endian order, into a blank face.
   const std::uint8_t* record = records.data();
-  face made = BlankFace(0, 0);
   for (face& f : faces) {
-    made.material = static_cast<std::uint8_t>(record[0] + load_.ranges.firstMaterial);
-    made.faceFlags = record[1];
-    std::memcpy(made.vertex, record + 2, sizeof made.vertex);
-    std::memcpy(&f, &made, sizeof made);
+    WriteFace(f, record, load_.ranges.firstMaterial);
     record += kFaceBytes;
   }
 }
