@@ -84,6 +84,12 @@ void PrefetchBlock(std::span<T> block) {
   for (std::size_t at = 0; at < block.size_bytes(); at += kLine) __builtin_prefetch(bytes + at);
 }
 
+MaterialSet MaterialsNamed(std::span<const face> faces) {
+  MaterialSet named;
+  for (const face& f : faces) named.Add(f.material);
+  return named;
+}
+
 }  // namespace
 
 void CImpVXQ::FinishNewObjects() {
@@ -116,15 +122,13 @@ void CImpVXQ::FinishNewObjects() {
       obj->faceCount = static_cast<std::uint16_t>(kept);
     }
     BuildNormals(index, *ownTable_, *obj);
-    SortFacesByMaterial(FacesOf(*ownTable_, *obj), scratch);
-    // Sorted, the faces name each material in one run.
-    MaterialSet& named = load_.faceMaterials.emplace_back();
-    int run = -1;
-    for (const face& f : ownTable_->Records<face>(obj->faceEntry)) {
-      if (f.material == run) continue;
-      run = f.material;
-      named.Add(f.material);
-    }
+    // Linking reads the materials of the whole face entry: those the sort saw, unless the
+    // object counts fewer faces than its entry holds.
+    const std::span<face> sorted = FacesOf(*ownTable_, *obj);
+    const MaterialSet named = SortFacesByMaterial(sorted, scratch);
+    const std::span<const face> entry = ownTable_->Records<face>(obj->faceEntry);
+    load_.faceMaterials.push_back(entry.data() == sorted.data() && entry.size() == sorted.size() ? named
+                                                                                                 : MaterialsNamed(entry));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "scene/runtime/scene_runtime.h"
 #include "vxq/dsk_table.h"
 #include "vxq/matrix.h"
 #include "vxq/scene_records.h"
@@ -68,7 +69,8 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
 
 // Sorts faces by material, ascending; faces of one material keep their order. `scratch`
 // holds a copy of unsorted faces meanwhile and keeps its memory for the next call.
-void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch);
+// Returns the materials the faces name.
+MaterialSet SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch);
 
 // Cuts every first-child, next-sibling or parent link that points outside the records
 // or closes a cycle, so the hierarchy is a forest that any walk finishes. Returns the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
@@ -104,15 +105,40 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
   return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
 }
 
-void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
-  const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
-  if (std::is_sorted(faces.begin(), faces.end(), byMaterial)) return;
-  // A counting sort on the material byte: one pass to count, one to place, in order.
-  std::array<std::size_t, 257> start{};
-  for (const face& f : faces) ++start[f.material + 1u];
-  for (std::size_t m = 1; m < start.size(); ++m) start[m] += start[m - 1];
+MaterialSet SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
+  // One pass finds whether the faces are in order already and the range of their materials.
+  bool sorted = true;
+  std::uint8_t previous = 0, lowest = 0xFF, highest = 0;
+  for (const face& f : faces) {
+    const std::uint8_t m = f.material;
+    sorted &= m >= previous;
+    previous = m;
+    lowest = std::min(lowest, m);
+    highest = std::max(highest, m);
+  }
+  MaterialSet named;
+  if (sorted) {
+    int run = -1;
+    for (const face& f : faces) {
+      if (f.material == run) continue;
+      run = f.material;
+      named.Add(f.material);
+    }
+    return named;
+  }
+  // A counting sort over the materials in that range: one pass to count, one to place,
+  // in order.
+  std::array<std::uint32_t, 256> start;
+  std::fill(start.begin() + lowest, start.begin() + highest + 1, 0u);
+  for (const face& f : faces) ++start[f.material];
+  std::uint32_t placed = 0;
+  for (std::uint32_t m = lowest; m <= highest; ++m) {
+    if (start[m] != 0) named.Add(static_cast<std::uint8_t>(m));
+    placed += std::exchange(start[m], placed);
+  }
   scratch.assign(faces.begin(), faces.end());
   for (const face& f : scratch) faces[start[f.material]++] = f;
+  return named;
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
