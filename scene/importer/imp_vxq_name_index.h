@@ -13,14 +13,30 @@
 
 class NameIndex {
  public:
-  void Clear() { indices_.clear(); }
+  void Clear() {
+    indices_.clear();
+    lastKnown_ = false;
+  }
   // Records `name` for `index` unless a lower index already holds it (call in
   // ascending index order).
-  void Add(std::string_view name, std::uint16_t index) { indices_.try_emplace(std::string(name), index); }
+  void Add(std::string_view name, std::uint16_t index) {
+    indices_.try_emplace(std::string(name), index);
+    lastKnown_ = false;
+  }
   // The index of the first record so named, or kNoIndex.
   std::uint16_t Find(std::string_view name) const {
     const auto it = indices_.find(name);
     return it == indices_.end() ? kNoIndex : it->second;
+  }
+  // Find for a name that is often asked several times in a row: the last name asked this
+  // way is answered again without a lookup.
+  std::uint16_t FindRepeated(std::string_view name) {
+    if (!lastKnown_ || name != lastName_) {
+      lastName_.assign(name);
+      lastIndex_ = Find(name);
+      lastKnown_ = true;
+    }
+    return lastIndex_;
   }
 
  private:
@@ -30,4 +46,7 @@ class NameIndex {
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
   std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> indices_;
+  std::string lastName_;
+  std::uint16_t lastIndex_ = kNoIndex;
+  bool lastKnown_ = false;
 };

@@ -319,6 +319,20 @@ TEST_F(SceneImportTest, MergeAddsInFrontOfTheBackgroundAndLinksNewTopLevelNodes)
   EXPECT_NE(trace().find("CImpVXQ:: can't find node name box\n"), std::string::npos);
 }
 
+TEST_F(SceneImportTest, NodeRecordsFindTheirNodeInTheLatestNodeList) {
+  start();
+  post("INFO.NODE", Payload().names({"a"}));
+  post("NODE.a.PIVOT", Payload().vec3(1, 0, 0));
+  post("INFO.NODE", Payload().names({"b", "a"}));
+  post("NODE.a.PIVOT", Payload().vec3(2, 0, 0));
+  CDskTbl* table = finish();
+  ASSERT_NE(table, nullptr);
+  const auto nodes = records<node>(table, table->nodeEntry);
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].pivot.x, 0.0f);
+  EXPECT_EQ(nodes[1].pivot.x, 2.0f);
+}
+
 TEST_F(SceneImportTest, MergeStartsUntilARealStartHasBuiltATable) {
   const auto load = [this](const char* command, const char* nodeName) {
     start(command);
