@@ -67,8 +67,6 @@ void WriteFace(face& f, const std::uint8_t* record, std::uint8_t firstMaterial) 
 
 }  // namespace
 
-std::uint32_t SmoothingWord(std::uint8_t group) { return group == 0 ? 0 : 1u << ((32 - group) & 31); }
-
 void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
   if (indices.size() < 3) return;
   std::uint16_t a = indices[0], b = indices[1], c = indices[2];
@@ -85,16 +83,6 @@ void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
     out[j].vertex[1] = b;
     out[j].vertex[2] = c;
   }
-}
-
-std::span<face> FacesOf(CDskTbl& table, const object& obj) {
-  const std::span<face> all = table.Records<face>(obj.faceEntry);
-  return all.first(std::min<std::size_t>(all.size(), obj.faceCount));
-}
-
-std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
-  const std::span<vector3> all = table.Records<vector3>(obj.vertexEntry);
-  return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
 }
 
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
