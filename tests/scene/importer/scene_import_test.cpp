@@ -330,8 +330,8 @@ TEST_F(SceneImportTest, NodeRecordsFindTheirNodeInTheLatestNodeList) {
   ASSERT_NE(table, nullptr);
   const auto nodes = records<node>(table, table->nodeEntry);
   ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_EQ(nodes[0].pivot.x, 0.0f);
-  EXPECT_EQ(nodes[1].pivot.x, 2.0f);
+  EXPECT_EQ(+nodes[0].pivot.x, 0.0f);
+  EXPECT_EQ(+nodes[1].pivot.x, 2.0f);
   EXPECT_EQ(+nodes[1].parent, 2);  // an empty name names the node so named
 }
 
