@@ -176,10 +176,15 @@ class CDskTbl {
   void MarkOverlayNodes(std::uint16_t first, int inherit);
 
   // The descriptor at `index`, or null when the index is not below count and capacity.
-  CDskEntry* Entry(std::uint16_t index);
-  const CDskEntry* Entry(std::uint16_t index) const;
+  CDskEntry* Entry(std::uint16_t index) {
+    return entries && index < count && index < capacity ? &entries[index] : nullptr;
+  }
+  const CDskEntry* Entry(std::uint16_t index) const { return const_cast<CDskTbl*>(this)->Entry(index); }
   // True when the entry exists: a valid index whose count and bytes are non-zero.
-  bool Exists(std::uint16_t index) const;
+  bool Exists(std::uint16_t index) const {
+    const CDskEntry* e = Entry(index);
+    return e && e->count != 0 && e->bytes != 0 && e->data != nullptr;
+  }
   // The whole elements of type T that the entry's block holds (empty when it does not
   // exist): at most `count`, and never past `bytes`.
   template <typename T>

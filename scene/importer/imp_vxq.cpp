@@ -134,23 +134,6 @@ void CImpVXQ::RebuildMaterialNames() {
   }
 }
 
-namespace {
-template <typename T>
-T* RecordAt(CDskTbl& table, std::uint16_t entry, std::uint16_t index) {
-  const auto records = table.Records<T>(entry);
-  return index < records.size() ? &records[index] : nullptr;
-}
-}  // namespace
-
-node* CImpVXQ::NodeAt(std::uint16_t index) { return RecordAt<node>(*ownTable_, ownTable_->nodeEntry, index); }
-nodestate* CImpVXQ::NodeStateAt(std::uint16_t index) {
-  return RecordAt<nodestate>(*ownTable_, ownTable_->nodeStateEntry, index);
-}
-object* CImpVXQ::ObjectAt(std::uint16_t index) { return RecordAt<object>(*ownTable_, ownTable_->objectEntry, index); }
-camera* CImpVXQ::CameraAt(std::uint16_t index) { return RecordAt<camera>(*ownTable_, ownTable_->cameraEntry, index); }
-light* CImpVXQ::LightAt(std::uint16_t index) { return RecordAt<light>(*ownTable_, ownTable_->lightEntry, index); }
-CMtl* CImpVXQ::MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(*ownTable_, ownTable_->materialEntry, index); }
-
 std::uint32_t CImpVXQ::MaterialCount() const {
   return static_cast<std::uint32_t>(ownTable_->Records<CMtl>(ownTable_->materialEntry).size());
 }

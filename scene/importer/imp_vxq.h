@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,12 +98,18 @@ class CImpVXQ final : public BusStream {
   void RebuildNodeNames();
   void RebuildMaterialNames();
   std::uint16_t FindNewNode(std::string_view name) const { return load_.nodeNames.Find(name); }
-  node* NodeAt(std::uint16_t index);
-  nodestate* NodeStateAt(std::uint16_t index);
-  object* ObjectAt(std::uint16_t index);
-  camera* CameraAt(std::uint16_t index);
-  light* LightAt(std::uint16_t index);
-  CMtl* MaterialAt(std::uint16_t index);
+  // Record `index` of an entry of the table being built, or null when it has none such.
+  template <typename T>
+  T* RecordAt(std::uint16_t entry, std::uint16_t index) {
+    const std::span<T> records = ownTable_->Records<T>(entry);
+    return index < records.size() ? &records[index] : nullptr;
+  }
+  node* NodeAt(std::uint16_t index) { return RecordAt<node>(ownTable_->nodeEntry, index); }
+  nodestate* NodeStateAt(std::uint16_t index) { return RecordAt<nodestate>(ownTable_->nodeStateEntry, index); }
+  object* ObjectAt(std::uint16_t index) { return RecordAt<object>(ownTable_->objectEntry, index); }
+  camera* CameraAt(std::uint16_t index) { return RecordAt<camera>(ownTable_->cameraEntry, index); }
+  light* LightAt(std::uint16_t index) { return RecordAt<light>(ownTable_->lightEntry, index); }
+  CMtl* MaterialAt(std::uint16_t index) { return RecordAt<CMtl>(ownTable_->materialEntry, index); }
   std::uint32_t MaterialCount() const;
 
   bool building_ = false;

@@ -84,6 +84,24 @@ void PrefetchBlock(std::span<T> block) {
   for (std::size_t at = 0; at < block.size_bytes(); at += kLine) __builtin_prefetch(bytes + at);
 }
 
+ObjectBounds BoundsOf(CDskTbl& table, const object* obj) {
+  const std::span<const vector3> vertices = obj ? VerticesOf(table, *obj) : std::span<const vector3>();
+  if (vertices.empty() || FacesOf(table, *obj).empty()) return {};
+  vector3 lo = vertices[0], hi = vertices[0];
+  for (const vector3& v : vertices) {
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+  }
+  const vector3 d = hi - lo;
+  return {true, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2};
+}
+
+MaterialSet MaterialsNamed(std::span<const face> faces) {
+  MaterialSet named;
+  for (const face& f : faces) named.Add(f.material);
+  return named;
+}
+
 }  // namespace
 
 void CImpVXQ::FinishNewObjects() {
@@ -96,6 +114,7 @@ void CImpVXQ::FinishNewObjects() {
   VertexFaceIndex index;
   std::vector<face> scratch;
   load_.faceMaterials.clear();
+  load_.objectBounds.clear();
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
@@ -116,15 +135,15 @@ void CImpVXQ::FinishNewObjects() {
       obj->faceCount = static_cast<std::uint16_t>(kept);
     }
     BuildNormals(index, *ownTable_, *obj);
-    SortFacesByMaterial(FacesOf(*ownTable_, *obj), scratch);
-    // Sorted, the faces name each material in one run.
-    MaterialSet& named = load_.faceMaterials.emplace_back();
-    int run = -1;
-    for (const face& f : ownTable_->Records<face>(obj->faceEntry)) {
-      if (f.material == run) continue;
-      run = f.material;
-      named.Add(f.material);
-    }
+    // Linking reads the materials of the whole face entry: those the sort saw, unless the
+    // object counts fewer faces than its entry holds.
+    const std::span<face> sorted = FacesOf(*ownTable_, *obj);
+    const MaterialSet named = SortFacesByMaterial(sorted, scratch);
+    const std::span<const face> entry = ownTable_->Records<face>(obj->faceEntry);
+    load_.faceMaterials.push_back(entry.data() == sorted.data() && entry.size() == sorted.size() ? named
+                                                                                                 : MaterialsNamed(entry));
+    // Its bounds, while its vertices are in the cache: nothing moves them later.
+    load_.objectBounds.push_back(BoundsOf(*ownTable_, obj));
   }
 }
 
@@ -133,21 +152,18 @@ void CImpVXQ::BoundNewNodes() {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
     object* obj = ObjectAt(n->link);
-    const std::span<const vector3> vertices = obj ? VerticesOf(*ownTable_, *obj) : std::span<const vector3>();
-    if (vertices.empty() || FacesOf(*ownTable_, *obj).empty()) {
+    const std::size_t finished = n->link - std::size_t{load_.ranges.firstObject};
+    const ObjectBounds bounds = n->link >= load_.ranges.firstObject && finished < load_.objectBounds.size()
+                                    ? load_.objectBounds[finished]
+                                    : BoundsOf(*ownTable_, obj);
+    if (!bounds.drawn) {
       if (obj) obj->normalCount = 0;
       n->link = kNoIndex;
       n->kind = nodekind::dummy;
       continue;
     }
-    vector3 lo = vertices[0], hi = vertices[0];
-    for (const vector3& v : vertices) {
-      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-    }
-    n->centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    const vector3 d = hi - lo;
-    n->radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2;
+    n->centre = bounds.centre;
+    n->radius = bounds.radius;
   }
 }
 

@@ -1,5 +1,6 @@
 // DATA.NODE records: a node's kind and the record it takes, its hierarchy, transform,
 // flags, and the values of its camera or light.
+#include <algorithm>
 #include <string>
 
 #include "base/trace.h"
@@ -36,10 +37,13 @@ void CImpVXQ::HandleNode(const PathParts& path, PayloadReader& in) {
   const std::size_t last = path.size() - 1;
   const bool lock = path.size() > kNameStart + 2 && path[last - 1] == "LOCK";
   const std::size_t nameEnd = lock ? last - 1 : last;
-  const std::string name = Join(path, kNameStart, nameEnd < kNameStart ? kNameStart : nameEnd);
-  const std::uint16_t index = FindNewNode(name);
+  // A node's records come one after the other: its name is looked up once for them all.
+  std::string joined;
+  const std::string_view name =
+      nameEnd == kNameStart + 1 ? path[kNameStart] : (joined = Join(path, kNameStart, std::max(nameEnd, kNameStart)));
+  const std::uint16_t index = load_.nodeNames.FindRepeated(name);
   if (index == kNoIndex || !NodeAt(index)) {
-    TraceMessage("CImpVXQ:: can't find node name %s\n", name.c_str());
+    TraceMessage("CImpVXQ:: can't find node name %s\n", std::string(name).c_str());
     return;
   }
   load_.current.node = index;

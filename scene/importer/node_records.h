@@ -3,11 +3,13 @@
 // keep a built mesh and node hierarchy safe to walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "scene/runtime/scene_runtime.h"
 #include "vxq/dsk_table.h"
 #include "vxq/matrix.h"
 #include "vxq/scene_records.h"
@@ -51,16 +53,22 @@ void BuildFrameMatrices(const matrix& initial, const NodeKeys& keys, std::span<m
 
 // The smoothing word of a face in smoothing group `group`: 0 for group 0, else bit
 // 32 - group taken modulo 32 (group 1 gives bit 31, group 32 bit 0).
-std::uint32_t SmoothingWord(std::uint8_t group);
+inline std::uint32_t SmoothingWord(std::uint8_t group) { return group == 0 ? 0 : 1u << ((32 - group) & 31); }
 
 // The vertices of the faces of a triangle strip (indices.size() - 2 faces), alternating
 // the corner order so every face keeps the strip's winding.
 void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out);
 
 // The faces of an object: at most its faceCount, never past its face entry.
-std::span<face> FacesOf(CDskTbl& table, const object& obj);
+inline std::span<face> FacesOf(CDskTbl& table, const object& obj) {
+  const std::span<face> all = table.Records<face>(obj.faceEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.faceCount));
+}
 // The vertices of an object: at most its vertexCount, never past its vertex entry.
-std::span<vector3> VerticesOf(CDskTbl& table, const object& obj);
+inline std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
+  const std::span<vector3> all = table.Records<vector3>(obj.vertexEntry);
+  return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
+}
 
 // Moves the faces whose corners all lie below `vertexCount` to the front, in order;
 // returns how many there are.
@@ -68,7 +76,8 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
 
 // Sorts faces by material, ascending; faces of one material keep their order. `scratch`
 // holds a copy of unsorted faces meanwhile and keeps its memory for the next call.
-void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch);
+// Returns the materials the faces name.
+MaterialSet SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch);
 
 // Cuts every first-child, next-sibling or parent link that points outside the records
 // or closes a cycle, so the hierarchy is a forest that any walk finishes. Returns the

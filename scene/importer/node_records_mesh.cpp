@@ -1,10 +1,12 @@
 // Mesh records of the last object taken: vertices, faces (one material each, one for
 // all, or a triangle strip), texture coordinates, smoothing and the forced fill mode.
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
@@ -38,9 +40,32 @@ face BlankFace(std::uint8_t material, std::uint8_t faceFlags) {
   return f;
 }
 
-}  // namespace
+// Writes a whole face from an 8-byte face record (material, flags, a, b, c): a blank face
+// with the record's corners, flags and material byte + `firstMaterial`. The face is put
+// together in registers and stored in wide pieces in the order of its bytes; built in a
+// local first, its small fields would be read back as one piece before they reached the
+// cache, which stalls on every face.
+void WriteFace(face& f, const std::uint8_t* record, std::uint8_t firstMaterial) {
+  static_assert(offsetof(face, unusedIndex) == 6 && offsetof(face, faceFlags) == 44 && sizeof(face) == 54);
+  std::uint64_t bytes;
+  std::memcpy(&bytes, record, sizeof bytes);
+  const std::uint8_t material = static_cast<std::uint8_t>(record[0] + firstMaterial);
+  // Bytes 0-7: the corners, then the first unused index (0). Bytes 8-15: two unused
+  // indices (0) and two vertex normals (none). Bytes 16-23: the last vertex normal (none)
+  // and the first UV (0). Bytes 40-47: the last UV and the plane (0), flags, material and
+  // the smoothing word's low half (0). Every other byte is 0.
+  auto* out = reinterpret_cast<unsigned char*>(&f);
+  const auto put = [out](std::size_t at, std::uint64_t piece) { std::memcpy(out + at, &piece, sizeof piece); };
+  put(0, bytes >> 16);
+  put(8, 0xFFFFFFFF00000000u);
+  put(16, 0xFFFFu);
+  put(24, 0);
+  put(32, 0);
+  put(40, std::uint64_t{record[1]} << 32 | std::uint64_t{material} << 40);
+  put(sizeof(face) - 8, 0);
+}
 
-std::uint32_t SmoothingWord(std::uint8_t group) { return group == 0 ? 0 : 1u << ((32 - group) & 31); }
+}  // namespace
 
 void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
   if (indices.size() < 3) return;
@@ -60,16 +85,6 @@ void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
   }
 }
 
-std::span<face> FacesOf(CDskTbl& table, const object& obj) {
-  const std::span<face> all = table.Records<face>(obj.faceEntry);
-  return all.first(std::min<std::size_t>(all.size(), obj.faceCount));
-}
-
-std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
-  const std::span<vector3> all = table.Records<vector3>(obj.vertexEntry);
-  return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
-}
-
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
   const auto within = [vertexCount](const face& f) {
     return f.vertex[0] < vertexCount && f.vertex[1] < vertexCount && f.vertex[2] < vertexCount;
@@ -78,15 +93,40 @@ std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexC
   return static_cast<std::size_t>(std::stable_partition(faces.begin(), faces.end(), within) - faces.begin());
 }
 
-void SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
-  const auto byMaterial = [](const face& x, const face& y) { return x.material < y.material; };
-  if (std::is_sorted(faces.begin(), faces.end(), byMaterial)) return;
-  // A counting sort on the material byte: one pass to count, one to place, in order.
-  std::array<std::size_t, 257> start{};
-  for (const face& f : faces) ++start[f.material + 1u];
-  for (std::size_t m = 1; m < start.size(); ++m) start[m] += start[m - 1];
+MaterialSet SortFacesByMaterial(std::span<face> faces, std::vector<face>& scratch) {
+  // One pass finds whether the faces are in order already and the range of their materials.
+  bool sorted = true;
+  std::uint8_t previous = 0, lowest = 0xFF, highest = 0;
+  for (const face& f : faces) {
+    const std::uint8_t m = f.material;
+    sorted &= m >= previous;
+    previous = m;
+    lowest = std::min(lowest, m);
+    highest = std::max(highest, m);
+  }
+  MaterialSet named;
+  if (sorted) {
+    int run = -1;
+    for (const face& f : faces) {
+      if (f.material == run) continue;
+      run = f.material;
+      named.Add(f.material);
+    }
+    return named;
+  }
+  // A counting sort over the materials in that range: one pass to count, one to place,
+  // in order.
+  std::array<std::uint32_t, 256> start;
+  std::fill(start.begin() + lowest, start.begin() + highest + 1, 0u);
+  for (const face& f : faces) ++start[f.material];
+  std::uint32_t placed = 0;
+  for (std::uint32_t m = lowest; m <= highest; ++m) {
+    if (start[m] != 0) named.Add(static_cast<std::uint8_t>(m));
+    placed += std::exchange(start[m], placed);
+  }
   scratch.assign(faces.begin(), faces.end());
   for (const face& f : scratch) faces[start[f.material]++] = f;
+  return named;
 }
 
 bool CImpVXQ::MaterialInRange(std::uint8_t materialByte, std::string_view name) const {
@@ -175,12 +215,8 @@ void CImpVXQ::ReadFaces(object& obj, std::string_view name, PayloadReader& in) {
   // Each record is whole (checked above): its bytes are taken straight, in the payload's
   // little-endian order, into a blank face.
   const std::uint8_t* record = records.data();
-  face made = BlankFace(0, 0);
   for (face& f : faces) {
-    made.material = static_cast<std::uint8_t>(record[0] + load_.ranges.firstMaterial);
-    made.faceFlags = record[1];
-    std::memcpy(made.vertex, record + 2, sizeof made.vertex);
-    std::memcpy(&f, &made, sizeof made);
+    WriteFace(f, record, load_.ranges.firstMaterial);
     record += kFaceBytes;
   }
 }

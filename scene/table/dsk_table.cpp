@@ -267,17 +267,3 @@ int CDskTbl::Copy(const CDskTbl& source) {
   }
   return 1;
 }
-
-CDskEntry* CDskTbl::Entry(std::uint16_t index) {
-  if (!entries || index >= count || index >= capacity) return nullptr;
-  return &entries[index];
-}
-
-const CDskEntry* CDskTbl::Entry(std::uint16_t index) const {
-  return const_cast<CDskTbl*>(this)->Entry(index);
-}
-
-bool CDskTbl::Exists(std::uint16_t index) const {
-  const CDskEntry* e = Entry(index);
-  return e && e->count != 0 && e->bytes != 0 && e->data != nullptr;
-}

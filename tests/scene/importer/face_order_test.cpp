@@ -1,4 +1,5 @@
-// Faces sorted by material keep their order within a material, for every material byte.
+// Faces sorted by material keep their order within a material, for every material byte,
+// and the sort names exactly the materials the faces use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ std::vector<face> Faces(const std::vector<std::uint8_t>& materials) {
   return faces;
 }
 
-TEST(FaceOrder, SortsByMaterialKeepingEachMaterialsOrder) {
+TEST(FaceOrder, SortsByMaterialKeepingEachMaterialsOrderAndNamesThem) {
   std::vector<std::uint8_t> mixed;
   std::uint32_t x = 12345;
   for (int i = 0; i < 3000; ++i) {
@@ -34,7 +35,11 @@ TEST(FaceOrder, SortsByMaterialKeepingEachMaterialsOrder) {
     std::vector<face> expected = faces;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const face& a, const face& b) { return a.material < b.material; });
-    SortFacesByMaterial(faces, scratch);
+    const MaterialSet named = SortFacesByMaterial(faces, scratch);
+    for (int m = 0; m < 256; ++m) {
+      const bool used = std::find(materials.begin(), materials.end(), m) != materials.end();
+      EXPECT_EQ(named.Any([m](std::uint8_t x) { return x == m; }), used) << m;
+    }
     ASSERT_EQ(faces.size(), expected.size());
     for (std::size_t i = 0; i < faces.size(); ++i) {
       EXPECT_EQ(+faces[i].material, +expected[i].material) << i;

@@ -319,6 +319,22 @@ TEST_F(SceneImportTest, MergeAddsInFrontOfTheBackgroundAndLinksNewTopLevelNodes)
   EXPECT_NE(trace().find("CImpVXQ:: can't find node name box\n"), std::string::npos);
 }
 
+TEST_F(SceneImportTest, NodeRecordsFindTheirNodeInTheLatestNodeList) {
+  start();
+  post("INFO.NODE", Payload().names({"", "a"}));
+  post("NODE.a.PIVOT", Payload().vec3(1, 0, 0));
+  post("INFO.NODE", Payload().names({"b", "a", ""}));
+  post("NODE.a.PIVOT", Payload().vec3(2, 0, 0));
+  post("NODE.a.PARENT", Payload().str("").str("none").str("none"));
+  CDskTbl* table = finish();
+  ASSERT_NE(table, nullptr);
+  const auto nodes = records<node>(table, table->nodeEntry);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(+nodes[0].pivot.x, 0.0f);
+  EXPECT_EQ(+nodes[1].pivot.x, 2.0f);
+  EXPECT_EQ(+nodes[1].parent, 2);  // an empty name names the node so named
+}
+
 TEST_F(SceneImportTest, MergeStartsUntilARealStartHasBuiltATable) {
   const auto load = [this](const char* command, const char* nodeName) {
     start(command);
