@@ -86,11 +86,16 @@ class ReadingStream : public BusStream {
   std::size_t bytes = 0;
 };
 
-// Takes over each announced table, as the document does, and releases it.
+// Takes over each announced table, as the document does, and releases it. Like the
+// program's main module, it looks at a message's components, not at its joined path.
 class TableOwner : public BusStream {
  public:
   int onMessage() override {
-    if (std::strcmp(manager->path->get(0, MessagePath::kJoinedTail), "MAIN.ATTACH") != 0) return 0;
+    const MessagePath* path = manager->path;
+    if (std::strcmp(path->get(0, MessagePath::kAbsolute), "MAIN") != 0 ||
+        std::strcmp(path->get(1, MessagePath::kAbsolute), "ATTACH") != 0) {
+      return 0;
+    }
     CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
     faces = 0;
     if (table) {

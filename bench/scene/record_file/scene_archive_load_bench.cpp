@@ -139,11 +139,16 @@ struct SceneArchive {
   std::size_t memberBytes = 0;
 };
 
-// Takes the announced tables over, as the document does.
+// Takes the announced tables over, as the document does. Like the program's main module,
+// it looks at a message's components, not at its joined path.
 class TableSink : public BusStream {
  public:
   int onMessage() override {
-    if (std::string(manager->path->get(0, MessagePath::kJoinedTail)) != "MAIN.ATTACH") return 0;
+    const MessagePath* path = manager->path;
+    if (std::strcmp(path->get(0, MessagePath::kAbsolute), "MAIN") != 0 ||
+        std::strcmp(path->get(1, MessagePath::kAbsolute), "ATTACH") != 0) {
+      return 0;
+    }
     table.reset(BusGetPointer<CDskTbl>(*manager));
     return 0;
   }
