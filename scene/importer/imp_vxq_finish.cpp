@@ -84,18 +84,6 @@ void PrefetchBlock(std::span<T> block) {
   for (std::size_t at = 0; at < block.size_bytes(); at += kLine) __builtin_prefetch(bytes + at);
 }
 
-ObjectBounds BoundsOf(CDskTbl& table, const object* obj) {
-  const std::span<const vector3> vertices = obj ? VerticesOf(table, *obj) : std::span<const vector3>();
-  if (vertices.empty() || FacesOf(table, *obj).empty()) return {};
-  vector3 lo = vertices[0], hi = vertices[0];
-  for (const vector3& v : vertices) {
-    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-  }
-  const vector3 d = hi - lo;
-  return {true, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2};
-}
-
 MaterialSet MaterialsNamed(std::span<const face> faces) {
   MaterialSet named;
   for (const face& f : faces) named.Add(f.material);
@@ -114,7 +102,6 @@ void CImpVXQ::FinishNewObjects() {
   VertexFaceIndex index;
   std::vector<face> scratch;
   load_.faceMaterials.clear();
-  load_.objectBounds.clear();
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
@@ -142,8 +129,6 @@ void CImpVXQ::FinishNewObjects() {
     const std::span<const face> entry = ownTable_->Records<face>(obj->faceEntry);
     load_.faceMaterials.push_back(entry.data() == sorted.data() && entry.size() == sorted.size() ? named
                                                                                                  : MaterialsNamed(entry));
-    // Its bounds, while its vertices are in the cache: nothing moves them later.
-    load_.objectBounds.push_back(BoundsOf(*ownTable_, obj));
   }
 }
 
@@ -152,18 +137,21 @@ void CImpVXQ::BoundNewNodes() {
     node* n = NodeAt(static_cast<std::uint16_t>(i));
     if (!n || n->link == kNoIndex) continue;
     object* obj = ObjectAt(n->link);
-    const std::size_t finished = n->link - std::size_t{load_.ranges.firstObject};
-    const ObjectBounds bounds = n->link >= load_.ranges.firstObject && finished < load_.objectBounds.size()
-                                    ? load_.objectBounds[finished]
-                                    : BoundsOf(*ownTable_, obj);
-    if (!bounds.drawn) {
+    const std::span<const vector3> vertices = obj ? VerticesOf(*ownTable_, *obj) : std::span<const vector3>();
+    if (vertices.empty() || FacesOf(*ownTable_, *obj).empty()) {
       if (obj) obj->normalCount = 0;
       n->link = kNoIndex;
       n->kind = nodekind::dummy;
       continue;
     }
-    n->centre = bounds.centre;
-    n->radius = bounds.radius;
+    vector3 lo = vertices[0], hi = vertices[0];
+    for (const vector3& v : vertices) {
+      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    n->centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    const vector3 d = hi - lo;
+    n->radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2;
   }
 }
 

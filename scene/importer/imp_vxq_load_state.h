@@ -11,15 +11,6 @@
 #include "scene/importer/node_records.h"
 #include "scene/runtime/scene_runtime.h"
 #include "vxq/entry_types.h"
-#include "vxq/vector3.h"
-
-// The bounding sphere of an object's vertices, about the centre of their box; an object
-// without vertices or faces has none and is not drawn.
-struct ObjectBounds {
-  bool drawn = false;
-  vector3 centre{};
-  float radius = 0;
-};
 
 struct ImportLoadState {
   // Where this load's records of each kind begin and end in their entries, and the
@@ -49,7 +40,6 @@ struct ImportLoadState {
     mapPaths.clear();
     keys.clear();
     faceMaterials.clear();
-    objectBounds.clear();
     nodeNames.Clear();
     materialNames.Clear();
   }
@@ -61,7 +51,6 @@ struct ImportLoadState {
   std::vector<std::string> mapPaths;   // texture map path per material
   std::vector<NodeKeys> keys;          // per new node, from firstNode
   std::vector<MaterialSet> faceMaterials;  // per new object, from firstObject, once finished
-  std::vector<ObjectBounds> objectBounds;  // per new object, from firstObject, once finished
   NameIndex nodeNames;                 // new nodes
   NameIndex materialNames;             // new materials, the background excluded
 };
