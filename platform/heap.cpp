@@ -61,17 +61,6 @@ void AdviseHeapGrowth() {
   if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
 }
 
-// Called after every allocation, so it must cost next to nothing: a block that ends
-// inside the stretch already advised cannot have moved the break, and only a block
-// reaching past it looks at the break again. A heap that shrank while plain free gave
-// memory back is seen by the first block reaching past the old advice; until then the
-// stretch it grew back into keeps small pages (the advice is only a hint).
-void AdviseHeapGrowthPast(const void* block, std::size_t n) {
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + n;
-  if (end <= g_adviseFrom.load(std::memory_order_relaxed)) return;
-  AdviseHeapGrowth();
-}
-
 // Freeing a block too large for the per-thread caches may hand the heap's top back (more
 // than the freed memory kept): the advice then starts again at the lowered break, so the
 // heap growing back is advised as it grows instead of staying small up to the old end.
@@ -80,6 +69,22 @@ void FollowHeapShrink() {
   const std::uintptr_t start = (ProgramBreak() + kLargePage - 1) / kLargePage * kLargePage;
   std::uintptr_t from = g_adviseFrom.load(std::memory_order_relaxed);
   if (start < from) g_adviseFrom.compare_exchange_strong(from, start, std::memory_order_relaxed);
+}
+
+// Called after every allocation, so it must cost next to nothing: a block that ends
+// inside the stretch already advised cannot have moved the break, and only a block
+// reaching past it looks at the break again. A heap whose top a plain free handed back
+// (HeapFree never saw it shrink) has its break below the advice: the advice then follows
+// the break down, so the stretch the heap grows back into is advised as it grows instead
+// of filling in small pages up to the old end. Reading the break makes no system call.
+void AdviseHeapGrowthPast(const void* block, std::size_t n) {
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + n;
+  const std::uintptr_t from = g_adviseFrom.load(std::memory_order_relaxed);
+  if (end <= from) {
+    if (ProgramBreak() < from) FollowHeapShrink();
+    return;
+  }
+  AdviseHeapGrowth();
 }
 
 // A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
