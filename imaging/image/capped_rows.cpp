@@ -62,9 +62,7 @@ bool CappedRows::Begin(int32_t width, int32_t height, int32_t bytesPerPixel, boo
     // fewer, and the decoder writes rows already in the cache.
     if (!TryResize(handedOut_, size_t(height))) return false;
     std::fill(handedOut_.begin(), handedOut_.end(), uint8_t{0});
-    pixels_ = CImgCodec::PixelsFit(width, height, bytesPerPixel)
-                  ? static_cast<uint8_t*>(HeapAllocUncleared(size_t(width) * size_t(height) * size_t(bytesPerPixel)))
-                  : nullptr;
+    pixels_ = CImgCodec::AllocateUnclearedPixels(width, height, bytesPerPixel);
     return pixels_ != nullptr;
   }
   pixels_ = CImgCodec::AllocatePixels(keptWidth_, keptHeight_, bpp_);

@@ -71,3 +71,8 @@ uint8_t* CImgCodec::AllocatePixels(int64_t width, int64_t height, int64_t bytesP
   if (!PixelsFit(width, height, bytesPerPixel)) return nullptr;
   return static_cast<uint8_t*>(HeapAllocZeroed(static_cast<std::size_t>(width * height * bytesPerPixel)));
 }
+
+uint8_t* CImgCodec::AllocateUnclearedPixels(int64_t width, int64_t height, int64_t bytesPerPixel) {
+  if (!PixelsFit(width, height, bytesPerPixel)) return nullptr;
+  return static_cast<uint8_t*>(HeapAllocUncleared(static_cast<std::size_t>(width * height * bytesPerPixel)));
+}

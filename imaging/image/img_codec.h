@@ -50,6 +50,8 @@ class CImgCodec {
   // after checking the sizes: null for a non-positive side, a product that overflows
   // or exceeds MaxImageBytes(), or no memory.
   static uint8_t* AllocatePixels(int64_t width, int64_t height, int64_t bytesPerPixel);
+  // The same without the zero fill, for a caller that writes every byte itself.
+  static uint8_t* AllocateUnclearedPixels(int64_t width, int64_t height, int64_t bytesPerPixel);
   // Whether a width x height x bytesPerPixel block passes those checks.
   static bool PixelsFit(int64_t width, int64_t height, int64_t bytesPerPixel);
 

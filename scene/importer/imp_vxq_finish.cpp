@@ -96,10 +96,10 @@ void CImpVXQ::FinishNewObjects() {
   // Each object is finished in one visit while its faces and vertices are in the cache:
   // faces naming vertices the object lacks are dropped before anything reads them, then
   // its normals are built, its faces sorted by material (nothing later moves a face) and
-  // the materials they name noted for linking. One index and one scratch buffer serve
-  // every object: they keep their memory from object to object instead of being
+  // the materials they name noted for linking. One normals scratch and one face scratch
+  // serve every object: they keep their memory from object to object instead of being
   // allocated and freed for each.
-  VertexFaceIndex index;
+  NormalsScratch normals;
   std::vector<face> scratch;
   load_.faceMaterials.clear();
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
@@ -121,7 +121,7 @@ void CImpVXQ::FinishNewObjects() {
       entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
       obj->faceCount = static_cast<std::uint16_t>(kept);
     }
-    BuildNormals(index, *ownTable_, *obj);
+    BuildNormals(normals, *ownTable_, *obj);
     // Linking reads the materials of the whole face entry: those the sort saw, unless the
     // object counts fewer faces than its entry holds.
     const std::span<face> sorted = FacesOf(*ownTable_, *obj);

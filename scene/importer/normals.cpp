@@ -194,8 +194,8 @@ std::uint16_t LowestVertex(const face& f) { return std::min({f.vertex[0], f.vert
 // at each vertex: one per group met there and one per unsmoothed face whose lowest
 // vertex it is.
 struct NormalCount {
-  NormalCount(VertexFaceIndex& index, std::uint32_t vertexCount, std::size_t faceCount)
-      : groups(index.groups), slots(index.slots), perVertex(index.firstNormal), vertices(vertexCount) {
+  NormalCount(NormalsScratch& scratch, std::uint32_t vertexCount, std::size_t faceCount)
+      : groups(scratch.groups), slots(scratch.slots), perVertex(scratch.firstNormal), vertices(vertexCount) {
     slots.clear();
     perVertex.clear();
     slotOf.fill(kNone);
@@ -313,64 +313,22 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
 
 }  // namespace
 
-int VertexFaceIndex::Build(CDskTbl& table, object& o) {
-  Free();
-  const std::span<face> all = FacesOf(table, o);
-  if (!TryResize(starts, std::size_t{o.vertexCount} + 1) || !TryResize(faces, all.size() * 3) ||
-      !TryResize(corners, all.size() * 3)) {
-    Free();
-    return 0;
-  }
-  obj = &o;
-  count = o.vertexCount;
-  // Count the corners at each vertex, behind its slot: starts[v + 1] = corners at v.
-  for (face& f : all) {
-    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
-    for (const std::uint16_t v : f.vertex) {
-      if (v >= count) return 0;
-      ++starts[v + 1];
-    }
-  }
-  // Now starts[v + 1] becomes the end of v's group. Filling every group from its end, in
-  // face order, puts the later faces first.
-  for (std::int32_t v = 0; v < count; ++v) starts[v + 1] += starts[v];
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    for (std::uint8_t k = 0; k < 3; ++k) {
-      const std::uint32_t at = --starts[all[i].vertex[k] + 1];
-      faces[at] = static_cast<std::int32_t>(i);
-      corners[at] = k;
-    }
-  }
-  // Filling moved every end back to its group's start: shift them into place.
-  for (std::int32_t v = 0; v < count; ++v) starts[v] = starts[v + 1];
-  starts[count] = static_cast<std::uint32_t>(all.size() * 3);
-  return 1;
-}
-
-void VertexFaceIndex::Free() {
-  starts.clear();
-  faces.clear();
-  corners.clear();
-  obj = nullptr;
-  count = 0;
-}
-
-int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
+int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj) {
   const std::span<face> faces = FacesOf(table, obj);
   const std::span<const vector3> vertices = VerticesOf(table, obj);
   if (faces.empty() || vertices.empty()) return 1;
   const std::uint32_t vertexCount = obj.vertexCount;
-  NormalCount count(index, vertexCount, faces.size());
+  NormalCount count(scratch, vertexCount, faces.size());
   if (!BuildFaceNormals(table, obj, faces, vertices, count)) return 0;
   // The normals counted per vertex become where each vertex's normals start.
   std::uint32_t created = 0;
-  for (std::uint32_t& n : index.firstNormal) created += std::exchange(n, created);
+  for (std::uint32_t& n : scratch.firstNormal) created += std::exchange(n, created);
   // An unsmoothed face reserves a normal for each corner but makes one.
   const std::uint32_t needed = created + 2 * count.unsmoothed;
   // The sums grow only: every one used is written below, as is every normal, so neither
   // is cleared first.
   const std::size_t sumFloats = std::size_t{created} * 4;
-  const bool fits = needed <= kMaxVertexNormals && (index.sums.size() >= sumFloats || TryResize(index.sums, sumFloats));
+  const bool fits = needed <= kMaxVertexNormals && (scratch.sums.size() >= sumFloats || TryResize(scratch.sums, sumFloats));
   const std::uint16_t entry = fits ? table.AddUncleared(needed, sizeof(vector3), kEntryNormals) : kNoIndex;
   if (entry == kNoIndex) {
     obj.normalCount = 0;
@@ -380,12 +338,12 @@ int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj) {
   obj.normalCount = static_cast<std::uint16_t>(needed);
   obj.normalEntry = entry;
   const std::span<vector3> normals = table.Records<vector3>(entry);
-  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), index.groups.data(), vertexCount,
-                      index.slots.data(), index.firstNormal.data(), index.sums.data());
+  AssignVertexNormals(faces, table.Records<facenorm>(obj.faceNormEntry), scratch.groups.data(), vertexCount,
+                      scratch.slots.data(), scratch.firstNormal.data(), scratch.sums.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
   std::uint32_t n = 0;
-  const float* const sums = index.sums.data();
+  const float* const sums = scratch.sums.data();
   for (; n + 4 <= created; n += 4) NormaliseFour(sums + 4 * n, &normals[n]);
   for (; n < created; ++n) normals[n] = Normalised({sums[4 * n], sums[4 * n + 1], sums[4 * n + 2]});
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});

@@ -21,33 +21,11 @@
 int ImportTextures(CDskTbl& table, const std::vector<std::string>* paths, std::int32_t first, std::int32_t last,
                    bool anyFolder = false);
 
-// For every vertex of one object, the faces that use it, newest face first, in two flat
-// arrays: the faces grouped by vertex and where each vertex's group starts.
-class VertexFaceIndex {
- public:
-  VertexFaceIndex() = default;
-  VertexFaceIndex(const VertexFaceIndex&) = delete;
-  VertexFaceIndex& operator=(const VertexFaceIndex&) = delete;
-
-  // Lists the faces of `obj` per vertex (a face once per corner, later faces first) and
-  // resets their vertex-normal indices to none. 0 for a vertex index at or beyond the
-  // vertex count, or when memory is short.
-  int Build(CDskTbl& table, object& obj);
-  // Forgets the lists; their memory stays for the next object.
-  void Free();
-  // The faces at vertex v (below count), newest first.
-  std::span<const std::int32_t> FacesAt(std::int32_t v) const {
-    return {faces.data() + starts[v], faces.data() + starts[v + 1]};
-  }
-
-  object* obj = nullptr;
-  std::int32_t count = 0;             // the object's vertex count
-  std::vector<std::uint32_t> starts;  // count + 1 positions into faces
-  std::vector<std::int32_t> faces;    // three per face
-  std::vector<std::uint8_t> corners;  // beside each of faces: the corner at the vertex
-  // Scratch of BuildNormals, kept for the next object: the group slot of each face, the
-  // vertex normal of each group slot and vertex, where each vertex's normals start, and
-  // the sum of face normals of each vertex normal in four floats (the fourth not read).
+// What BuildNormals keeps from object to object so its memory is not allocated again
+// for each: the group slot of each face, the vertex normal of each group slot and
+// vertex, where each vertex's normals start, and the sum of face normals of each vertex
+// normal in four floats (the fourth not read).
+struct NormalsScratch {
   std::vector<std::uint8_t> groups;
   std::vector<std::uint16_t> slots;
   std::vector<std::uint32_t> firstNormal;
@@ -56,10 +34,10 @@ class VertexFaceIndex {
 
 // Computes an object's face normals and, following the smoothing groups of its faces,
 // its vertex normals. 1 on success (at once for an object without faces or vertices);
-// 0 when an entry or the scratch in `index` cannot be made, a face names a vertex at or
+// 0 when an entry or the scratch cannot be made, a face names a vertex at or
 // beyond the vertex count, or more than 65534 vertex normals would be needed (the face
 // normals made so far stay). Vertex normals are numbered vertex by vertex, and at each
 // vertex in the order its faces are met newest first: one per smoothing group there
 // and one per unsmoothed face at its lowest vertex; an unsmoothed face counts one for
 // each corner, the normals counted but not made are zero.
-int BuildNormals(VertexFaceIndex& index, CDskTbl& table, object& obj);
+int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj);

@@ -72,8 +72,8 @@ const std::vector<Tri> kCubeFaces = {
 // while the count reserves one per face corner.
 TEST_F(Normals, UnsmoothedCube) {
   object& obj = MakeObject(kCubeCorners, kCubeFaces);
-  VertexFaceIndex index;
-  ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+  NormalsScratch scratch;
+  ASSERT_EQ(BuildNormals(scratch, table_, obj), 1);
   EXPECT_EQ(+obj.faceNormCount, 12);
   EXPECT_EQ(+obj.normalCount, 36);
   EXPECT_EQ(+table_.Entry(obj.normalEntry)->type, kEntryNormals);
@@ -114,8 +114,8 @@ TEST_F(Normals, SmoothingGroupsAtSharedVertices) {
     SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
     table_.Init(16, 16);
     object& obj = MakeObject(corners, {{0, 1, 2, c.first}, {1, 3, 2, c.second}});
-    VertexFaceIndex index;
-    ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+    NormalsScratch scratch;
+    ASSERT_EQ(BuildNormals(scratch, table_, obj), 1);
     EXPECT_EQ(+obj.normalCount, c.count);
     const face f0 = Faces(obj)[0], f1 = Faces(obj)[1];
     EXPECT_EQ(f0.normal[1] == f1.normal[0], c.shared);  // vertex 1
@@ -136,25 +136,38 @@ TEST_F(Normals, SmoothingGroupsAtSharedVertices) {
   }
 }
 
-TEST_F(Normals, VertexListsRunFromNewestFace) {
-  // One index serves object after object, also after one whose lists failed.
-  VertexFaceIndex index;
-  EXPECT_EQ(index.Build(table_, MakeObject(kCubeCorners, {{7, 6, 5, 0}, {0, 1, 8, 0}})), 0);
+TEST_F(Normals, NumberedFromTheNewestFaceWithOneScratchForEveryObject) {
+  // One scratch serves object after object, also after one that failed halfway through.
+  ASSERT_EQ(table_.Init(64, 64), 1);
+  NormalsScratch scratch;
+  EXPECT_EQ(BuildNormals(scratch, table_, MakeObject(kCubeCorners, {{7, 6, 5, 1}, {0, 1, 8, 1}})), 0);
+  std::vector<Tri> smoothed = kCubeFaces;
+  for (Tri& t : smoothed) t.smoothing = 1u << (t.a % 3);
+  object& after = MakeObject(kCubeCorners, smoothed);
+  ASSERT_EQ(BuildNormals(scratch, table_, after), 1);
   object& obj = MakeObject(kCubeCorners, kCubeFaces);
-  ASSERT_EQ(index.Build(table_, obj), 1);
-  EXPECT_EQ(index.count, 8);
-  const std::span<const std::int32_t> faces = index.FacesAt(0);
-  const std::vector<int> atZero(faces.begin(), faces.end());
-  EXPECT_EQ(atZero, (std::vector<int>{9, 8, 5, 4, 1, 0}));
-  EXPECT_EQ(+Faces(obj)[3].normal[1], kNoIndex);
+  ASSERT_EQ(BuildNormals(scratch, table_, obj), 1);
+  // Unsmoothed faces make their normal at their lowest vertex: vertex 0 is that of faces
+  // 0, 1, 4, 5, 8 and 9, whose normals are numbered newest face first.
+  const int atZero[] = {9, 8, 5, 4, 1, 0};
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(+Faces(obj)[atZero[n]].normal[0], n) << "face " << atZero[n];
+  // The smoothed object got the normals a scratch of its own gives.
+  object& alone = MakeObject(kCubeCorners, smoothed);
+  NormalsScratch own;
+  ASSERT_EQ(BuildNormals(own, table_, alone), 1);
+  ASSERT_EQ(alone.normalCount, after.normalCount);
+  EXPECT_EQ(std::memcmp(VertexNormals(alone).data(), VertexNormals(after).data(), sizeof(vector3) * after.normalCount),
+            0);
+  for (std::size_t i = 0; i < smoothed.size(); ++i)
+    EXPECT_EQ(std::memcmp(Faces(alone)[i].normal, Faces(after)[i].normal, sizeof(face::normal)), 0) << "face " << i;
 }
 
 TEST_F(Normals, Failures) {
   {
     SCOPED_TRACE("vertex index beyond the vertex count");
     object& obj = MakeObject(kCubeCorners, {{0, 1, 2, 0}, {0, 1, 8, 0}});
-    VertexFaceIndex index;
-    EXPECT_EQ(BuildNormals(index, table_, obj), 0);
+    NormalsScratch scratch;
+    EXPECT_EQ(BuildNormals(scratch, table_, obj), 0);
     EXPECT_EQ(+obj.faceNormCount, 2);  // the face normals stay
     ExpectVector({Planes(obj)[0].nx, Planes(obj)[0].ny, Planes(obj)[0].nz}, 0, 0, 1);
     EXPECT_EQ(+obj.normalEntry, kNoIndex);
@@ -164,8 +177,8 @@ TEST_F(Normals, Failures) {
     table_.Init(16, 16);
     // 21845 unsmoothed faces count 3 normals each: 65535.
     object& obj = MakeObject(kCubeCorners, std::vector<Tri>(21845, Tri{0, 1, 2, 0}));
-    VertexFaceIndex index;
-    EXPECT_EQ(BuildNormals(index, table_, obj), 0);
+    NormalsScratch scratch;
+    EXPECT_EQ(BuildNormals(scratch, table_, obj), 0);
     EXPECT_EQ(+obj.faceNormCount, 21845);
     EXPECT_EQ(+obj.normalCount, 0);
     EXPECT_EQ(+obj.normalEntry, kNoIndex);
@@ -175,8 +188,8 @@ TEST_F(Normals, Failures) {
     table_.Init(16, 16);
     object& obj = MakeObject(kCubeCorners, {});
     const std::uint16_t entries = table_.count;
-    VertexFaceIndex index;
-    EXPECT_EQ(BuildNormals(index, table_, obj), 1);
+    NormalsScratch scratch;
+    EXPECT_EQ(BuildNormals(scratch, table_, obj), 1);
     EXPECT_EQ(table_.count, entries);
   }
 }
@@ -250,8 +263,8 @@ TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
   for (std::size_t i = faces.size(); i > 1; --i) std::swap(faces[i - 1], faces[below(static_cast<std::uint32_t>(i))]);
 
   object& obj = MakeObject(vertices, faces);
-  VertexFaceIndex index;
-  ASSERT_EQ(BuildNormals(index, table_, obj), 1);
+  NormalsScratch scratch;
+  ASSERT_EQ(BuildNormals(scratch, table_, obj), 1);
   std::vector<std::size_t> wrong;
   for (std::size_t i = 0; i < faces.size(); ++i) {
     const facenorm expected = PlainPlane(vertices[faces[i].a], vertices[faces[i].b], vertices[faces[i].c]);
