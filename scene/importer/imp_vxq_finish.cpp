@@ -94,14 +94,18 @@ MaterialSet MaterialsNamed(std::span<const face> faces) {
 
 void CImpVXQ::FinishNewObjects() {
   // Each object is finished in one visit while its faces and vertices are in the cache:
-  // faces naming vertices the object lacks are dropped before anything reads them, then
-  // its normals are built, its faces sorted by material (nothing later moves a face) and
-  // the materials they name noted for linking. One normals scratch and one face scratch
-  // serve every object: they keep their memory from object to object instead of being
-  // allocated and freed for each.
+  // the box around its vertices is noted for bounding its nodes, faces naming vertices
+  // the object lacks are dropped before anything reads them, then its normals are built,
+  // its faces sorted by material (nothing later moves a face) and the materials they
+  // name noted for linking. One normals scratch and one face scratch serve every object:
+  // they keep their memory from object to object instead of being allocated and freed
+  // for each.
   NormalsScratch normals;
   std::vector<face> scratch;
   load_.faceMaterials.clear();
+  // Sized once, so the boxes take one block for the whole load.
+  load_.vertexBoxes.assign(load_.ranges.objectEnd - std::min(load_.ranges.firstObject, load_.ranges.objectEnd),
+                           VertexBox{});
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
@@ -110,7 +114,9 @@ void CImpVXQ::FinishNewObjects() {
       PrefetchBlock(FacesOf(*ownTable_, *next));
       PrefetchBlock(VerticesOf(*ownTable_, *next));
     }
-    const std::size_t vertices = VerticesOf(*ownTable_, *obj).size();
+    const std::span<const vector3> objectVertices = VerticesOf(*ownTable_, *obj);
+    if (!objectVertices.empty()) load_.vertexBoxes[i - load_.ranges.firstObject] = BoxAround(objectVertices);
+    const std::size_t vertices = objectVertices.size();
     const std::span<face> faces = FacesOf(*ownTable_, *obj);
     const std::size_t kept = KeepFacesWithinVertices(faces, static_cast<std::uint32_t>(vertices));
     if (kept != faces.size()) {
@@ -144,11 +150,12 @@ void CImpVXQ::BoundNewNodes() {
       n->kind = nodekind::dummy;
       continue;
     }
-    vector3 lo = vertices[0], hi = vertices[0];
-    for (const vector3& v : vertices) {
-      lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-      hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-    }
+    // The boxes of this load's objects were taken while they were finished; nothing has
+    // moved their vertices since.
+    const std::size_t finished = n->link - std::size_t{load_.ranges.firstObject};
+    const auto [lo, hi] = n->link >= load_.ranges.firstObject && finished < load_.vertexBoxes.size()
+                              ? load_.vertexBoxes[finished]
+                              : BoxAround(vertices);
     n->centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
     const vector3 d = hi - lo;
     n->radius = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / 2;

@@ -40,6 +40,7 @@ struct ImportLoadState {
     mapPaths.clear();
     keys.clear();
     faceMaterials.clear();
+    vertexBoxes.clear();
     nodeNames.Clear();
     materialNames.Clear();
   }
@@ -51,6 +52,7 @@ struct ImportLoadState {
   std::vector<std::string> mapPaths;   // texture map path per material
   std::vector<NodeKeys> keys;          // per new node, from firstNode
   std::vector<MaterialSet> faceMaterials;  // per new object, from firstObject, once finished
+  std::vector<VertexBox> vertexBoxes;      // per new object, from firstObject, once finished
   NameIndex nodeNames;                 // new nodes
   NameIndex materialNames;             // new materials, the background excluded
 };

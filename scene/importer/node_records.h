@@ -70,6 +70,13 @@ inline std::span<vector3> VerticesOf(CDskTbl& table, const object& obj) {
   return all.first(std::min<std::size_t>(all.size(), obj.vertexCount));
 }
 
+// The box around an object's vertices: the least and the greatest of each coordinate.
+struct VertexBox {
+  vector3 lo, hi;
+};
+// The box around at least one vertex.
+VertexBox BoxAround(std::span<const vector3> vertices);
+
 // Moves the faces whose corners all lie below `vertexCount` to the front, in order;
 // returns how many there are.
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount);

@@ -85,6 +85,15 @@ void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
   }
 }
 
+VertexBox BoxAround(std::span<const vector3> vertices) {
+  vector3 lo = vertices[0], hi = vertices[0];
+  for (const vector3& v : vertices) {
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+  }
+  return {lo, hi};
+}
+
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
   const auto within = [vertexCount](const face& f) {
     return f.vertex[0] < vertexCount && f.vertex[1] < vertexCount && f.vertex[2] < vertexCount;
