@@ -77,11 +77,15 @@ void CImpVXQ::LinkNewTopLevelNodes() {
 
 namespace {
 
+// Asks for slice `part` of `parts` of a block's cache lines.
 template <typename T>
-void PrefetchBlock(std::span<T> block) {
+void PrefetchPart(std::span<T> block, std::size_t part, std::size_t parts) {
   constexpr std::size_t kLine = 64;
   const auto* bytes = reinterpret_cast<const char*>(block.data());
-  for (std::size_t at = 0; at < block.size_bytes(); at += kLine) __builtin_prefetch(bytes + at);
+  const std::size_t lines = (block.size_bytes() + kLine - 1) / kLine;
+  for (std::size_t line = lines * part / parts; line < lines * (part + 1) / parts; ++line) {
+    __builtin_prefetch(bytes + line * kLine);
+  }
 }
 
 MaterialSet MaterialsNamed(std::span<const face> faces) {
@@ -109,11 +113,13 @@ void CImpVXQ::FinishNewObjects() {
   for (std::uint32_t i = load_.ranges.firstObject; i < load_.ranges.objectEnd; ++i) {
     object* obj = ObjectAt(static_cast<std::uint16_t>(i));
     if (!obj) break;
-    // The next object's blocks were written long before: ask for them while this one is done.
-    if (const object* next = i + 1 < load_.ranges.objectEnd ? ObjectAt(static_cast<std::uint16_t>(i + 1)) : nullptr) {
-      PrefetchBlock(FacesOf(*ownTable_, *next));
-      PrefetchBlock(VerticesOf(*ownTable_, *next));
-    }
+    // The next object's blocks were written long before: they are asked for while this
+    // one is done, a third of its faces at each step, since asking for all lines at once
+    // stalls until most of them have come.
+    const object* next = i + 1 < load_.ranges.objectEnd ? ObjectAt(static_cast<std::uint16_t>(i + 1)) : nullptr;
+    const std::span<const face> nextFaces = next ? FacesOf(*ownTable_, *next) : std::span<const face>();
+    if (next) PrefetchPart(VerticesOf(*ownTable_, *next), 0, 1);
+    PrefetchPart(nextFaces, 0, 3);
     const std::span<const vector3> objectVertices = VerticesOf(*ownTable_, *obj);
     if (!objectVertices.empty()) load_.vertexBoxes[i - load_.ranges.firstObject] = BoxAround(objectVertices);
     const std::size_t vertices = objectVertices.size();
@@ -127,7 +133,9 @@ void CImpVXQ::FinishNewObjects() {
       entry->bytes = static_cast<std::uint32_t>(kept * sizeof(face));
       obj->faceCount = static_cast<std::uint16_t>(kept);
     }
+    PrefetchPart(nextFaces, 1, 3);
     BuildNormals(normals, *ownTable_, *obj);
+    PrefetchPart(nextFaces, 2, 3);
     // Linking reads the materials of the whole face entry: those the sort saw, unless the
     // object counts fewer faces than its entry holds.
     const std::span<face> sorted = FacesOf(*ownTable_, *obj);
