@@ -203,32 +203,55 @@ struct NormalCount {
     counting = TryResize(groups, faceCount) && TryResize(perVertex, vertexCount);
   }
 
-  // Resets the vertex-normal indices of face i to none and counts its normals; false for
-  // a face naming a vertex at or beyond the vertex count, after which nothing more is
-  // counted or reset.
-  bool Add(std::size_t i, face& f) {
-    if (!counting) return false;
-    for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
-    if (f.vertex[0] >= vertices || f.vertex[1] >= vertices || f.vertex[2] >= vertices) return counting = false;
-    std::uint8_t& slot = slotOf[SmoothingGroup(f)];
-    if (slot == kNone) {
-      slot = static_cast<std::uint8_t>(groupCount++);
-      // A group's entries are made when it is first met.
-      if (!TryResize(slots, std::size_t{groupCount} * vertices)) return counting = false;
+  // Gives every face its face normal's number and no unused indices, resets its vertex
+  // normals to none and counts its normals; false for a face naming a vertex at or beyond
+  // the vertex count, after which no face's normals are counted or reset. What the loop
+  // reads and writes most is held in locals: the byte stores of the group slots could
+  // otherwise change any of it, as far as the compiler knows, and it would be read again
+  // from memory for every face.
+  bool CountFaces(std::span<face> faces) {
+    std::uint8_t* const groupOf = groups.data();
+    std::uint32_t* const tally = perVertex.data();
+    std::uint16_t* met = slots.data();
+    const std::uint32_t n = vertices;
+    std::uint32_t groupsMet = groupCount;
+    bool within = counting;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      face& f = faces[i];
+      for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
+      f.faceNorm = static_cast<std::uint16_t>(i);
+      if (!within) continue;
+      for (int k = 0; k < 3; ++k) f.normal[k] = kNoIndex;
+      if (f.vertex[0] >= n || f.vertex[1] >= n || f.vertex[2] >= n) {
+        within = false;
+        continue;
+      }
+      std::uint8_t& slot = slotOf[SmoothingGroup(f)];
+      if (slot == kNone) {
+        slot = static_cast<std::uint8_t>(groupsMet++);
+        // A group's entries are made when it is first met.
+        if (!TryResize(slots, std::size_t{groupsMet} * n)) {
+          within = false;
+          continue;
+        }
+        met = slots.data();
+      }
+      groupOf[i] = slot;
+      if (slot == kUnsmoothedSlot) {
+        ++tally[LowestVertex(f)];
+        ++unsmoothed;
+        continue;
+      }
+      std::uint16_t* const metInGroup = met + std::size_t{slot} * n;
+      for (const std::uint16_t v : f.vertex) {
+        if (metInGroup[v] == kMet) continue;
+        metInGroup[v] = kMet;
+        ++tally[v];
+      }
     }
-    groups[i] = slot;
-    if (slot == kUnsmoothedSlot) {
-      ++perVertex[LowestVertex(f)];
-      ++unsmoothed;
-      return true;
-    }
-    std::uint16_t* met = slots.data() + std::size_t{slot} * vertices;
-    for (const std::uint16_t v : f.vertex) {
-      if (met[v] == kMet) continue;
-      met[v] = kMet;
-      ++perVertex[v];
-    }
-    return true;
+    groupCount = groupsMet;
+    counting = within;
+    return within;
   }
 
   static constexpr std::uint8_t kNone = 0xFF;
@@ -267,14 +290,7 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
   // Counting in a pass of its own keeps the loop above short, so the work of several
   // groups overlaps.
-  bool counted = true;
-  for (i = 0; i < faces.size(); ++i) {
-    face& f = faces[i];
-    for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
-    f.faceNorm = static_cast<std::uint16_t>(i);
-    counted = count.Add(i, f) && counted;
-  }
-  return counted;
+  return count.CountFaces(faces);
 }
 
 // Gives every face corner its vertex normal and sums the face normals into them, in one
