@@ -7,6 +7,7 @@
 
 MessagePath::MessagePath(int capacityIn)
     : components(std::make_unique<Component[]>(capacityIn > 0 ? capacityIn : 0)),
+      lengths(std::make_unique<std::uint8_t[]>(capacityIn > 0 ? capacityIn : 0)),
       capacity(capacityIn > 0 ? capacityIn : 0) {}
 
 MessagePath::~MessagePath() = default;
@@ -60,6 +61,7 @@ int MessagePath::parse(char* text) {
     const std::size_t n = std::min<std::size_t>(std::strlen(p), kComponentBytes - 1);
     std::memcpy(components[depth], p, n);
     components[depth][n] = '\0';
+    lengths[depth] = static_cast<std::uint8_t>(n);
     ++depth;
     if (!dot) break;
     p = dot + 1;

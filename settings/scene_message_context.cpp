@@ -9,8 +9,10 @@
 namespace {
 
 void CopyPath(const MessagePath& from, MessagePath& to) {
-  for (int i = 0; i < from.depth; ++i)
+  for (int i = 0; i < from.depth; ++i) {
     std::memcpy(to.components[i], from.components[i], MessagePath::kComponentBytes);
+    to.lengths[i] = from.lengths[i];
+  }
   to.depth = from.depth;
   to.base = from.base;
 }

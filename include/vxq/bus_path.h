@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 // Plug-ins use only the two virtual operations (through the table, in this order);
 // parsing and popping are done by the bus. Both are defined in this header, so the
@@ -37,6 +38,12 @@ class MessagePath {
     const int absolute = resolve(index, mode);
     return absolute < 0 ? "" : components[absolute];
   }
+  // A component's text without measuring it, empty when the index is out of range;
+  // valid until the path changes. Any mode but kJoinedTail.
+  std::string_view view(int index, int mode) const {
+    const int absolute = resolve(index, mode);
+    return absolute < 0 ? std::string_view() : std::string_view(components[absolute], lengths[absolute]);
+  }
   // The absolute index of a component, or -1 when it lies outside the stack. In
   // kJoinedTail mode a negative index gives 0 without a range test.
   virtual int resolve(int index, int mode) const {
@@ -62,6 +69,8 @@ class MessagePath {
   int pop(int n);
 
   std::unique_ptr<Component[]> components;
+  // The length of each component's text; whoever writes a component writes its length.
+  std::unique_ptr<std::uint8_t[]> lengths;
   std::int32_t capacity;
   std::int32_t depth = 0;
   // Depth after the leading pops of the last parsed path: the index of its first own component.

@@ -46,17 +46,16 @@ void CImpVXQ::ReleaseTable(CDskTbl* table) {
 int CImpVXQ::onMessage() {
   const MessagePath* path = manager->path;
   if (!path) return 0;
-  const std::string_view root = path->get(0, MessagePath::kAbsolute);
+  const std::string_view root = path->view(0, MessagePath::kAbsolute);
   const bool data = root == "DATA";
   if (!data && root != "PORT") return 0;
   const std::int32_t size = manager->getSize();
   if (size <= 0) return 1;
   if (path->depth < 2) return 0;
 
-  // The parts and payload buffers keep their memory from record to record. The root was
-  // measured above already.
-  parts_.assign(1, root);
-  for (int i = 1; i < path->depth; ++i) parts_.emplace_back(path->get(i, MessagePath::kAbsolute));
+  // The parts and payload buffers keep their memory from record to record.
+  parts_.clear();
+  for (int i = 0; i < path->depth; ++i) parts_.emplace_back(path->view(i, MessagePath::kAbsolute));
   payload_.resize(static_cast<std::size_t>(size));
   if (manager->read(payload_.data(), static_cast<std::uint32_t>(size)) != 0) return 0;
   PayloadReader in(payload_);

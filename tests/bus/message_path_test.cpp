@@ -11,7 +11,11 @@ namespace {
 
 std::vector<std::string> Stack(const MessagePath& path) {
   std::vector<std::string> out;
-  for (int i = 0; i < path.depth; ++i) out.emplace_back(path.components[i]);
+  for (int i = 0; i < path.depth; ++i) {
+    out.emplace_back(path.components[i]);
+    // A component's view has the length of its text.
+    EXPECT_EQ(path.view(i, MessagePath::kAbsolute), out.back()) << "component " << i;
+  }
   return out;
 }
 
@@ -134,4 +138,5 @@ TEST(MessagePath, KeepsTheLongestComponentAndFullJoinedPath) {
     ASSERT_EQ(path.parse(one.data()), BUS_OK);
   }
   EXPECT_EQ(std::string(path.get(0, MessagePath::kJoinedTail)), text.substr(1));
+  EXPECT_EQ(path.view(15, MessagePath::kAbsolute), std::string(255, 'p'));
 }
