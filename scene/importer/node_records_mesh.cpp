@@ -196,12 +196,16 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
   // little-endian bytes.
   const std::span<vector3> out = ownTable_->Records<vector3>(entry);
   if (scaled) {
-    const std::span<const std::uint8_t> bytes = in.Bytes(out.size() * 3 * sizeof(std::int16_t));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      std::int16_t xyz[3];
-      std::memcpy(xyz, bytes.data() + i * sizeof xyz, sizeof xyz);
-      out[i] = {static_cast<float>(xyz[0]) * scale, static_cast<float>(xyz[1]) * scale,
-                static_cast<float>(xyz[2]) * scale};
+    // The coordinates are one run of floats, each from one i16: a flat loop the compiler
+    // turns into vector operations.
+    static_assert(sizeof(vector3) == 3 * sizeof(float));
+    const std::size_t values = out.size() * 3;
+    const std::span<const std::uint8_t> bytes = in.Bytes(values * sizeof(std::int16_t));
+    float* const coordinates = &out.data()->x;
+    for (std::size_t i = 0; i < values; ++i) {
+      std::int16_t value;
+      std::memcpy(&value, bytes.data() + i * sizeof value, sizeof value);
+      coordinates[i] = static_cast<float>(value) * scale;
     }
   } else if (!out.empty()) {
     std::memcpy(out.data(), in.Bytes(out.size_bytes()).data(), out.size_bytes());
