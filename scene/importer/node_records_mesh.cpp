@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
 
@@ -86,12 +88,22 @@ void StripFaces(std::span<const std::uint16_t> indices, std::span<face> out) {
 }
 
 VertexBox BoxAround(std::span<const vector3> vertices) {
-  vector3 lo = vertices[0], hi = vertices[0];
+  // All three coordinates at once: min(v, lo) takes v only where v < lo and max(v, hi)
+  // only where v > hi, as std::min(lo, v) and std::max(hi, v) do, so the box is theirs
+  // bit for bit, signed zeros and NaNs included.
+  const auto load = [](const vector3& v) {
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x))), _mm_load_ss(&v.z));
+  };
+  __m128 lo = load(vertices[0]), hi = lo;
   for (const vector3& v : vertices) {
-    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    const __m128 p = load(v);
+    lo = _mm_min_ps(p, lo);
+    hi = _mm_max_ps(p, hi);
   }
-  return {lo, hi};
+  float low[4], high[4];
+  _mm_storeu_ps(low, lo);
+  _mm_storeu_ps(high, hi);
+  return {{low[0], low[1], low[2]}, {high[0], high[1], high[2]}};
 }
 
 std::size_t KeepFacesWithinVertices(std::span<face> faces, std::uint32_t vertexCount) {
