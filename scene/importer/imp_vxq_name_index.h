@@ -7,14 +7,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "vxq/entry_types.h"
 
 class NameIndex {
  public:
+  // Forgets every name, keeping the memory for the next load.
   void Clear() {
-    indices_.clear();
+    for (Slot& slot : slots_) slot.used = false;
+    count_ = 0;
     emptyIndex_ = kNoIndex;
     lastKnown_ = false;
   }
@@ -24,16 +27,35 @@ class NameIndex {
     lastKnown_ = false;
     if (name.empty()) {
       if (emptyIndex_ == kNoIndex) emptyIndex_ = index;
-    } else {
-      indices_.try_emplace(std::string(name), index);
+      return;
+    }
+    // At most three slots in four are used, so a probe soon meets a free one.
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    const std::size_t hash = Hash(name);
+    for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      Slot& slot = slots_[at];
+      if (!slot.used) {
+        slot.hash = hash;
+        slot.name.assign(name);
+        slot.index = index;
+        slot.used = true;
+        ++count_;
+        return;
+      }
+      if (slot.hash == hash && slot.name == name) return;
     }
   }
   // The index of the first record so named, or kNoIndex.
   std::uint16_t Find(std::string_view name) const {
     // Links to no record are empty names: they are answered without hashing.
     if (name.empty()) return emptyIndex_;
-    const auto it = indices_.find(name);
-    return it == indices_.end() ? kNoIndex : it->second;
+    if (count_ == 0) return kNoIndex;
+    const std::size_t hash = Hash(name);
+    for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) return kNoIndex;
+      if (slot.hash == hash && slot.name == name) return slot.index;
+    }
   }
   // Find for a name that is often asked several times in a row: the last name asked this
   // way is answered again without a lookup.
@@ -47,12 +69,30 @@ class NameIndex {
   }
 
  private:
-  // Hashes names held and looked for alike, so a lookup makes no string.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  // The names live in one array probed from their hash onwards: a lookup reads one or two
+  // neighbouring slots instead of following a chain of separately allocated nodes.
+  struct Slot {
+    std::size_t hash = 0;
+    std::string name;
+    std::uint16_t index = kNoIndex;
+    bool used = false;
   };
-  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> indices_;  // names not empty
+  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  std::size_t Mask() const { return slots_.size() - 1; }
+  // Doubles the slots (a power of two) and places every name again.
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+    old.swap(slots_);
+    for (Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t at = slot.hash & Mask();
+      while (slots_[at].used) at = (at + 1) & Mask();
+      slots_[at] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;                // slots used
   std::uint16_t emptyIndex_ = kNoIndex;  // the first record with an empty name
   std::string lastName_;
   std::uint16_t lastIndex_ = kNoIndex;
