@@ -121,6 +121,7 @@ void CImpVXQ::HandleCurrent(std::string_view property, PayloadReader& in) {
 void CImpVXQ::RebuildNodeNames() {
   load_.nodeNames.Clear();
   const auto nodes = ownTable_->Records<node>(ownTable_->nodeEntry);
+  load_.nodeNames.Reserve(load_.ranges.nodeEnd - std::min<std::size_t>(load_.ranges.firstNode, load_.ranges.nodeEnd));
   for (std::uint32_t i = load_.ranges.firstNode; i < load_.ranges.nodeEnd && i < nodes.size(); ++i) {
     load_.nodeNames.Add(FixedText(nodes[i].name), static_cast<std::uint16_t>(i));
   }
@@ -129,6 +130,8 @@ void CImpVXQ::RebuildNodeNames() {
 void CImpVXQ::RebuildMaterialNames() {
   load_.materialNames.Clear();
   const auto materials = ownTable_->Records<CMtl>(ownTable_->materialEntry);
+  load_.materialNames.Reserve(load_.ranges.backgroundMaterial -
+                              std::min(load_.ranges.firstMaterial, load_.ranges.backgroundMaterial));
   for (std::uint32_t i = load_.ranges.firstMaterial; i < load_.ranges.backgroundMaterial && i < materials.size(); ++i) {
     load_.materialNames.Add(FixedText(materials[i].name), static_cast<std::uint16_t>(i));
   }

@@ -21,6 +21,12 @@ class NameIndex {
     emptyIndex_ = kNoIndex;
     lastKnown_ = false;
   }
+  // Makes room for `names` names at once, so the slots are allocated once for them all.
+  void Reserve(std::size_t names) {
+    std::size_t slots = slots_.empty() ? 16 : slots_.size();
+    while (4 * names > 3 * slots) slots *= 2;
+    if (slots != slots_.size()) Rehash(slots);
+  }
   // Records `name` for `index` unless a lower index already holds it (call in
   // ascending index order).
   void Add(std::string_view name, std::uint16_t index) {
@@ -30,7 +36,7 @@ class NameIndex {
       return;
     }
     // At most three slots in four are used, so a probe soon meets a free one.
-    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    if (4 * (count_ + 1) > 3 * slots_.size()) Rehash(slots_.empty() ? 16 : 2 * slots_.size());
     const std::size_t hash = Hash(name);
     for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
       Slot& slot = slots_[at];
@@ -79,9 +85,9 @@ class NameIndex {
   };
   static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
   std::size_t Mask() const { return slots_.size() - 1; }
-  // Doubles the slots (a power of two) and places every name again.
-  void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+  // Moves every name into `slots` slots (a power of two).
+  void Rehash(std::size_t slots) {
+    std::vector<Slot> old(slots);
     old.swap(slots_);
     for (Slot& slot : old) {
       if (!slot.used) continue;

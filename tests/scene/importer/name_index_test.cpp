@@ -1,5 +1,6 @@
 // Records found by name: the lowest index holding a name wins, empty names are names
-// too, and the index forgets everything between loads while growing to any count.
+// too, and the index forgets everything between loads while growing to any count or
+// making room for a count at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +30,8 @@ TEST(NameIndex, HoldsManyNamesAndForgetsThemWhenCleared) {
   NameIndex names;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    // The second round makes room for all names first.
+    if (round == 1) names.Reserve(5000);
     // Names of every length around the short-string limit, added in ascending order.
     for (std::uint16_t i = 0; i < 5000; ++i) names.Add("node_" + std::string(i % 20, 'x') + std::to_string(i), i);
     for (std::uint16_t i = 0; i < 5000; i += 7) {
