@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "platform/heap.h"
 #include "scene/importer/node_records.h"
@@ -51,15 +51,20 @@ struct FourVectors {
   __m128 x, y, z;
 };
 
+// The helpers shared by the SSE2 and the AVX2 paths are inlined into each, so the AVX2
+// path encodes them with AVX2's three-operand instructions.
+#define VXQ_SHARED [[gnu::always_inline]] inline
+#define VXQ_AVX2 __attribute__((target("avx2")))
+
 // All ones in the lanes holding an infinite or NaN float.
-__m128i NonFinite(__m128 v) {
+VXQ_SHARED __m128i NonFinite(__m128 v) {
   const __m128i exponent = _mm_set1_epi32(0x7F800000);
   return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent);
 }
 
 // Normalised in each lane: the same float operations in the same order, so every bit is
 // the same for finite components.
-FourVectors UnitLength(const FourVectors& v) {
+VXQ_SHARED FourVectors UnitLength(const FourVectors& v) {
   const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
   const __m128 s = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(dot));
   // Lanes whose components are all zero (of either sign) keep them.
@@ -81,7 +86,7 @@ facenorm Plane(const face& f, std::span<const vector3> vertices) {
 }
 
 // A vertex in a register: x, y, z and 0, reading no byte beyond it.
-__m128 Load(const vector3& v) {
+VXQ_SHARED __m128 Load(const vector3& v) {
   std::uint32_t z;
   std::memcpy(&z, &v.z, sizeof z);
   return _mm_castsi128_ps(
@@ -89,7 +94,7 @@ __m128 Load(const vector3& v) {
 }
 
 // Four (x, y, z, _) registers turned into one register per component.
-FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
+VXQ_SHARED FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
   const __m128 xy01 = _mm_unpacklo_ps(v0, v1);
   const __m128 xy23 = _mm_unpacklo_ps(v2, v3);
   const __m128 z01 = _mm_unpackhi_ps(v0, v1);
@@ -119,6 +124,47 @@ void NormaliseFour(const float* sums, vector3* v) {
                                       _MM_SHUFFLE(1, 0, 2, 0)));
   _mm_storeu_ps(f + 8, _mm_shuffle_ps(_mm_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
                                       _mm_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The corners of four faces whose vertices all exist, one register per component and
+// one face per lane: a - c and b - c (in float, as vector3's subtraction), and c.
+struct FourCorners {
+  FourVectors u, v, at;
+};
+
+VXQ_SHARED FourCorners CornersOf(const face* f, std::span<const vector3> vertices) {
+  __m128 a[4], b[4], c[4];
+  for (int k = 0; k < 4; ++k) {
+    c[k] = Load(vertices[f[k].vertex[2]]);
+    a[k] = _mm_sub_ps(Load(vertices[f[k].vertex[0]]), c[k]);
+    b[k] = _mm_sub_ps(Load(vertices[f[k].vertex[1]]), c[k]);
+  }
+  return {Components(a[0], a[1], a[2], a[3]), Components(b[0], b[1], b[2], b[3]), Components(c[0], c[1], c[2], c[3])};
+}
+
+// Writes the planes of four faces from their cross products `normal` and their corners
+// c (`at`), each as Plane gives it except in the lanes of the returned mask (bit k for
+// face k): those of `unsure` and those where Plane could differ, which are left for the
+// single path. Lanes are independent, so a NaN in one touches no other.
+VXQ_SHARED int WritePlanes(const FourVectors& normal, const FourVectors& at, int unsure, facenorm* planes) {
+  // Lanes with a non-finite component take the single path: which NaN comes out of two
+  // NaN operands differs between long double and packed double. This also catches a
+  // non-finite a - c or b - c, as each of their components enters two of the products.
+  const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
+  const FourVectors n = UnitLength(normal);
+  const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, at.x), _mm_mul_ps(n.y, at.y)), _mm_mul_ps(n.z, at.z));
+  // Back to one register per plane: nx, ny, nz, d.
+  const __m128 xy01 = _mm_unpacklo_ps(n.x, n.y);
+  const __m128 xy23 = _mm_unpackhi_ps(n.x, n.y);
+  const __m128 zd01 = _mm_unpacklo_ps(n.z, d);
+  const __m128 zd23 = _mm_unpackhi_ps(n.z, d);
+  const __m128 plane[4] = {_mm_movelh_ps(xy01, zd01), _mm_movehl_ps(zd01, xy01), _mm_movelh_ps(xy23, zd23),
+                           _mm_movehl_ps(zd23, xy23)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
+    planes[k].spare = kNoIndex;
+  }
+  return unsure | _mm_movemask_ps(_mm_castsi128_ps(nonFinite));
 }
 
 // One component of four cross products, p q - r s, in double for lanes 0, 1 and 2, 3,
@@ -151,38 +197,75 @@ __m128 CrossComponent(__m128 p, __m128 q, __m128 r, __m128 s, __m128i& unsure) {
 
 // The planes of four faces whose vertices all exist, each as Plane gives it except in the
 // lanes of the returned mask (bit k for face k), which could differ and are left for
-// the single path. Lanes are independent, so a NaN in one touches no other.
-int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
-  __m128 a[4], b[4], c[4];
-  for (int k = 0; k < 4; ++k) {
-    c[k] = Load(vertices[f[k].vertex[2]]);
-    a[k] = _mm_sub_ps(Load(vertices[f[k].vertex[0]]), c[k]);
-    b[k] = _mm_sub_ps(Load(vertices[f[k].vertex[1]]), c[k]);
-  }
-  const FourVectors u = Components(a[0], a[1], a[2], a[3]);
-  const FourVectors v = Components(b[0], b[1], b[2], b[3]);
+// the single path.
+VXQ_SHARED int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+  const FourCorners corners = CornersOf(f, vertices);
+  const FourVectors& u = corners.u;
+  const FourVectors& v = corners.v;
   __m128i unsure = _mm_setzero_si128();
   const FourVectors normal{CrossComponent(u.y, v.z, u.z, v.y, unsure), CrossComponent(u.z, v.x, u.x, v.z, unsure),
                            CrossComponent(u.x, v.y, u.y, v.x, unsure)};
-  // Lanes with a non-finite component take the single path: which NaN comes out of two
-  // NaN operands differs between long double and packed double. This also catches a
-  // non-finite a - c or b - c, as each of their components enters two of the product.
-  const __m128i nonFinite = _mm_or_si128(_mm_or_si128(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
-  const FourVectors n = UnitLength(normal);
-  const FourVectors at = Components(c[0], c[1], c[2], c[3]);
-  const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, at.x), _mm_mul_ps(n.y, at.y)), _mm_mul_ps(n.z, at.z));
-  // Back to one register per plane: nx, ny, nz, d.
-  const __m128 xy01 = _mm_unpacklo_ps(n.x, n.y);
-  const __m128 xy23 = _mm_unpackhi_ps(n.x, n.y);
-  const __m128 zd01 = _mm_unpacklo_ps(n.z, d);
-  const __m128 zd23 = _mm_unpackhi_ps(n.z, d);
-  const __m128 plane[4] = {_mm_movelh_ps(xy01, zd01), _mm_movehl_ps(zd01, xy01), _mm_movelh_ps(xy23, zd23),
-                           _mm_movehl_ps(zd23, xy23)};
-  for (int k = 0; k < 4; ++k) {
-    _mm_storeu_ps(reinterpret_cast<float*>(planes + k), plane[k]);
-    planes[k].spare = kNoIndex;
+  return WritePlanes(normal, corners.at, _mm_movemask_ps(_mm_castsi128_ps(unsure)), planes);
+}
+
+// CrossComponent with the four lanes in one register of doubles, its operands already
+// doubles: the same difference, and the same checks on the whole 64 bits of each double,
+// made only where the difference is inexact. An exact difference lies in long double as
+// in double, so both round the same value to float once; that spares the single path
+// the faces of round coordinates, whose differences often are exact and halfway between
+// two floats. With the larger product first the error of the difference is exact (the
+// two-sum of a larger and a smaller double): so the difference d of x - y is exact just
+// when x - d gives y and d + y gives x.
+VXQ_AVX2 inline __m128 CrossComponentAvx2(__m256d p, __m256d q, __m256d r, __m256d s, __m256i& unsure) {
+  const __m256d pq = _mm256_mul_pd(p, q);
+  const __m256d rs = _mm256_mul_pd(r, s);
+  const __m256d difference = _mm256_sub_pd(pq, rs);
+  const __m256d inexact = _mm256_or_pd(_mm256_cmp_pd(_mm256_sub_pd(pq, difference), rs, _CMP_NEQ_UQ),
+                                       _mm256_cmp_pd(_mm256_add_pd(difference, rs), pq, _CMP_NEQ_UQ));
+  const __m256i bits = _mm256_castpd_si256(difference);
+  const __m256i halfway = _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(0x1FFFFFFF)),
+                                             _mm256_set1_epi64x(1 << 28));
+  // Bits without the sign, 1 .. those of 2^-126 less one moved to the bottom of the signed range.
+  const __m256i tiny = _mm256_cmpgt_epi64(
+      _mm256_set1_epi64x(INT64_MIN + 0x380FFFFFFFFFFFFF),
+      _mm256_add_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(INT64_MAX)), _mm256_set1_epi64x(INT64_MAX)));
+  unsure = _mm256_or_si256(unsure, _mm256_and_si256(_mm256_castpd_si256(inexact), _mm256_or_si256(halfway, tiny)));
+  return _mm256_cvtpd_ps(difference);
+}
+
+// FourPlanes with each cross product component in one register of four doubles.
+VXQ_AVX2 inline int FourPlanesAvx2(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+  const FourCorners corners = CornersOf(f, vertices);
+  const __m256d ux = _mm256_cvtps_pd(corners.u.x), uy = _mm256_cvtps_pd(corners.u.y), uz = _mm256_cvtps_pd(corners.u.z);
+  const __m256d vx = _mm256_cvtps_pd(corners.v.x), vy = _mm256_cvtps_pd(corners.v.y), vz = _mm256_cvtps_pd(corners.v.z);
+  __m256i unsure = _mm256_setzero_si256();
+  const FourVectors normal{CrossComponentAvx2(uy, vz, uz, vy, unsure), CrossComponentAvx2(uz, vx, ux, vz, unsure),
+                           CrossComponentAvx2(ux, vy, uy, vx, unsure)};
+  return WritePlanes(normal, corners.at, _mm256_movemask_pd(_mm256_castsi256_pd(unsure)), planes);
+}
+
+// The plane of every face, four at a time with `Four` when the vertices of every face
+// exist; the lanes it leaves, the last faces and all faces of an object with a face
+// naming a vertex beyond its vertices take the single path. The vertices are checked
+// for the whole object first, so the loop reads each index once, as a load address.
+template <int (*Four)(const face*, std::span<const vector3>, facenorm*)>
+VXQ_SHARED void PlanesWith(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes) {
+  std::uint16_t highest = 0;
+  for (const face& f : faces) highest = std::max({highest, f.vertex[0], f.vertex[1], f.vertex[2]});
+  std::size_t i = 0;
+  if (highest < vertices.size()) {
+    for (; i + 4 <= faces.size(); i += 4) {
+      const int single = Four(&faces[i], vertices, planes + i);
+      for (int k = 0; k < 4; ++k) {
+        if (single & (1 << k)) planes[i + k] = Plane(faces[i + k], vertices);
+      }
+    }
   }
-  return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(unsure, nonFinite)));
+  for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
+}
+
+VXQ_AVX2 void PlanesAvx2(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes) {
+  PlanesWith<FourPlanesAvx2>(faces, vertices, planes);
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -254,21 +337,11 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
-  std::size_t i = 0;
-  for (; i + 4 <= faces.size(); i += 4) {
-    const face* const four = &faces[i];
-    std::uint16_t highest = 0;
-    for (int k = 0; k < 4; ++k) highest = std::max({highest, four[k].vertex[0], four[k].vertex[1], four[k].vertex[2]});
-    const int single = highest < vertices.size() ? FourPlanes(four, vertices, &planes[i]) : 0xF;
-    for (int k = 0; k < 4; ++k) {
-      if (single & (1 << k)) planes[i + k] = Plane(four[k], vertices);
-    }
-  }
-  for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
-  // Counting in a pass of its own keeps the loop above short, so the work of several
-  // groups overlaps.
+  BuildFacePlanes(faces, vertices, planes.data(), __builtin_cpu_supports("avx2"));
+  // Counting in a pass of its own keeps the loop over the planes short, so the work of
+  // several groups overlaps.
   bool counted = true;
-  for (i = 0; i < faces.size(); ++i) {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
     face& f = faces[i];
     for (int k = 0; k < 3; ++k) f.unusedIndex[k] = kNoIndex;
     f.faceNorm = static_cast<std::uint16_t>(i);
@@ -312,6 +385,14 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
 }
 
 }  // namespace
+
+void BuildFacePlanes(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes, bool withAvx2) {
+  if (withAvx2) {
+    PlanesAvx2(faces, vertices, planes);
+  } else {
+    PlanesWith<FourPlanes>(faces, vertices, planes);
+  }
+}
 
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj) {
   const std::span<face> faces = FacesOf(table, obj);
