@@ -42,8 +42,6 @@ struct NormalsScratch {
 // each corner, the normals counted but not made are zero.
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj);
 
-// The face normals BuildNormals makes: for each face n = (a - c) x (b - c) made unit
-// length and d = n . c, or a zero plane for a face naming a vertex beyond `vertices`.
-// `withAvx2` computes them with AVX2 instructions, which only a processor having them
-// may run; the planes are the same either way.
-void BuildFacePlanes(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes, bool withAvx2);
+// BuildNormals with AVX2 instructions when `withAvx2` is set, which only a processor
+// having them may run; the normals are the same either way.
+int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj, bool withAvx2);
