@@ -103,9 +103,9 @@ FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
 // as Plane, for the same NaN on both paths.
 [[gnu::noinline]] vector3 NormalisedSum(const float* sum) { return Normalised({sum[0], sum[1], sum[2]}); }
 
-// Normalised applied to four sums, written as four vector3. Sums with an infinite or NaN component take the single
-// path: which NaN comes out of two NaN operands depends on the operand order the
-// compiler picks.
+// Normalised applied to four sums, written as four vector3. Sums with an infinite or NaN
+// component take the single path: which NaN comes out of two NaN operands depends on the
+// operand order the compiler picks.
 void NormaliseFour(const float* sums, vector3* v) {
   const __m128 s0 = _mm_loadu_ps(sums);
   const __m128 s1 = _mm_loadu_ps(sums + 4);
@@ -375,8 +375,13 @@ VXQ_INLINE void NormaliseWith(const float* sums, std::uint32_t count, vector3* n
   }
 }
 
+// The AVX2 paths, four at a time where there are fewer than eight.
 VXQ_AVX2 void PlanesAvx2(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes) {
-  PlanesWith<8, EightPlanes>(faces, vertices, planes);
+  if (faces.size() < 8) {
+    PlanesWith<4, FourPlanes>(faces, vertices, planes);
+  } else {
+    PlanesWith<8, EightPlanes>(faces, vertices, planes);
+  }
 }
 
 VXQ_AVX2 void NormaliseAvx2(const float* sums, std::uint32_t count, vector3* normals) {
