@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "platform/heap.h"
 #include "scene/importer/node_records.h"
@@ -71,8 +71,10 @@ FourVectors UnitLength(const FourVectors& v) {
 }
 
 // The plane of a face: n = (a - c) x (b - c), unit length, and d = n . c; a zero plane
-// for a face naming a vertex beyond the object's vertices.
-facenorm Plane(const face& f, std::span<const vector3> vertices) {
+// for a face naming a vertex beyond the object's vertices. Kept out of line, so that
+// both paths below make the same NaN from NaN components: which operand's NaN an
+// operation keeps follows the operand order the compiler picks for each copy.
+[[gnu::noinline]] facenorm Plane(const face& f, std::span<const vector3> vertices) {
   if (f.vertex[0] >= vertices.size() || f.vertex[1] >= vertices.size() || f.vertex[2] >= vertices.size())
     return {0.0f, 0.0f, 0.0f, 0.0f, kNoIndex};
   const vector3& c = vertices[f.vertex[2]];
@@ -97,9 +99,13 @@ FourVectors Components(__m128 v0, __m128 v1, __m128 v2, __m128 v3) {
   return {_mm_movelh_ps(xy01, xy23), _mm_movehl_ps(xy23, xy01), _mm_movelh_ps(z01, z23)};
 }
 
-// Normalised applied to four sums of four floats (x, y, z and a lane not read), written
-// as four vector3. Sums with an infinite or NaN component take the single path: which NaN
-// comes out of two NaN operands depends on the operand order the compiler picks.
+// Normalised for a sum of four floats (x, y, z and a lane not read). Kept out of line,
+// as Plane, for the same NaN on both paths.
+[[gnu::noinline]] vector3 NormalisedSum(const float* sum) { return Normalised({sum[0], sum[1], sum[2]}); }
+
+// Normalised applied to four sums, written as four vector3. Sums with an infinite or NaN
+// component take the single path: which NaN comes out of two NaN operands depends on the
+// operand order the compiler picks.
 void NormaliseFour(const float* sums, vector3* v) {
   const __m128 s0 = _mm_loadu_ps(sums);
   const __m128 s1 = _mm_loadu_ps(sums + 4);
@@ -107,7 +113,7 @@ void NormaliseFour(const float* sums, vector3* v) {
   const __m128 s3 = _mm_loadu_ps(sums + 12);
   const FourVectors sum = Components(s0, s1, s2, s3);
   if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(NonFinite(sum.x), NonFinite(sum.y)), NonFinite(sum.z))) != 0) {
-    for (int i = 0; i < 4; ++i) v[i] = Normalised({sums[4 * i], sums[4 * i + 1], sums[4 * i + 2]});
+    for (int i = 0; i < 4; ++i) v[i] = NormalisedSum(sums + 4 * i);
     return;
   }
   const FourVectors n = UnitLength(sum);
@@ -183,6 +189,207 @@ int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plane
     planes[k].spare = kNoIndex;
   }
   return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(unsure, nonFinite)));
+}
+
+// The same computations with AVX2 where the processor has it, eight lanes to a register
+// of floats and four to one of doubles: the same float operations in the same order,
+// so every bit is the same. Multiply and add stay apart, as AVX2 has no fused form.
+#define VXQ_AVX2 __attribute__((target("avx2")))
+
+// Eight vectors, one component per register and one vector per lane.
+struct EightVectors {
+  __m256 x, y, z;
+};
+
+VXQ_AVX2 inline __m256i NonFinite(__m256 v) {
+  const __m256i exponent = _mm256_set1_epi32(0x7F800000);
+  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(v), exponent), exponent);
+}
+
+VXQ_AVX2 inline EightVectors UnitLength(const EightVectors& v) {
+  const __m256 dot =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(v.x, v.x), _mm256_mul_ps(v.y, v.y)), _mm256_mul_ps(v.z, v.z));
+  const __m256 s = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(dot));
+  const __m256i magnitudes = _mm256_slli_epi32(
+      _mm256_or_si256(_mm256_or_si256(_mm256_castps_si256(v.x), _mm256_castps_si256(v.y)), _mm256_castps_si256(v.z)),
+      1);
+  const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(magnitudes, _mm256_setzero_si256()));
+  return {_mm256_blendv_ps(_mm256_mul_ps(v.x, s), v.x, zero), _mm256_blendv_ps(_mm256_mul_ps(v.y, s), v.y, zero),
+          _mm256_blendv_ps(_mm256_mul_ps(v.z, s), v.z, zero)};
+}
+
+// Four registers holding (x, y, z, _) of vector k in the low half and of vector k + 4 in
+// the high half, turned into one register per component.
+VXQ_AVX2 inline EightVectors Components(__m256 v0, __m256 v1, __m256 v2, __m256 v3) {
+  const __m256d xy01 = _mm256_castps_pd(_mm256_unpacklo_ps(v0, v1));
+  const __m256d xy23 = _mm256_castps_pd(_mm256_unpacklo_ps(v2, v3));
+  const __m256d z01 = _mm256_castps_pd(_mm256_unpackhi_ps(v0, v1));
+  const __m256d z23 = _mm256_castps_pd(_mm256_unpackhi_ps(v2, v3));
+  return {_mm256_castpd_ps(_mm256_unpacklo_pd(xy01, xy23)), _mm256_castpd_ps(_mm256_unpackhi_pd(xy01, xy23)),
+          _mm256_castpd_ps(_mm256_unpacklo_pd(z01, z23))};
+}
+
+// NormaliseFour for eight sums.
+VXQ_AVX2 void NormaliseEight(const float* sums, vector3* v) {
+  // Sum k in the low half, sum k + 4 in the high half.
+  const EightVectors sum = Components(_mm256_loadu2_m128(sums + 16, sums), _mm256_loadu2_m128(sums + 20, sums + 4),
+                                      _mm256_loadu2_m128(sums + 24, sums + 8), _mm256_loadu2_m128(sums + 28, sums + 12));
+  if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(NonFinite(sum.x), NonFinite(sum.y)), NonFinite(sum.z))) !=
+      0) {
+    for (int i = 0; i < 8; ++i) v[i] = NormalisedSum(sums + 4 * i);
+    return;
+  }
+  const EightVectors n = UnitLength(sum);
+  // Twelve floats of the low four normals in the low halves, of the high four in the high.
+  const __m256 first = _mm256_shuffle_ps(_mm256_unpacklo_ps(n.x, n.y),
+                                         _mm256_shuffle_ps(n.z, n.x, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
+  const __m256 second = _mm256_shuffle_ps(_mm256_shuffle_ps(n.y, n.z, _MM_SHUFFLE(1, 1, 1, 1)),
+                                          _mm256_unpackhi_ps(n.x, n.y), _MM_SHUFFLE(1, 0, 2, 0));
+  const __m256 third = _mm256_shuffle_ps(_mm256_shuffle_ps(n.z, n.x, _MM_SHUFFLE(3, 3, 2, 2)),
+                                         _mm256_shuffle_ps(n.y, n.z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+  float* const f = &v->x;
+  _mm256_storeu2_m128(f + 12, f, first);
+  _mm256_storeu2_m128(f + 16, f + 4, second);
+  _mm256_storeu2_m128(f + 20, f + 8, third);
+}
+
+// CrossComponent with the four lanes in one register of doubles: the same difference,
+// and the same checks on the whole 64 bits of each double, made only where the
+// difference is inexact. An exact difference lies in long double as in double, so both
+// round the same value to float once; that spares the single path the faces of round
+// coordinates, whose differences are often exact and halfway between two floats. An
+// inexact difference is not zero (a difference of doubles rounding to zero is exact), so
+// below the smallest normal float is all the second check asks. Whether x - y rounded
+// to d is exact: the error of a sum of two doubles, the larger first, is exact (as in
+// the two-sum of Dekker), so d is exact just when x - d gives y and d + y gives x.
+VXQ_AVX2 inline __m128 CrossComponent(__m256d p, __m256d q, __m256d r, __m256d s, __m256i& unsure) {
+  const __m256d pq = _mm256_mul_pd(p, q);
+  const __m256d rs = _mm256_mul_pd(r, s);
+  const __m256d difference = _mm256_sub_pd(pq, rs);
+  const __m256d inexact = _mm256_or_pd(_mm256_cmp_pd(_mm256_sub_pd(pq, difference), rs, _CMP_NEQ_UQ),
+                                       _mm256_cmp_pd(_mm256_add_pd(difference, rs), pq, _CMP_NEQ_UQ));
+  const __m256i bits = _mm256_castpd_si256(difference);
+  const __m256i halfway =
+      _mm256_cmpeq_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(1 << 28));
+  const __m256i tiny = _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x3810000000000000),  // 2^-126
+                                          _mm256_and_si256(bits, _mm256_set1_epi64x(INT64_MAX)));
+  unsure = _mm256_or_si256(unsure, _mm256_and_si256(_mm256_castpd_si256(inexact), _mm256_or_si256(halfway, tiny)));
+  return _mm256_cvtpd_ps(difference);
+}
+
+// The doubles of the low and of the high four floats.
+VXQ_AVX2 inline __m256d LowDoubles(__m256 x) { return _mm256_cvtps_pd(_mm256_castps256_ps128(x)); }
+VXQ_AVX2 inline __m256d HighDoubles(__m256 x) { return _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)); }
+
+// CrossComponent for eight lanes, `unsure` holding the low four and the high four.
+VXQ_AVX2 inline __m256 CrossComponent(__m256 p, __m256 q, __m256 r, __m256 s, __m256i (&unsure)[2]) {
+  return _mm256_set_m128(CrossComponent(HighDoubles(p), HighDoubles(q), HighDoubles(r), HighDoubles(s), unsure[1]),
+                         CrossComponent(LowDoubles(p), LowDoubles(q), LowDoubles(r), LowDoubles(s), unsure[0]));
+}
+
+// Two vertices in a register, x, y, z and 0 each, reading no byte beyond them: a masked
+// load touches no memory in the lane it leaves out.
+VXQ_AVX2 inline __m256 Load(const vector3& low, const vector3& high) {
+  const __m128i xyz = _mm_setr_epi32(-1, -1, -1, 0);
+  return _mm256_set_m128(_mm_maskload_ps(reinterpret_cast<const float*>(&high), xyz),
+                         _mm_maskload_ps(reinterpret_cast<const float*>(&low), xyz));
+}
+
+// FourPlanes for eight faces.
+VXQ_AVX2 int EightPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
+  __m256 a[4], b[4], c[4];
+  for (int k = 0; k < 4; ++k) {
+    const face& low = f[k];
+    const face& high = f[k + 4];
+    c[k] = Load(vertices[low.vertex[2]], vertices[high.vertex[2]]);
+    a[k] = _mm256_sub_ps(Load(vertices[low.vertex[0]], vertices[high.vertex[0]]), c[k]);
+    b[k] = _mm256_sub_ps(Load(vertices[low.vertex[1]], vertices[high.vertex[1]]), c[k]);
+  }
+  const EightVectors u = Components(a[0], a[1], a[2], a[3]);
+  const EightVectors v = Components(b[0], b[1], b[2], b[3]);
+  __m256i unsure[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+  const EightVectors normal{CrossComponent(u.y, v.z, u.z, v.y, unsure), CrossComponent(u.z, v.x, u.x, v.z, unsure),
+                            CrossComponent(u.x, v.y, u.y, v.x, unsure)};
+  const __m256i nonFinite =
+      _mm256_or_si256(_mm256_or_si256(NonFinite(normal.x), NonFinite(normal.y)), NonFinite(normal.z));
+  const EightVectors n = UnitLength(normal);
+  const EightVectors at = Components(c[0], c[1], c[2], c[3]);
+  const __m256 d =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(n.x, at.x), _mm256_mul_ps(n.y, at.y)), _mm256_mul_ps(n.z, at.z));
+  // One register per two planes, k and k + 4: nx, ny, nz, d.
+  const __m256d xy01 = _mm256_castps_pd(_mm256_unpacklo_ps(n.x, n.y));
+  const __m256d xy23 = _mm256_castps_pd(_mm256_unpackhi_ps(n.x, n.y));
+  const __m256d zd01 = _mm256_castps_pd(_mm256_unpacklo_ps(n.z, d));
+  const __m256d zd23 = _mm256_castps_pd(_mm256_unpackhi_ps(n.z, d));
+  const __m256d plane[4] = {_mm256_unpacklo_pd(xy01, zd01), _mm256_unpackhi_pd(xy01, zd01),
+                            _mm256_unpacklo_pd(xy23, zd23), _mm256_unpackhi_pd(xy23, zd23)};
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu2_m128(reinterpret_cast<float*>(planes + k + 4), reinterpret_cast<float*>(planes + k),
+                        _mm256_castpd_ps(plane[k]));
+    planes[k].spare = kNoIndex;
+    planes[k + 4].spare = kNoIndex;
+  }
+  return _mm256_movemask_pd(_mm256_castsi256_pd(unsure[0])) |
+         _mm256_movemask_pd(_mm256_castsi256_pd(unsure[1])) << 4 | _mm256_movemask_ps(_mm256_castsi256_ps(nonFinite));
+}
+
+// The loops below are inlined into the function of each path, so they take its
+// instructions.
+#define VXQ_INLINE [[gnu::always_inline]] inline
+
+// The plane of every face, `N` at a time with `Group` where the vertices of a group's
+// faces all exist; the lanes it leaves, the faces of a group naming a vertex beyond the
+// object's vertices and the faces of an object with fewer than N take the single path.
+// The last group ends at the last face, overlapping the one before: the planes it makes
+// again come out the same.
+template <int N, int (*Group)(const face*, std::span<const vector3>, facenorm*)>
+VXQ_INLINE void PlanesWith(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes) {
+  if (faces.size() < N) {
+    for (std::size_t i = 0; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
+    return;
+  }
+  for (std::size_t next = 0; next < faces.size(); next += N) {
+    const std::size_t i = std::min(next, faces.size() - N);
+    const face* const group = &faces[i];
+    std::uint16_t highest = 0;
+    for (int k = 0; k < N; ++k) highest = std::max({highest, group[k].vertex[0], group[k].vertex[1], group[k].vertex[2]});
+    const int single = highest < vertices.size() ? Group(group, vertices, planes + i) : (1 << N) - 1;
+    if (single == 0) continue;
+    for (int k = 0; k < N; ++k) {
+      if (single & (1 << k)) planes[i + k] = Plane(group[k], vertices);
+    }
+  }
+}
+
+// NormalisedSum applied to `count` sums, `N` at a time with `Group`, the last group
+// overlapping the one before as above; written as vector3.
+template <int N, void (*Group)(const float*, vector3*)>
+VXQ_INLINE void NormaliseWith(const float* sums, std::uint32_t count, vector3* normals) {
+  if (count < N) {
+    for (std::uint32_t n = 0; n < count; ++n) normals[n] = NormalisedSum(sums + 4 * n);
+    return;
+  }
+  for (std::uint32_t next = 0; next < count; next += N) {
+    const std::uint32_t n = std::min(next, count - N);
+    Group(sums + 4 * n, normals + n);
+  }
+}
+
+// The AVX2 paths, four at a time where there are fewer than eight.
+VXQ_AVX2 void PlanesAvx2(std::span<const face> faces, std::span<const vector3> vertices, facenorm* planes) {
+  if (faces.size() < 8) {
+    PlanesWith<4, FourPlanes>(faces, vertices, planes);
+  } else {
+    PlanesWith<8, EightPlanes>(faces, vertices, planes);
+  }
+}
+
+VXQ_AVX2 void NormaliseAvx2(const float* sums, std::uint32_t count, vector3* normals) {
+  if (count < 8) {
+    NormaliseWith<4, NormaliseFour>(sums, count, normals);
+  } else {
+    NormaliseWith<8, NormaliseEight>(sums, count, normals);
+  }
 }
 
 // The lowest vertex of a face: where the normal of an unsmoothed face is made.
@@ -269,7 +476,7 @@ struct NormalCount {
 // naming a vertex beyond the object's vertices keeps a zero plane. The faces are then
 // counted for their vertex normals: false when they cannot all be.
 bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::span<const vector3> vertices,
-                      NormalCount& count) {
+                      NormalCount& count, bool withAvx2) {
   // Every plane is written below, so the block is not cleared first.
   const std::uint16_t entry =
       table.AddUncleared(static_cast<std::uint32_t>(faces.size()), sizeof(facenorm), kEntryFaceNorms);
@@ -277,19 +484,13 @@ bool BuildFaceNormals(CDskTbl& table, object& obj, std::span<face> faces, std::s
   obj.faceNormEntry = entry;
   obj.faceNormCount = static_cast<std::uint16_t>(faces.size());
   const std::span<facenorm> planes = table.Records<facenorm>(entry);
-  std::size_t i = 0;
-  for (; i + 4 <= faces.size(); i += 4) {
-    const face* const four = &faces[i];
-    std::uint16_t highest = 0;
-    for (int k = 0; k < 4; ++k) highest = std::max({highest, four[k].vertex[0], four[k].vertex[1], four[k].vertex[2]});
-    const int single = highest < vertices.size() ? FourPlanes(four, vertices, &planes[i]) : 0xF;
-    for (int k = 0; k < 4; ++k) {
-      if (single & (1 << k)) planes[i + k] = Plane(four[k], vertices);
-    }
+  if (withAvx2) {
+    PlanesAvx2(faces, vertices, planes.data());
+  } else {
+    PlanesWith<4, FourPlanes>(faces, vertices, planes.data());
   }
-  for (; i < faces.size(); ++i) planes[i] = Plane(faces[i], vertices);
-  // Counting in a pass of its own keeps the loop above short, so the work of several
-  // groups overlaps.
+  // Counting in a pass of its own keeps the loop over the planes short, so the work of
+  // several groups overlaps.
   return count.CountFaces(faces);
 }
 
@@ -330,12 +531,16 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
 }  // namespace
 
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj) {
+  return BuildNormals(scratch, table, obj, __builtin_cpu_supports("avx2"));
+}
+
+int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj, bool withAvx2) {
   const std::span<face> faces = FacesOf(table, obj);
   const std::span<const vector3> vertices = VerticesOf(table, obj);
   if (faces.empty() || vertices.empty()) return 1;
   const std::uint32_t vertexCount = obj.vertexCount;
   NormalCount count(scratch, vertexCount, faces.size());
-  if (!BuildFaceNormals(table, obj, faces, vertices, count)) return 0;
+  if (!BuildFaceNormals(table, obj, faces, vertices, count, withAvx2)) return 0;
   // The normals counted per vertex become where each vertex's normals start.
   std::uint32_t created = 0;
   for (std::uint32_t& n : scratch.firstNormal) created += std::exchange(n, created);
@@ -358,10 +563,11 @@ int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj) {
                       scratch.slots.data(), scratch.firstNormal.data(), scratch.sums.data());
   // A normal whose face normals cancel out has no direction and stays zero; the normals
   // counted but not made are zero.
-  std::uint32_t n = 0;
-  const float* const sums = scratch.sums.data();
-  for (; n + 4 <= created; n += 4) NormaliseFour(sums + 4 * n, &normals[n]);
-  for (; n < created; ++n) normals[n] = Normalised({sums[4 * n], sums[4 * n + 1], sums[4 * n + 2]});
+  if (withAvx2) {
+    NormaliseAvx2(scratch.sums.data(), created, normals.data());
+  } else {
+    NormaliseWith<4, NormaliseFour>(scratch.sums.data(), created, normals.data());
+  }
   std::fill(normals.begin() + static_cast<std::ptrdiff_t>(created), normals.end(), vector3{0.0f, 0.0f, 0.0f});
   return 1;
 }

@@ -41,3 +41,7 @@ struct NormalsScratch {
 // and one per unsmoothed face at its lowest vertex; an unsmoothed face counts one for
 // each corner, the normals counted but not made are zero.
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj);
+
+// BuildNormals with AVX2 instructions when `withAvx2` is set, which only a processor
+// having them may run; the normals are the same either way.
+int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj, bool withAvx2);

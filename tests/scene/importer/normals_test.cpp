@@ -205,13 +205,14 @@ facenorm PlainPlane(const vector3& a, const vector3& b, const vector3& c) {
   return {u.x, u.y, u.z, u.x * c.x + u.y * c.y + u.z * c.z, kNoIndex};
 }
 
-// Face planes are made four at a time in double; every bit must still be that of the plain
-// formula, whose cross product rounds through long double. The cases where the two
-// roundings part: a difference of products lying just off a point halfway between two
-// floats, by less than double keeps (near 2^24 and among subnormal floats), besides
-// products of integers, floats of all magnitudes, values near the smallest normal float,
-// differences overflowing to infinity, faces without area and negative zeros, shuffled so
-// that awkward faces share groups with plain ones.
+// Face planes are made several at a time in double, with AVX2 or without; every bit must
+// still be that of the plain formula, whose cross product rounds through long double.
+// The cases where the two roundings part: a difference of products lying just off a
+// point halfway between two floats, by less than double keeps (near 2^24 and among
+// subnormal floats), besides products of integers, floats of all magnitudes, values near
+// the smallest normal float, differences overflowing to infinity, faces without area and
+// negative zeros, shuffled so that awkward faces share groups with plain ones. Their
+// vertex normals, summed in smoothing groups, are the same bits on both paths.
 TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
   std::mt19937 random(11);
   const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
@@ -223,13 +224,19 @@ TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
     vertices.push_back(b);
     faces.push_back({at, static_cast<std::uint16_t>(at + 1), 0, 0});
   };
-  // (a x b).x = u v + 2^-k: u v odd between 2^24 and 2^25, halfway between two floats.
+  // (a x b).x = u v + 2^-k: u v odd between 2^24 and 2^25, halfway between two floats;
+  // every other pair of faces has the negative, the larger product subtracted.
   for (int i = 0; i < 64; ++i) {
-    const std::uint32_t u = 4097 + 2 * below(2047);
-    const std::uint32_t v = ((1u << 24) / u + 1) | 1;
+    const auto u = static_cast<float>(4097 + 2 * below(2047));
+    const auto v = static_cast<float>(((1u << 24) / static_cast<std::uint32_t>(u) + 1) | 1);
     const float tiny = std::ldexp(i % 2 ? 1.0f : -1.0f, -static_cast<int>(10 + below(10)));
-    addFace({static_cast<float>(below(4096)), static_cast<float>(u), tiny},
-            {static_cast<float>(below(4096)), -std::ldexp(1.0f, -static_cast<int>(20 + below(10))), static_cast<float>(v)});
+    const float step = -std::ldexp(1.0f, -static_cast<int>(20 + below(10)));
+    const auto x = static_cast<float>(below(4096)), y = static_cast<float>(below(4096));
+    if (i / 2 % 2 == 0) {
+      addFace({x, u, tiny}, {y, step, v});
+    } else {
+      addFace({x, tiny, u}, {y, v, step});
+    }
   }
   // (a x b).x = m 2^-150 + 2^-210 or - 2^-210: m odd, halfway between subnormal floats.
   for (const float m : {1.0f, 3.0f, 5.0f, -7.0f}) {
@@ -243,7 +250,7 @@ TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
     for (int i = 0; i < 48; ++i) vertices.push_back({make(), make(), make()});
     for (int i = 0; i < 200; ++i) {
       faces.push_back({static_cast<std::uint16_t>(first + below(48)), static_cast<std::uint16_t>(first + below(48)),
-                       static_cast<std::uint16_t>(first + below(48)), 0});
+                       static_cast<std::uint16_t>(first + below(48)), below(4) == 0 ? 0 : 1u << below(3)});
     }
   };
   const auto magnitude = [&](int lowest, int span) {
@@ -262,15 +269,29 @@ TEST_F(Normals, PlanesMatchThePlainFormulaBitForBit) {
   vertices.insert(vertices.end(), {{1.0f, -2.0f, 3.0f}, {2.0f, -4.0f, 6.0f}, {-3.0f, 6.0f, -9.0f}});
   for (std::size_t i = faces.size(); i > 1; --i) std::swap(faces[i - 1], faces[below(static_cast<std::uint32_t>(i))]);
 
-  object& obj = MakeObject(vertices, faces);
-  NormalsScratch scratch;
-  ASSERT_EQ(BuildNormals(scratch, table_, obj), 1);
-  std::vector<std::size_t> wrong;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    const facenorm expected = PlainPlane(vertices[faces[i].a], vertices[faces[i].b], vertices[faces[i].c]);
-    if (std::memcmp(&Planes(obj)[i], &expected, sizeof expected) != 0) wrong.push_back(i);
+  std::vector<bool> paths = {false};
+  if (__builtin_cpu_supports("avx2")) paths.push_back(true);
+  std::vector<vector3> normalsWithout;
+  for (const bool withAvx2 : paths) {
+    SCOPED_TRACE(withAvx2 ? "with AVX2" : "without AVX2");
+    ASSERT_EQ(table_.Init(16, 16), 1);
+    object& obj = MakeObject(vertices, faces);
+    NormalsScratch scratch;
+    ASSERT_EQ(BuildNormals(scratch, table_, obj, withAvx2), 1);
+    std::vector<std::size_t> wrong;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const facenorm expected = PlainPlane(vertices[faces[i].a], vertices[faces[i].b], vertices[faces[i].c]);
+      if (std::memcmp(&Planes(obj)[i], &expected, sizeof expected) != 0) wrong.push_back(i);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " planes differ, the first of face " << wrong.front();
+    const std::span<const vector3> normals = VertexNormals(obj);
+    if (!withAvx2) {
+      normalsWithout.assign(normals.begin(), normals.end());
+    } else {
+      ASSERT_EQ(normals.size(), normalsWithout.size());
+      EXPECT_EQ(std::memcmp(normals.data(), normalsWithout.data(), normals.size_bytes()), 0);
+    }
   }
-  EXPECT_TRUE(wrong.empty()) << wrong.size() << " planes differ, the first of face " << wrong.front();
 }
 
 }  // namespace
