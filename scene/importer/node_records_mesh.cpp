@@ -92,7 +92,7 @@ VertexBox BoxAround(std::span<const vector3> vertices) {
   // only where v > hi, as std::min(lo, v) and std::max(hi, v) do, so the box is theirs
   // bit for bit, signed zeros and NaNs included.
   const auto load = [](const vector3& v) {
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x))), _mm_load_ss(&v.z));
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v))), _mm_load_ss(&v.z));
   };
   __m128 lo = load(vertices[0]), hi = lo;
   for (const vector3& v : vertices) {
@@ -213,7 +213,7 @@ void CImpVXQ::ReadVertices(object& obj, std::string_view name, std::string_view 
     static_assert(sizeof(vector3) == 3 * sizeof(float));
     const std::size_t values = out.size() * 3;
     const std::span<const std::uint8_t> bytes = in.Bytes(values * sizeof(std::int16_t));
-    float* const coordinates = &out.data()->x;
+    float* const coordinates = reinterpret_cast<float*>(out.data());
     for (std::size_t i = 0; i < values; ++i) {
       std::int16_t value;
       std::memcpy(&value, bytes.data() + i * sizeof value, sizeof value);

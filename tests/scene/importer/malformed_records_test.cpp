@@ -71,6 +71,11 @@ const MalformedCase kCases[] = {
        EXPECT_EQ(+NodeA(t).kind, nodekind::dummy);  // an object without vertices
        EXPECT_EQ(+NodeA(t).link, kNoIndex);
      }},
+    {"NoScaledVertices", [](ImporterFixture& f) { f.post("NODE.a.SVERT", Payload().i32(0).f32(0.5f)); }, nullptr,
+     [](CDskTbl& t) {
+       EXPECT_EQ(+ObjectA(t).vertexCount, 0);
+       EXPECT_EQ(+NodeA(t).kind, nodekind::dummy);
+     }},
     {"NegativeFaceCount", [](ImporterFixture& f) { f.post("NODE.a.FACE", Payload().i32(-5).u8(0)); },
      "CImpVXQ:: bad count -5 in NODE.a.FACE\n", [](CDskTbl& t) { EXPECT_EQ(+ObjectA(t).faceEntry, kNoIndex); }},
     {"UvCountBeyondPayload",
