@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +115,9 @@ void ReserveAdvisedGrowth() {
   AdviseHeapGrowth();
 }
 
+// What the heap keeps of freed memory, raised by KeepFreedBytesAtLeast.
+std::atomic<std::size_t> g_keptFreedBytes{kKeepFreedBytes};
+
 const bool g_heapTuned = [] {
   const bool kept = mallopt(M_TRIM_THRESHOLD, kKeepFreedBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
   ReserveAdvisedGrowth();
@@ -161,3 +166,15 @@ void HeapFree(void* p) {
 }
 
 std::size_t HeapBlockSize(const void* p) { return p ? HeaderOf(p)->size : 0; }
+
+void KeepFreedBytesAtLeast(std::size_t n) {
+  // The heap's setting is an int.
+  const std::size_t wanted = std::min<std::size_t>(n, INT_MAX);
+  std::size_t kept = g_keptFreedBytes.load(std::memory_order_relaxed);
+  while (wanted > kept) {
+    if (g_keptFreedBytes.compare_exchange_weak(kept, wanted, std::memory_order_relaxed)) {
+      mallopt(M_TRIM_THRESHOLD, static_cast<int>(wanted));
+      return;
+    }
+  }
+}

@@ -22,6 +22,11 @@ void* HeapReallocZeroed(void* p, std::size_t n);
 void HeapFree(void* p);
 // Size requested for the block (0 for null).
 std::size_t HeapBlockSize(const void* p);
+// Keeps at least n bytes of freed memory in the heap instead of handing it back to the
+// system, for blocks of that many bytes about to be freed and made again: a scene table
+// loaded anew then reuses its pages instead of faulting them in again. Only ever raises
+// what the heap keeps (from 512 MB on).
+void KeepFreedBytesAtLeast(std::size_t n);
 
 // Resizes a container (new elements value-initialised, so zero for bytes); false, with
 // the container unchanged, when memory is short.

@@ -90,6 +90,11 @@ int CDskTbl::Init(std::uint16_t newCapacity, std::uint16_t newGrowStep) {
 void CDskTbl::Clear() {
   if (entries) {
     const std::uint16_t used = std::min(count, capacity);
+    // A table is often freed to load the next of like size: the heap keeps its memory
+    // for that one instead of handing it back and faulting it in again.
+    std::size_t bytes = 0;
+    for (std::uint16_t i = 0; i < used; ++i) bytes += entries[i].bytes;
+    KeepFreedBytesAtLeast(bytes);
     for (std::uint16_t i = 0; i < used; ++i) FreeEntry(i);
     HeapFree(entries);
     entries = nullptr;
