@@ -90,7 +90,8 @@ void AdviseHeapGrowthPast(const void* block, std::size_t n) {
 }
 
 // A freed scene table is mostly reused by the next load: the heap keeps up to 512 MB of
-// freed memory instead of handing it back at once (and faulting it in again), and serves
+// freed memory (more once KeepFreedBytesAtLeast asks for a larger table) instead of
+// handing it back at once (and faulting it in again), and serves
 // blocks below 64 MB (faces, pixels, a record file) from that memory rather than from
 // mappings of their own.
 constexpr int kKeepFreedBytes = 512 << 20;

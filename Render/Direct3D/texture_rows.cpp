@@ -5,11 +5,11 @@
 #include <initializer_list>
 
 #include "Render/Direct3D/texture_formats.h"
+#include "platform/avx2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VXQ_ROWS_WITH_AVX2 1
-#define VXQ_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace {
@@ -114,7 +114,7 @@ VXQ_AVX2 void ConvertRowsInBlocks(std::uint8_t* dst, int width, int height, int 
 template <class Layout>
 void ConvertRows(std::uint8_t* dst, int width, int height, int dstPitch, const std::uint8_t* src, int srcPitch) {
 #if VXQ_ROWS_WITH_AVX2
-  if (__builtin_cpu_supports("avx2")) {
+  if (ProcessorHasAvx2()) {
     ConvertRowsInBlocks<Layout>(dst, width, height, dstPitch, src, srcPitch);
     return;
   }

@@ -8,10 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include <emmintrin.h>
-
 #include "base/trace.h"
 #include "scene/importer/imp_vxq.h"
+#include "scene/importer/vertex_register.h"
 
 namespace {
 
@@ -91,12 +90,9 @@ VertexBox BoxAround(std::span<const vector3> vertices) {
   // All three coordinates at once: min(v, lo) takes v only where v < lo and max(v, hi)
   // only where v > hi, as std::min(lo, v) and std::max(hi, v) do, so the box is theirs
   // bit for bit, signed zeros and NaNs included.
-  const auto load = [](const vector3& v) {
-    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v))), _mm_load_ss(&v.z));
-  };
-  __m128 lo = load(vertices[0]), hi = lo;
+  __m128 lo = VertexInRegister(vertices[0]), hi = lo;
   for (const vector3& v : vertices) {
-    const __m128 p = load(v);
+    const __m128 p = VertexInRegister(v);
     lo = _mm_min_ps(p, lo);
     hi = _mm_max_ps(p, hi);
   }

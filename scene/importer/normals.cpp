@@ -11,9 +11,11 @@
 
 #include <immintrin.h>
 
+#include "platform/avx2.h"
 #include "platform/heap.h"
 #include "scene/importer/node_records.h"
 #include "scene/importer/texture_import.h"
+#include "scene/importer/vertex_register.h"
 
 namespace {
 
@@ -80,14 +82,6 @@ FourVectors UnitLength(const FourVectors& v) {
   const vector3& c = vertices[f.vertex[2]];
   const vector3 n = Normalised((vertices[f.vertex[0]] - c).Cross(vertices[f.vertex[1]] - c));
   return {n.x, n.y, n.z, Dot(n, c), kNoIndex};
-}
-
-// A vertex in a register: x, y, z and 0, reading no byte beyond it.
-__m128 Load(const vector3& v) {
-  std::uint32_t z;
-  std::memcpy(&z, &v.z, sizeof z);
-  return _mm_castsi128_ps(
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)), _mm_cvtsi32_si128(static_cast<int>(z))));
 }
 
 // Four (x, y, z, _) registers turned into one register per component.
@@ -161,9 +155,9 @@ __m128 CrossComponent(__m128 p, __m128 q, __m128 r, __m128 s, __m128i& unsure) {
 int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* planes) {
   __m128 a[4], b[4], c[4];
   for (int k = 0; k < 4; ++k) {
-    c[k] = Load(vertices[f[k].vertex[2]]);
-    a[k] = _mm_sub_ps(Load(vertices[f[k].vertex[0]]), c[k]);
-    b[k] = _mm_sub_ps(Load(vertices[f[k].vertex[1]]), c[k]);
+    c[k] = VertexInRegister(vertices[f[k].vertex[2]]);
+    a[k] = _mm_sub_ps(VertexInRegister(vertices[f[k].vertex[0]]), c[k]);
+    b[k] = _mm_sub_ps(VertexInRegister(vertices[f[k].vertex[1]]), c[k]);
   }
   const FourVectors u = Components(a[0], a[1], a[2], a[3]);
   const FourVectors v = Components(b[0], b[1], b[2], b[3]);
@@ -193,8 +187,7 @@ int FourPlanes(const face* f, std::span<const vector3> vertices, facenorm* plane
 
 // The same computations with AVX2 where the processor has it, eight lanes to a register
 // of floats and four to one of doubles: the same float operations in the same order,
-// so every bit is the same. Multiply and add stay apart, as AVX2 has no fused form.
-#define VXQ_AVX2 __attribute__((target("avx2")))
+// so every bit is the same (multiply and add stay apart).
 
 // Eight vectors, one component per register and one vector per lane.
 struct EightVectors {
@@ -531,7 +524,7 @@ void AssignVertexNormals(std::span<face> faces, std::span<const facenorm> planes
 }  // namespace
 
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj) {
-  return BuildNormals(scratch, table, obj, __builtin_cpu_supports("avx2"));
+  return BuildNormals(scratch, table, obj, ProcessorHasAvx2());
 }
 
 int BuildNormals(NormalsScratch& scratch, CDskTbl& table, object& obj, bool withAvx2) {
