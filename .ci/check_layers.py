@@ -13,26 +13,28 @@ import sys
 
 # (folder, layer). The longest folder that starts a path names its layer.
 LAYERS = [
-    ("platform", 0),
-    ("include/vxq", 1),           # interfaces shared across modules
-    ("base", 2),                  # trace log, results, settings values
-    ("bus", 3),
-    ("imaging", 3),
-    ("xnode", 3),
-    ("scene/table", 4),
-    ("scene/runtime", 5),
-    ("scene/terrain", 5),
-    ("settings", 5),              # settings files: reader, client list, view layouts
-    ("scene/importer", 6),
-    ("scene/record_file", 6),
-    ("scene/track", 6),
-    ("scene/extension", 6),       # messages stored with a table, replayed under the scene rule
-    ("scene/writer", 7),          # scene tables written as record files and scene archives
-    ("scene/binary3d", 7),        # the binary 3D file: reads through the importer's checks
-    ("scene/bridge", 7),          # the program side of the renderer: a table drawn per frame
-    ("authoring", 7),             # plug-ins
-    ("Render", 7),
-    ("app", 8),                   # the program
+    ("platform", 0),              # operating-system services
+    ("gfx", 1),                   # graphics: DirectDraw / Direct3D subset on OSMesa, text
+    ("ui", 2),                    # application framework on wxWidgets
+    ("include/vxq", 3),           # interfaces shared across modules
+    ("base", 4),                  # trace log, results, settings values
+    ("bus", 5),
+    ("imaging", 5),
+    ("xnode", 5),
+    ("scene/table", 6),
+    ("scene/runtime", 7),
+    ("scene/terrain", 7),
+    ("settings", 7),              # settings files: reader, client list, view layouts
+    ("scene/importer", 8),
+    ("scene/record_file", 8),
+    ("scene/track", 8),
+    ("scene/extension", 8),       # messages stored with a table, replayed under the scene rule
+    ("scene/writer", 9),          # scene tables written as record files and scene archives
+    ("scene/binary3d", 9),        # the binary 3D file: reads through the importer's checks
+    ("scene/bridge", 9),          # the program side of the renderer: a table drawn per frame
+    ("authoring", 9),             # plug-ins
+    ("Render", 9),
+    ("app", 10),                  # the program
 ]
 UNCHECKED = ("tests", "bench", "fuzz")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

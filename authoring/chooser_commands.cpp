@@ -18,8 +18,8 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/wnd.h"
+#include "ui/resources.h"
+#include "ui/wnd.h"
 #include "vxq/bus_status.h"
 
 namespace {

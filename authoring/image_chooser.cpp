@@ -23,9 +23,9 @@
 #include "imaging/data_file.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/scroll_messages.h"
-#include "platform/ui/spin_button_ctrl.h"
+#include "ui/data_exchange.h"
+#include "ui/scroll_messages.h"
+#include "ui/spin_button_ctrl.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "authoring/chooser_images.h"
 #include "authoring/chooser_preview.h"
-#include "platform/ui/common_dialogs.h"
+#include "ui/common_dialogs.h"
 
 class CSpinButtonCtrl;
 class wxBitmap;

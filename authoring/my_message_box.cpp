@@ -8,9 +8,9 @@
 #include "authoring/plugin_state.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
-#include "platform/ui/display.h"
-#include "platform/ui/message_box_dialog.h"
-#include "platform/ui/wnd.h"
+#include "ui/display.h"
+#include "ui/message_box_dialog.h"
+#include "ui/wnd.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
 #include "imaging/data_file.h"
-#include "platform/ui/input_state.h"
+#include "ui/input_state.h"
 #include "vxq/bus_status.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "authoring/plugin_resources.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/resources.h"
+#include "ui/data_exchange.h"
+#include "ui/message_loop.h"
+#include "ui/resources.h"
 #include "platform/window_messages.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/ui/button.h"
-#include "platform/ui/dialog.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
 
 class CSpinEdit;
 

@@ -6,7 +6,7 @@
 
 #include "base/trace.h"
 #include "platform/program_paths.h"
-#include "platform/ui/resources.h"
+#include "ui/resources.h"
 
 CResourceFile* PluginResources() {
   static CResourceFile file;

@@ -13,7 +13,7 @@
 #include "authoring/vxq_main.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "platform/ui/input_state.h"
+#include "ui/input_state.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 

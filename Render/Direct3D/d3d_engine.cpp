@@ -9,8 +9,8 @@
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/texture_formats.h"
 #include "base/trace.h"
-#include "platform/gfx/gdi.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gdi.h"
+#include "gfx/offscreen_windows.h"
 #include "platform/message_box.h"
 
 namespace {

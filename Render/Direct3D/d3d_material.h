@@ -9,7 +9,7 @@
 
 #include "Render/Direct3D/d3d_result.h"
 #include "Render/Direct3D/d3d_texture.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Render/Direct3D/d3d_result.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 

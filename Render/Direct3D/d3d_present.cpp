@@ -7,7 +7,7 @@
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/render_step.h"
 #include "base/trace.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/offscreen_windows.h"
 
 namespace {
 

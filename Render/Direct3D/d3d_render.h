@@ -8,7 +8,7 @@
 #include "Render/Direct3D/driver_manager.h"
 #include "Render/Direct3D/render_groups.h"
 #include "Render/Direct3D/scene_stuff.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 // What the engine shows with: a driver, a device and a mode of the driver manager, and
 // whether the display is taken over (full screen) or shared (a window).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Render/Direct3D/d3d_result.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 class CD3DTexture {
  public:

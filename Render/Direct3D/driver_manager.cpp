@@ -3,8 +3,8 @@
 #include <new>
 
 #include "base/trace.h"
-#include "platform/gfx/gdi.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gdi.h"
+#include "gfx/offscreen_windows.h"
 
 DrvMgrState g_drvMgr;
 

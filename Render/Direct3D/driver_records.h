@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 // A list that owns its elements: appended at the tail, walked through their prev and next
 // links, freed together. Elements are allocated one by one with new.

@@ -5,7 +5,7 @@
 #include "Render/Direct3D/d3d_result.h"
 #include "Render/Direct3D/driver_records.h"
 #include "platform/app_identity.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/offscreen_windows.h"
 #include "platform/message_box.h"
 
 namespace {

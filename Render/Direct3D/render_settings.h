@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Render/Direct3D/d3d_result.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 class CRenderSettings {
  public:

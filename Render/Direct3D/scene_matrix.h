@@ -1,7 +1,7 @@
 // Small helpers on the device's 4 x 4 matrices (row vectors: a point p becomes p x M).
 #pragma once
 
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 // out = b x a, accumulated in extended precision; out may be a or b.
 void MultiplyMatrix(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b);

@@ -10,7 +10,7 @@
 #include "Render/Direct3D/d3d_mesh.h"
 #include "Render/Direct3D/d3d_result.h"
 #include "Render/Direct3D/viewport_rect.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 #include "vxq/render.h"
 
 // What a group's content draws with: the engine's current device and the rectangle of the

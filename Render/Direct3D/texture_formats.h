@@ -7,7 +7,7 @@
 
 #include "Render/Direct3D/d3d_result.h"
 #include "Render/Direct3D/texture_format_state.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 class CDskTbl;
 

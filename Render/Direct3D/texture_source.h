@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gfx/ddraw.h"
+#include "gfx/ddraw.h"
 
 // Name, size of one frame, bits per pixel and frame count of material m's image. 1, or 0
 // when the table has no such material.

@@ -2,7 +2,7 @@
 // surface turned into the device's viewport description.
 #pragma once
 
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 #include "vxq/frect.h"
 
 // The viewport slots of a group.

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/dx6_reference.h"
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 // A colour channel of 0..1 as a byte.
 inline std::uint32_t UnitToByte(double v) {

@@ -17,9 +17,9 @@
 #include "common/alternating_frames.h"
 #include "common/dx6_reference.h"
 #include "common/osmesa_reference.h"
-#include "platform/gfx/d3d.h"
-#include "platform/gfx/gfx_image.h"
-#include "platform/gfx/gfx_world.h"
+#include "gfx/d3d.h"
+#include "gfx/gfx_image.h"
+#include "gfx/gfx_world.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Render/Direct3D/d3d_render.h"
 #include "common/alternating_frames.h"
 #include "common/osmesa_reference.h"
-#include "platform/gfx/gdi.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gdi.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Render/Direct3D/texture_source.h"
 #include "base/trace.h"
 #include "common/alternating_frames.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 #include "vxq/dsk_table.h"
 
 namespace {

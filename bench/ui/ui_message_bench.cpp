@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "platform/clock.h"
-#include "platform/ui/message_loop.h"
+#include "ui/message_loop.h"
 
 namespace {
 

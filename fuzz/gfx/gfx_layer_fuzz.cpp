@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/d3d.h"
-#include "platform/gfx/gdi.h"
-#include "platform/gfx/gfx_world.h"
+#include "gfx/d3d.h"
+#include "gfx/gdi.h"
+#include "gfx/gfx_world.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "Render/Direct3D/d3d_render.h"
 #include "base/trace.h"
 #include "common/quiet_message_boxes.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 
 struct OffscreenEngine {
   ID3DRender& render = PluginRender();

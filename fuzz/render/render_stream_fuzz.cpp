@@ -9,8 +9,8 @@
 #include "Render/Direct3D/d3d_render.h"
 #include "bus/vxq_manager.h"
 #include "common/quiet_message_boxes.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 #include "platform/virtual_keys.h"
 
 namespace {

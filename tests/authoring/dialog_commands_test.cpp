@@ -10,8 +10,8 @@
 #include "platform/message_box.h"
 #include "platform/program_paths.h"
 #include "common/scoped_env.h"
-#include "platform/ui/common_dialogs.h"
-#include "platform/ui/display.h"
+#include "ui/common_dialogs.h"
+#include "ui/display.h"
 
 namespace {
 

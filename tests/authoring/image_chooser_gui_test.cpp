@@ -15,10 +15,10 @@
 #include "common/file_bytes.h"
 #include "platform/message_box.h"
 #include "platform/program_paths.h"
-#include "platform/ui/display.h"
-#include "platform/ui/key_mapping.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/scroll_messages.h"
+#include "ui/display.h"
+#include "ui/key_mapping.h"
+#include "ui/resources.h"
+#include "ui/scroll_messages.h"
 
 namespace {
 

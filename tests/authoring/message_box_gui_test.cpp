@@ -12,7 +12,7 @@
 #include "authoring/my_message_box.h"
 #include "authoring/plugin_state.h"
 #include "platform/message_box.h"
-#include "platform/ui/display.h"
+#include "ui/display.h"
 #include "vxq/bus_status.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "platform/scoped_test_home.h"
-#include "platform/ui/display.h"
-#include "platform/ui/key_mapping.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/resources.h"
+#include "ui/display.h"
+#include "ui/key_mapping.h"
+#include "ui/message_loop.h"
+#include "ui/resources.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ struct Size {
 
 class AuthoringJobTest : public testing::Test {
  protected:
-  AuthoringJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+  AuthoringJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
 
   void SetUp() override {
     if (!AuthoringPluginBuilt()) GTEST_SKIP() << "the authoring plug-in exports no GetVXQDesc yet";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/dx6_reference.h"
-#include "platform/gfx/surface.h"
+#include "gfx/surface.h"
 #include "render/scene_content_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Render/Direct3D/driver_manager.h"
 #include "base/trace.h"
 #include "platform/app_identity.h"
-#include "platform/gfx/gfx_world.h"
+#include "gfx/gfx_world.h"
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
 

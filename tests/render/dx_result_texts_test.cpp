@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Render/Direct3D/d3d_result.h"
-#include "platform/gfx/dx_types.h"
+#include "gfx/dx_types.h"
 
 namespace {
 

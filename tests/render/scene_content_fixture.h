@@ -14,7 +14,7 @@
 #include "Render/Direct3D/scene_stuff.h"
 #include "Render/Direct3D/texture_formats.h"
 #include "platform/clock.h"
-#include "platform/gfx/gfx_fixture.h"
+#include "gfx/gfx_fixture.h"
 #include "render/content_table.h"
 
 namespace content_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Render/Direct3D/scene_stuff.h"
-#include "platform/gfx/gfx_fixture.h"
+#include "gfx/gfx_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3d.h"
+#include "gfx/d3d.h"
 
 class StateRecordingDevice final : public IDirect3DDevice3 {
  public:

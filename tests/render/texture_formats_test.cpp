@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Render/Direct3D/texture_formats.h"
-#include "platform/gfx/gfx_world.h"
+#include "gfx/gfx_world.h"
 #include "render/content_table.h"
-#include "platform/gfx/gfx_fixture.h"
+#include "gfx/gfx_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Render/Direct3D/texture_formats.h"
 #include "Render/Direct3D/texture_pixels.h"
-#include "platform/gfx/gfx_world.h"
+#include "gfx/gfx_world.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Render/Direct3D/texture_formats.h"
 #include "Render/Direct3D/texture_source.h"
-#include "platform/gfx/gfx_fixture.h"
+#include "gfx/gfx_fixture.h"
 #include "render/content_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The animation control: clips written by the project's AVI writer (24-bit and 8-bit
 // with a palette) and one made by ffmpeg, opened, played, stopped and sought, judged on
 // the X screen by ImageMagick; files that hold no playable clip are refused.
-#include "platform/ui/animate_ctrl.h"
+#include "ui/animate_ctrl.h"
 
 #include <algorithm>
 #include <array>

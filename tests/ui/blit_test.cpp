@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "imaging/scratch_folder.h"
-#include "platform/gfx/ddraw.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
-#include "platform/ui/dc.h"
+#include "gfx/ddraw.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
+#include "ui/dc.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

@@ -1,8 +1,8 @@
 // Lightweight child windows of the view: z-order walks, moves, hit tests, capture, focus.
 #include <wx/uiaction.h>
 
-#include "platform/ui/input_state.h"
-#include "platform/ui/key_mapping.h"
+#include "ui/input_state.h"
+#include "ui/key_mapping.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

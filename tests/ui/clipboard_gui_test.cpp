@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "common/file_bytes.h"
-#include "platform/ui/clipboard.h"
+#include "ui/clipboard.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

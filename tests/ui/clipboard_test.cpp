@@ -1,5 +1,5 @@
 // The clipboard inside the process (no display).
-#include "platform/ui/clipboard.h"
+#include "ui/clipboard.h"
 
 #include <gtest/gtest.h>
 

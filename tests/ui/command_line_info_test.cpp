@@ -1,4 +1,4 @@
-#include "platform/ui/command_line_info.h"
+#include "ui/command_line_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The common dialogs' seam, without a display.
-#include "platform/ui/common_dialogs.h"
+#include "ui/common_dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/message_box.h"
-#include "platform/ui/ui_trace.h"
+#include "ui/ui_trace.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/scratch_folder.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog.h"
 #include "ui/gui_fixture.h"
 
 namespace gui_test {

@@ -4,9 +4,9 @@
 #include <wx/window.h>
 
 #include "platform/message_box.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/key_mapping.h"
+#include "ui/data_exchange.h"
+#include "ui/dialog.h"
+#include "ui/key_mapping.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

@@ -7,8 +7,8 @@
 #include <wx/uiaction.h>
 
 #include "platform/message_box.h"
-#include "platform/ui/common_dialogs.h"
-#include "platform/ui/ui_trace.h"
+#include "ui/common_dialogs.h"
+#include "ui/ui_trace.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

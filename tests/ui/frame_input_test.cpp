@@ -3,7 +3,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include "platform/ui/menu.h"
+#include "ui/menu.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

@@ -10,15 +10,15 @@
 
 #include "common/temp_folder.h"
 #include "platform/clock.h"
-#include "platform/ui/command_ids.h"
-#include "platform/ui/display.h"
-#include "platform/ui/doc_template.h"
-#include "platform/ui/document.h"
-#include "platform/ui/frame_wnd.h"
-#include "platform/ui/key_mapping.h"
-#include "platform/ui/message_loop.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/win_app.h"
+#include "ui/command_ids.h"
+#include "ui/display.h"
+#include "ui/doc_template.h"
+#include "ui/document.h"
+#include "ui/frame_wnd.h"
+#include "ui/key_mapping.h"
+#include "ui/message_loop.h"
+#include "ui/resources.h"
+#include "ui/win_app.h"
 
 namespace gui_test {
 

@@ -1,14 +1,14 @@
 // Buttons taken over by a class of their own: icons of the resource file on them, their
 // mouse messages and timers handled first (also inside a modal dialog), and the click
 // reaching the dialog as BN_CLICKED when the handling passes the press on.
-#include "platform/ui/button.h"
+#include "ui/button.h"
 
 #include <wx/anybutton.h>
 #include <wx/app.h>
 
 #include "common/held_pointer.h"
 #include "platform/message_box.h"
-#include "platform/ui/message_loop.h"
+#include "ui/message_loop.h"
 #include "ui/controls_fixture.h"
 
 namespace gui_test {

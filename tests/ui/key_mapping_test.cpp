@@ -1,4 +1,4 @@
-#include "platform/ui/key_mapping.h"
+#include "ui/key_mapping.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The loop, timers and the no-display rule, without a display.
-#include "platform/ui/message_loop.h"
+#include "ui/message_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/display.h"
-#include "platform/ui/doc_template.h"
-#include "platform/ui/document.h"
-#include "platform/ui/frame_wnd.h"
-#include "platform/ui/ui_trace.h"
-#include "platform/ui/win_app.h"
+#include "ui/dialog.h"
+#include "ui/display.h"
+#include "ui/doc_template.h"
+#include "ui/document.h"
+#include "ui/frame_wnd.h"
+#include "ui/ui_trace.h"
+#include "ui/win_app.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "imaging/scratch_folder.h"
 #include "platform/message_box.h"
-#include "platform/ui/common_dialogs.h"
-#include "platform/ui/command_ids.h"
-#include "platform/ui/dc.h"
-#include "platform/ui/ui_trace.h"
+#include "ui/common_dialogs.h"
+#include "ui/command_ids.h"
+#include "ui/dc.h"
+#include "ui/ui_trace.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

@@ -2,9 +2,9 @@
 #include <wx/app.h>
 
 #include "platform/message_box.h"
-#include "platform/ui/data_exchange.h"
-#include "platform/ui/key_mapping.h"
-#include "platform/ui/property_sheet.h"
+#include "ui/data_exchange.h"
+#include "ui/key_mapping.h"
+#include "ui/property_sheet.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

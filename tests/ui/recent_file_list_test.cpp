@@ -1,4 +1,4 @@
-#include "platform/ui/recent_file_list.h"
+#include "ui/recent_file_list.h"
 
 #include <gtest/gtest.h>
 

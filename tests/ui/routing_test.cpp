@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/ui/command_ids.h"
-#include "platform/ui/doc_template.h"
-#include "platform/ui/document.h"
-#include "platform/ui/frame_wnd.h"
-#include "platform/ui/win_app.h"
+#include "ui/command_ids.h"
+#include "ui/doc_template.h"
+#include "ui/document.h"
+#include "ui/frame_wnd.h"
+#include "ui/win_app.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Spin buttons: arrow clicks through XTest step the position inside the range (or
 // without one), ask the dialog first (UDN_DELTAPOS may change or refuse the step) and
 // report the position after (WM_VSCROLL); a buddy shows the position as a number.
-#include "platform/ui/spin_button_ctrl.h"
+#include "ui/spin_button_ctrl.h"
 
-#include "platform/ui/key_mapping.h"
+#include "ui/key_mapping.h"
 #include "ui/controls_fixture.h"
 
 namespace gui_test {

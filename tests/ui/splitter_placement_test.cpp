@@ -1,7 +1,7 @@
 // A frame split into two panes, its placement and its tracking limits.
 #include <wx/window.h>
 
-#include "platform/ui/splitter_wnd.h"
+#include "ui/splitter_wnd.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;

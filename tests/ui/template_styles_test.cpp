@@ -7,10 +7,10 @@
 #include <wx/uiaction.h>
 
 #include "platform/message_box.h"
-#include "platform/ui/button.h"
-#include "platform/ui/property_sheet.h"
-#include "platform/ui/scroll_messages.h"
-#include "platform/ui/spin_button_ctrl.h"
+#include "ui/button.h"
+#include "ui/property_sheet.h"
+#include "ui/scroll_messages.h"
+#include "ui/spin_button_ctrl.h"
 #include "ui/controls_fixture.h"
 
 namespace gui_test {

@@ -1,5 +1,5 @@
 // Code pages of locales and 8-bit texts shown through them.
-#include "platform/ui/text_codepage.h"
+#include "ui/text_codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Docking toolbars: buttons and images from resources, the update route, commands, and
 // the layout kept in the profile.
-#include "platform/ui/tool_bar.h"
+#include "ui/tool_bar.h"
 
 #include <wx/combobox.h>
 #include <wx/image.h>
@@ -10,8 +10,8 @@
 
 #include "gui_fixture.h"
 #include "platform/profile.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/menu.h"
+#include "ui/dialog.h"
+#include "ui/menu.h"
 #include "platform/scoped_test_home.h"
 
 namespace gui_test {

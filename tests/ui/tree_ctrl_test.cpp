@@ -1,12 +1,12 @@
 // Tree controls: items with images from a 14 x 14 strip and item data, and the
 // notifications of selection, expansion and right clicks (with the drop highlight) as
 // the dialog or the tree view receives them, from the program and from XTest input.
-#include "platform/ui/tree_ctrl.h"
+#include "ui/tree_ctrl.h"
 
 #include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
-#include "platform/ui/image_list.h"
+#include "ui/image_list.h"
 #include "ui/controls_fixture.h"
 
 namespace gui_test {

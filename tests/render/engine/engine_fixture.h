@@ -12,9 +12,9 @@
 #include "Render/Direct3D/render_settings.h"
 #include "base/trace.h"
 #include "common/file_bytes.h"
-#include "platform/gfx/gfx_image.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gfx_image.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
 

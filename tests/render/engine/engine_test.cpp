@@ -3,7 +3,7 @@
 // switches, and the device context for overlay text.
 #include "render/engine/engine_fixture.h"
 
-#include "platform/gfx/gdi.h"
+#include "gfx/gdi.h"
 
 namespace {
 

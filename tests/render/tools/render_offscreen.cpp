@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/gfx/gfx_image.h"
-#include "platform/gfx/gfx_world.h"
-#include "platform/gfx/offscreen_windows.h"
+#include "gfx/gfx_image.h"
+#include "gfx/gfx_world.h"
+#include "gfx/offscreen_windows.h"
 #include "platform/shared_library.h"
 #include "platform/window_messages.h"
 #include "offscreen_scene.h"
