@@ -34,7 +34,8 @@ LAYERS = [
     ("scene/bridge", 9),          # the program side of the renderer: a table drawn per frame
     ("authoring", 9),             # plug-ins
     ("Render", 9),
-    ("app", 10),                  # the program
+    ("scene/document", 10),       # a scene file loaded and drawn as the document shows it
+    ("app", 11),                  # the program
 ]
 UNCHECKED = ("tests", "bench", "fuzz")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

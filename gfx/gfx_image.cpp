@@ -8,6 +8,7 @@
 #include "gfx/offscreen_windows.h"
 #include "gfx/pixel_layout.h"
 #include "gfx/surface.h"
+#include "platform/replacing_file.h"
 
 namespace gfx {
 namespace {
@@ -86,10 +87,12 @@ bool SavePng(const Image& image, const std::string& path) {
   PutChunk(file, "IHDR", header);
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
+  // Written beside the target and moved over it once complete: a failed write keeps the
+  // picture that was there.
+  ReplacingFile out(path);
+  if (!out.Open()) return false;
+  if (std::fwrite(file.data(), 1, file.size(), out.Stream()) != file.size()) return false;
+  return out.Commit();
 }
 
 }  // namespace gfx

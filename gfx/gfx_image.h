@@ -21,7 +21,8 @@ struct Image {
 Image ReadSurfaceImage(IDirectDrawSurface4* surface);
 // Empty for a handle that is not an offscreen window.
 Image ReadWindowImage(HWND window);
-// An 8-bit RGB PNG; false when the file cannot be written.
+// An 8-bit RGB PNG, replacing the file at `path` only once it is written whole; false,
+// with any file there kept, when it cannot be written.
 bool SavePng(const Image& image, const std::string& path);
 
 }  // namespace gfx

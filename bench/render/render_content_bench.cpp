@@ -31,7 +31,7 @@
 #include "gfx/gfx_world.h"
 #include "gfx/offscreen_windows.h"
 #include "platform/shared_library.h"
-#include "render/tools/offscreen_scene.h"
+#include "scene/document/scene_document.h"
 #include "scene/record_file/file_inp_records.h"
 #include "vxq/dsk_table.h"
 
@@ -251,8 +251,8 @@ void BM_ContentFrame(benchmark::State& state) {
     state.SkipWithError("cannot load the render plug-in or create its engine");
     return;
   }
-  OffscreenScene scene;
-  if (!scene.Load(archive.path, error) || !scene.Init(engine.render, error) || !scene.Frame(error)) {
+  SceneDocument scene;
+  if (!scene.Load(archive.path, error) || !scene.InitView(engine.render, error) || !scene.Frame(error)) {
     state.SkipWithError(error.c_str());
     return;
   }

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,28 @@ TEST(RenderOffscreen, WholeImageIsTheClearColourAsARawPixel) {
     EXPECT_EQ(histogram.find('\n'), histogram.rfind('\n')) << "one colour only: " << histogram;
     EXPECT_NE(histogram.find(c.histogram), std::string::npos) << c.bits << " bits: " << histogram;
   }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture that cannot be written whole (here the file size limit stops it, as a full
+// disk would) fails the run and leaves the picture that was there before.
+TEST(RenderOffscreen, FailedWriteKeepsTheOldPicture) {
+  TempFolder folder("render_offscreen");
+  const std::string png = folder.Path() + "/picture.png";
+  const std::string small = std::string(VXQ_RENDER_OFFSCREEN) + " -size 37x5 '" + png + "'";
+  ASSERT_EQ(std::system(small.c_str()), 0) << small;
+  const std::string before = FileBytes(png);
+  ASSERT_LT(before.size(), 1024u);
+  // 512 x 512 pixels compress to more than the 1 KB the limit allows.
+  const std::string large = "bash -c \"ulimit -f 1; trap '' XFSZ; " + std::string(VXQ_RENDER_OFFSCREEN) +
+                            " -size 512x512 '" + png + "' 2>/dev/null\"";
+  EXPECT_NE(std::system(large.c_str()), 0) << large;
+  EXPECT_TRUE(FileBytes(png) == before) << "the old picture is kept";
+  EXPECT_EQ(Output("ls -A '" + folder.Path() + "'"), "picture.png\n") << "no temporary file is left";
 }
 
 struct Rgb {

@@ -1,13 +1,13 @@
 // render_offscreen [-size WxH] [-bits 16|32] [-frames N] [-keys LETTERS] [-play] [-morph TARGET SOURCE] [SCENE] OUT.png
 // Draws frames with the render plug-in beside this program on an offscreen view window of
 // the given client size, on a desktop of the given depth, and saves the window's image as
-// an 8-bit RGB PNG. Without SCENE each frame is only cleared; with it, SCENE is loaded
-// through the scene file stream and drawn into the whole view. -keys presses the letters in
-// the view first, as a user switching the render settings with them (F: fog); -play draws
-// the scene playing its animation from its current frame, as the play button does; -morph
-// sends the renderer "MORPH" of mesh TARGET toward mesh SOURCE over 0 seconds, so the frames
-// show TARGET in SOURCE's shape. A failure
-// exits 1 with the plug-in's last-error text on standard error.
+// an 8-bit RGB PNG, which replaces OUT.png only once it is written whole. Without SCENE
+// each frame is only cleared; with it, the scene document loads SCENE and draws it into
+// the whole view. -keys presses the letters in the view first, as a user switching the
+// render settings with them (F: fog); -play draws the scene playing its animation from
+// its current frame, as the play button does; -morph sends the renderer "MORPH" of mesh
+// TARGET toward mesh SOURCE over 0 seconds, so the frames show TARGET in SOURCE's shape.
+// A failure exits 1 with the plug-in's last-error text on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +19,8 @@
 #include "gfx/offscreen_windows.h"
 #include "platform/shared_library.h"
 #include "platform/window_messages.h"
-#include "offscreen_scene.h"
 #include "scene/bridge/scene_bridge.h"
+#include "scene/document/scene_document.h"
 #include "vxq/render.h"
 
 namespace {
@@ -89,12 +89,13 @@ int DrawCleared(IRender* render, const Options& options) {
   return 0;
 }
 
-// Loads the scene and draws its frames; the scene lets go of the renderer before returning.
+// Loads the scene and draws its frames; the document lets go of the renderer before
+// returning. The play state is the main window's, set here as its play button would.
 int DrawScene(IRender* render, const Options& options) {
-  OffscreenScene scene;
+  SceneDocument scene;
   g_playState = options.play ? 1 : 0;
   std::string error;
-  bool ok = scene.Load(options.scene, error) && scene.Init(render, error);
+  bool ok = scene.Load(options.scene, error) && scene.InitView(render, error);
   if (ok && !options.morphTarget.empty()) ok = scene.Morph(options.morphTarget, options.morphSource, error);
   for (int frame = 0; ok && frame < options.frames; ++frame) ok = scene.Frame(error);
   if (ok) return 0;

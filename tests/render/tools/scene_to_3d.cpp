@@ -1,13 +1,13 @@
 // scene_to_3d [-cone HOTSPOT FALLOFF] SCENE OUT.3d
-// Loads SCENE as render_offscreen does and saves its table as the binary 3D file OUT.3d.
-// -cone gives every light aimed at a target that hotspot and falloff (degrees): the scene
-// records carry no cone, the binary 3D file does. A failure exits 1 with a line on
-// standard error.
+// Loads SCENE through the scene document, as render_offscreen does, and saves its table
+// as the binary 3D file OUT.3d. -cone gives every light aimed at a target that hotspot and
+// falloff (degrees): the scene records carry no cone, the binary 3D file does. A failure
+// exits 1 with a line on standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "offscreen_scene.h"
+#include "scene/document/scene_document.h"
 #include "vxq/scene_records.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: scene_to_3d [-cone HOTSPOT FALLOFF] SCENE OUT.3d\n");
     return 2;
   }
-  OffscreenScene scene;
+  SceneDocument scene;
   std::string error;
   if (!scene.Load(options.scene, error)) {
     std::fprintf(stderr, "scene_to_3d: %s\n", error.c_str());

@@ -1,4 +1,4 @@
-#include "offscreen_scene.h"
+#include "scene/document/scene_document.h"
 
 #include <chrono>
 #include <thread>
@@ -9,6 +9,7 @@
 #include "platform/path_names.h"
 #include "scene/bridge/scene_bridge.h"
 #include "scene/record_file/file_inp.h"
+#include "scene/table/doc_paths.h"
 #include "scene/table/view_layouts.h"
 #include "vxq/bus_manager.h"
 
@@ -28,10 +29,16 @@ std::string ResultText(const char* step, const CResult& result) {
   return text;
 }
 
+void ClearDocumentGlobals() {
+  g_viewItems.clear();
+  g_docFolder.clear();
+  g_docFileName.clear();
+}
+
 }  // namespace
 
 // The document's side of ":MAIN.ATTACH": keeps the announced table.
-class OffscreenScene::Document : public BusStream {
+class SceneDocument::MainStream : public BusStream {
  public:
   int onMessage() override {
     if (std::string(manager->path->get(0, MessagePath::kJoinedTail)) == "MAIN.ATTACH") {
@@ -42,46 +49,60 @@ class OffscreenScene::Document : public BusStream {
   AnnouncedTable table;
 };
 
-OffscreenScene::OffscreenScene() : bus_(std::make_unique<VXQManager>()) {
-  g_viewItems.clear();
+SceneDocument::SceneDocument() : bus_(std::make_unique<VXQManager>()) {
+  ClearDocumentGlobals();
   bus_->addStream("FILE", new CFileInp(nullptr));
   bus_->addStream("ImpVXQ", CreateImpVXQ());
-  document_ = new Document;
-  bus_->addStream("MAIN", document_);
+  main_ = new MainStream;
+  bus_->addStream("MAIN", main_);
 }
 
-OffscreenScene::~OffscreenScene() {
+SceneDocument::~SceneDocument() {
   if (scene_) scene_->Fini();
   if (render_) render_->FiniViewports(kGroup);
   bus_.reset();
-  g_viewItems.clear();
+  ClearDocumentGlobals();
 }
 
-bool OffscreenScene::Load(const std::string& path, std::string& error) {
-  if (IsBinary3dFile(path)) {
-    auto table = std::make_unique<CDskTbl>();
-    if (!table->Load(path.c_str(), nullptr)) {
-      error = "no scene was read from " + path;
-      return false;
-    }
-    binaryTable_ = std::move(table);
-    table_ = binaryTable_.get();
-    return true;
+bool SceneDocument::Load(const std::string& path, std::string& error) {
+  // The scene's folder is where its textures are found; the FILE stream makes it a scene
+  // archive's own path when it opens one.
+  const PathNameParts parts = SplitPathName(path);
+  g_docFolder = parts.folder;
+  g_docFileName = std::string(parts.name) + std::string(parts.extension);
+  return IsBinary3dFile(path) ? LoadBinary3dFile(path, error) : LoadThroughBus(path, error);
+}
+
+bool SceneDocument::LoadBinary3dFile(const std::string& path, std::string& error) {
+  auto table = std::make_unique<CDskTbl>();
+  if (!table->Load(path.c_str(), nullptr)) {
+    error = "no scene was read from " + path;
+    return false;
   }
+  binaryTable_ = std::move(table);
+  table_ = binaryTable_.get();
+  return true;
+}
+
+bool SceneDocument::LoadThroughBus(const std::string& path, std::string& error) {
   bus_->writePath(":FILE.LOAD");
   bus_->putString(path.c_str());
-  for (int i = 0; i < kLoadCycles && !document_->table; ++i) {
+  for (int i = 0; i < kLoadCycles && !main_->table; ++i) {
     bus_->handleMessage();
     bus_->handleCycle();
   }
   bus_->handleMessage();
-  table_ = document_->table.get();
+  table_ = main_->table.get();
   if (!table_) error = "no scene was loaded from " + path;
   return table_ != nullptr;
 }
 
-bool OffscreenScene::Init(IRender* render, std::string& error) {
+bool SceneDocument::InitView(IRender* render, std::string& error) {
   CDskTbl* table = table_;
+  if (!table || render_) {
+    error = table ? "the scene is already set up on a renderer" : "no scene is loaded";
+    return false;
+  }
   render->InitGroup(kGroup, table);  // a group already set up is fine
   EnsureDefaultViewItem(g_viewItems);
   const CFRect whole{0, 0, 1, 1};
@@ -104,7 +125,11 @@ bool OffscreenScene::Init(IRender* render, std::string& error) {
   return true;
 }
 
-bool OffscreenScene::Morph(const std::string& target, const std::string& source, std::string& error) {
+bool SceneDocument::Morph(const std::string& target, const std::string& source, std::string& error) {
+  if (!scene_) {
+    error = "no scene is set up on a renderer";
+    return false;
+  }
   // A stream with a kind is the caller's: the bus never deletes the renderer.
   if (bus_->addStream("RENDER", render_, "VXQrend.dlr") != BUS_OK) {
     error = "the renderer cannot join the bus";
@@ -121,7 +146,11 @@ bool OffscreenScene::Morph(const std::string& target, const std::string& source,
   return true;
 }
 
-bool OffscreenScene::Frame(std::string& error) {
+bool SceneDocument::Frame(std::string& error) {
+  if (!scene_) {
+    error = "no scene is set up on a renderer";
+    return false;
+  }
   if (render_->Restore() != 0) {
     error = std::string("Restore failed\n") + render_->GetLastErrorText();
     return false;
