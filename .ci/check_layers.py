@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header from a layer above its own.
+"""Fails when a source file includes a header from a layer above its own, or when a file
+outside ui/ includes a wxWidgets header (the window toolkit is reached through ui/ only).
 
 The layers, lowest first, are listed in LAYERS. A file may include headers of its own
 folder and of folders in lower layers; a header of a higher layer, or of another folder
@@ -39,6 +40,8 @@ LAYERS = [
 ]
 UNCHECKED = ("tests", "bench", "fuzz")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+TOOLKIT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(wx/[^>]+)>')
+TOOLKIT_FOLDER = "ui"
 
 
 def folder_of(path):
@@ -77,6 +80,11 @@ def check(root):
                 continue
             with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
                 for number, line in enumerate(text, 1):
+                    toolkit = TOOLKIT_INCLUDE.match(line)
+                    if toolkit and own[0] != TOOLKIT_FOLDER:
+                        faults.append(f"{source}:{number}: {own[0]} includes <{toolkit.group(1)}>; "
+                                      f"only {TOOLKIT_FOLDER}/ includes the window toolkit")
+                        continue
                     match = INCLUDE.match(line)
                     if not match:
                         continue

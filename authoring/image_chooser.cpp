@@ -1,12 +1,5 @@
 #include "authoring/image_chooser.h"
 
-#include <wx/bitmap.h>
-#include <wx/cursor.h>
-#include <wx/dcclient.h>
-#include <wx/image.h>
-#include <wx/panel.h>
-#include <wx/slider.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +17,9 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "ui/data_exchange.h"
-#include "ui/scroll_messages.h"
+#include "ui/dc.h"
+#include "ui/input_state.h"
+#include "ui/key_mapping.h"
 #include "ui/spin_button_ctrl.h"
 
 namespace {
@@ -88,6 +83,31 @@ std::string WithoutQuotes(std::string text) {
 
 }  // namespace
 
+// Paints the picture shown, shows the hand or the arrow as the chooser says, and tells
+// the chooser of clicks and of its new size.
+class CDlgImage::PreviewWnd : public CWnd {
+ public:
+  explicit PreviewWnd(CDlgImage& chooser) {
+    AddMessage(WM_PAINT, [this, &chooser](WPARAM, LPARAM) {
+      CPaintDC dc(this);
+      chooser.PaintPreview(dc);
+      return LRESULT{0};
+    });
+    AddMessage(WM_LBUTTONUP, [&chooser](WPARAM, LPARAM) {
+      chooser.ShowImageInfo();
+      return LRESULT{0};
+    });
+    AddMessage(WM_SIZE, [&chooser](WPARAM, LPARAM) {
+      if (!chooser.images.records.empty()) chooser.DrawPreviewAt(chooser.SliderPosition());
+      return LRESULT{0};
+    });
+    AddMessage(WM_SETCURSOR, [&chooser](WPARAM, LPARAM) {
+      SetCursor(LoadCursor(nullptr, chooser.handCursor_ ? IDC_HAND : IDC_ARROW));
+      return LRESULT{1};
+    });
+  }
+};
+
 CDlgImage::CDlgImage(bool open, const std::string& defaultExtension, const std::string& fileName, unsigned flags,
                      const std::string& filter, const std::string& hint, CWnd* parent)
     : CFileDialog(open, defaultExtension, fileName,
@@ -105,6 +125,12 @@ CDlgImage::CDlgImage(bool open, const std::string& defaultExtension, const std::
     if (selected >= 0) EnsureListItemVisible(selected);
   });
   AddCommand(kReverse, [this] { OnReverse(); });
+  AddMessage(WM_HSCROLL, [this](WPARAM wParam, LPARAM lParam) {
+    // The user moves the thumb; its release is told by NM_RELEASEDCAPTURE.
+    if (reinterpret_cast<HWND>(lParam) != slider_.GetSafeHwnd()) return DefWindowProc(WM_HSCROLL, wParam, lParam);
+    if (LOWORD(wParam) != SB_ENDSCROLL) MoveSlider(slider_.GetPos());
+    return LRESULT{0};
+  });
   AddNotifyHandler(kSlider, NM_RELEASEDCAPTURE, [this](NMHDR*, LRESULT* result) {
     SnapSlider();
     *result = 0;
@@ -150,23 +176,13 @@ int CDlgImage::FindFilterIndex(const std::string& filter, const std::string& pat
 
 bool CDlgImage::OnInitDialog() {
   CFileDialog::OnInitDialog();
-  slider_ = GetDlgItem(kSlider) ? dynamic_cast<wxSlider*>(GetDlgItem(kSlider)->GetWxWindow()) : nullptr;
-  preview_ = GetDlgItem(kPreview) ? dynamic_cast<wxPanel*>(GetDlgItem(kPreview)->GetWxWindow()) : nullptr;
-  if (!slider_ || !preview_) return true;
+  preview_ = std::make_unique<PreviewWnd>(*this);
+  hasPanel_ = slider_.SubclassDlgItem(kSlider, this) && preview_->SubclassDlgItem(kPreview, this);
+  if (!hasPanel_) return true;
   spin_ = std::make_unique<CSpinButtonCtrl>();
   if (spin_->SubclassDlgItem(kSpin, this)) spin_->SetRange(0, 3);
   UpdateRotateLabel();
   if (!hint_.empty()) SetDlgItemText(kHint, hint_);
-  preview_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-    wxPaintDC dc(preview_);
-    if (bitmap_ && bitmap_->IsOk()) dc.DrawBitmap(*bitmap_, 0, 0);
-  });
-  preview_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { ShowImageInfo(); });
-  preview_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    event.Skip();
-    if (!images.records.empty()) DrawPreviewAt(SliderPosition());
-  });
-  slider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { MoveSlider(slider_->GetValue()); });
   ShowControl(kFisheye, false);
   ShowControl(kPreview, false);
   UpdatePreview();
@@ -174,16 +190,16 @@ bool CDlgImage::OnInitDialog() {
 }
 
 LRESULT CDlgImage::WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY && slider_) RememberPlace();
+  if (message == WM_DESTROY && hasPanel_) RememberPlace();
   return CFileDialog::WindowProc(message, wParam, lParam);
 }
 
 bool CDlgImage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* note = reinterpret_cast<const OFNOTIFY*>(lParam);
   TraceMessage("OnNotify: wParam=%x  lParam=%x\n", static_cast<unsigned>(wParam), note->hdr.code);
-  if (slider_ && note->hdr.code == CDN_INITDONE) RestorePlace();
+  if (hasPanel_ && note->hdr.code == CDN_INITDONE) RestorePlace();
   const std::uint32_t code = note->hdr.code;
-  if (slider_ && (code == CDN_SELCHANGE || code == CDN_TYPECHANGE || (initialised_ && code == CDN_FOLDERCHANGE))) {
+  if (hasPanel_ && (code == CDN_SELCHANGE || code == CDN_TYPECHANGE || (initialised_ && code == CDN_FOLDERCHANGE))) {
     HandleChange(code);
   }
   return CFileDialog::OnNotify(wParam, lParam, result);
@@ -328,7 +344,7 @@ void CDlgImage::OrderImages() {
   }
   records = std::move(sorted);
   if (records.empty()) currentIndex_ = 0;
-  if (slider_) slider_->SetValue(currentIndex_ * units_);
+  slider_.SetPos(currentIndex_ * units_);
   UpdatePreview();
 }
 
@@ -337,16 +353,16 @@ int CDlgImage::SliderMaximum() const {
   return std::max(0, static_cast<int>(images.records.size()) - 1);
 }
 
-int CDlgImage::SliderPosition() const { return slider_ ? slider_->GetValue() : 0; }
+int CDlgImage::SliderPosition() const { return slider_.GetPos(); }
 
-bool CDlgImage::PreviewShown() const { return preview_ && preview_->IsShown(); }
+bool CDlgImage::PreviewShown() const { return hasPanel_ && preview_->IsWindowVisible(); }
 
 void CDlgImage::ShowControl(int id, bool show) {
   if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CDlgImage::UpdatePreview() {
-  if (!slider_) return;
+  if (!hasPanel_) return;
   currentIndex_ = SliderPosition() / std::max(1, units_);
   panoramaSteps_ = 0;
   units_ = 1;
@@ -354,7 +370,7 @@ void CDlgImage::UpdatePreview() {
   if (count == 0) {
     info_.clear();
     SetDlgItemText(kInfo, info_);
-    slider_->ClearTicks();
+    slider_.ClearTics();
     ShowControl(kPreview, false);
     ShowControl(kPreviewFrame, true);
     for (const int id : {kSlider, kReverse, kRotateLabel, kSpin}) ShowControl(id, false);
@@ -374,11 +390,11 @@ void CDlgImage::UpdatePreview() {
   info_ = text;
   SetDlgItemText(kInfo, info_);
   units_ = panoramaSteps_ > 0 ? kPanoramaUnits : 1;
-  slider_->SetRange(0, std::max(1, SliderMaximum()));
-  slider_->ClearTicks();
-  slider_->SetTickFreq(units_);
-  slider_->SetTick(SliderMaximum());
-  slider_->SetValue(units_ * currentIndex_);
+  slider_.SetRange(0, std::max(1, SliderMaximum()));
+  slider_.ClearTics();
+  slider_.SetTicFreq(units_);
+  slider_.SetTic(SliderMaximum());
+  slider_.SetPos(units_ * currentIndex_);
   ShowControl(kSlider, count > 1 || panoramaSteps_ > 0);
   ShowControl(kReverse, count > 1 && panoramaSteps_ == 0 && multiSelect_);
   ShowControl(kRotateLabel, multiSelect_);
@@ -388,11 +404,9 @@ void CDlgImage::UpdatePreview() {
 
 void CDlgImage::DrawPreviewAt(int position) {
   const int count = static_cast<int>(images.records.size());
-  if (!preview_ || count == 0) return;
-  const wxSize size = preview_->GetClientSize();
-  if (canvas_.width != size.GetWidth() || canvas_.height != size.GetHeight()) {
-    canvas_.Resize(size.GetWidth(), size.GetHeight());
-  }
+  if (!hasPanel_ || count == 0) return;
+  const RECT client = preview_->GetClientRect();
+  if (canvas_.width != client.right || canvas_.height != client.bottom) canvas_.Resize(client.right, client.bottom);
   const int units = std::max(1, units_);
   const int index = std::min(std::max(0, position) / units, count - 1);
   double fraction = panoramaSteps_ > 0 ? 0.0 : static_cast<double>(position) / units - index;
@@ -424,26 +438,35 @@ void CDlgImage::DrawPreviewAt(int position) {
 
 void CDlgImage::ShowPreviewBitmap() {
   if (canvas_.width <= 0 || canvas_.height <= 0) return;
-  wxImage image(canvas_.width, canvas_.height, false);
-  unsigned char* rgb = image.GetData();
-  for (const std::uint32_t pixel : canvas_.pixels) {
-    *rgb++ = static_cast<unsigned char>(pixel >> 16);
-    *rgb++ = static_cast<unsigned char>(pixel >> 8);
-    *rgb++ = static_cast<unsigned char>(pixel);
-  }
-  bitmap_ = std::make_unique<wxBitmap>(image);
-  preview_->Refresh(false);
+  shown_ = canvas_;
+  preview_->Invalidate();
+}
+
+void CDlgImage::PaintPreview(CDC& dc) const {
+  if (shown_.width <= 0 || shown_.height <= 0) return;
+  // The canvas's 0x00RRGGBB pixels are the B, G, R, 0 bytes of a top-down 32-bit bitmap.
+  dib::InfoHeader header;
+  header.width = shown_.width;
+  header.height = -shown_.height;
+  header.bitCount = 32;
+  dc.StretchDIBits(0, 0, shown_.width, shown_.height, 0, 0, shown_.width, shown_.height, shown_.pixels.data(), header);
 }
 
 void CDlgImage::UsePreviewCursor(bool hand) {
-  if (!preview_ || hand == handCursor_) return;
+  if (!hasPanel_ || hand == handCursor_) return;
   handCursor_ = hand;
-  preview_->SetCursor(wxCursor(hand ? wxCURSOR_HAND : wxCURSOR_ARROW));
+  // Over the preview the cursor changes at once; elsewhere when the pointer comes in.
+  POINT pointer{};
+  const RECT area = preview_->GetWindowRect();
+  if (GetCursorPos(pointer) && pointer.x >= area.left && pointer.x < area.right && pointer.y >= area.top &&
+      pointer.y < area.bottom) {
+    SetCursor(LoadCursor(nullptr, hand ? IDC_HAND : IDC_ARROW));
+  }
 }
 
 void CDlgImage::MoveSlider(int position) {
-  if (!slider_) return;
-  slider_->SetValue(position);
+  if (!hasPanel_) return;
+  slider_.SetPos(position);
   const int count = static_cast<int>(images.records.size());
   currentIndex_ = std::clamp(SliderPosition() / std::max(1, units_), 0, std::max(0, count - 1));
   DrawPreviewAt(SliderPosition());
@@ -461,12 +484,12 @@ void CDlgImage::MoveSlider(int position) {
 }
 
 void CDlgImage::SnapSlider() {
-  if (!slider_) return;
+  if (!hasPanel_) return;
   for (const int position : SliderSnapPath(SliderPosition(), units_)) {
     MoveSlider(position);
     // Each step shows before the pause: the loop holds the thread until the thumb is there.
-    slider_->Update();
-    preview_->Update();
+    slider_.UpdateWindow();
+    preview_->UpdateWindow();
     std::this_thread::sleep_for(kSnapStepTime);
   }
 }

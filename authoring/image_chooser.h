@@ -13,11 +13,10 @@
 #include "authoring/chooser_images.h"
 #include "authoring/chooser_preview.h"
 #include "ui/common_dialogs.h"
+#include "ui/slider_ctrl.h"
 
+class CDC;
 class CSpinButtonCtrl;
-class wxBitmap;
-class wxPanel;
-class wxSlider;
 
 class CDlgImage : public CFileDialog {
  public:
@@ -91,7 +90,9 @@ class CDlgImage : public CFileDialog {
   void UpdatePreview();
   // The record shown at `position`, drawn with its neighbour while sliding.
   void DrawPreviewAt(int position);
+  // Shows the canvas as drawn now in the preview panel.
   void ShowPreviewBitmap();
+  void PaintPreview(CDC& dc) const;
   void UsePreviewCursor(bool hand);
   // The thumb let go: it slides to a picture close by, the preview following each step.
   void SnapSlider();
@@ -114,8 +115,12 @@ class CDlgImage : public CFileDialog {
   PreviewCanvas canvas_;
   PreviewPainter painter_;
   std::vector<std::string> chosen_;
+  // The preview panel, taken over from the template.
+  class PreviewWnd;
+  // The template holds the panel's slider and preview (the chooser shows pictures).
+  bool hasPanel_ = false;
+  PreviewCanvas shown_;  // what the preview panel paints
   std::unique_ptr<CSpinButtonCtrl> spin_;
-  std::unique_ptr<wxBitmap> bitmap_;
-  wxPanel* preview_ = nullptr;
-  wxSlider* slider_ = nullptr;
+  std::unique_ptr<PreviewWnd> preview_;
+  CSliderCtrl slider_;
 };

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <wx/choice.h>
-
 #include "authoring/output_settings.h"
 #include "authoring/plugin_resources.h"
 #include "platform/message_box.h"
@@ -34,11 +32,6 @@ constexpr int kOutputList = 1194;
 constexpr int kAlternateList = 1195;
 
 int Modulo4(int v) { return ((v % 4) + 4) % 4; }
-
-wxChoice* Choice(CDialog& dialog, int id) {
-  CWnd* control = dialog.GetDlgItem(id);
-  return control ? dynamic_cast<wxChoice*>(control->GetWxWindow()) : nullptr;
-}
 
 }  // namespace
 
@@ -117,13 +110,12 @@ COptionsDlg::COptionsDlg(CWnd* parent) : CDialog(kTemplate, parent) {
   AddCommand(1187, [this] { OnImageDefaults(); });
   AddNotify(kOutputList, CBN_SELCHANGE, [this] { FillAlternates(); });
   AddNotify(kAlternateList, CBN_SELCHANGE, [this] {
-    if (wxChoice* list = Choice(*this, kAlternateList)) alternates[SelectedFormat()] = Modulo4(list->GetSelection());
+    if (alternateList_.GetSafeHwnd()) alternates[SelectedFormat()] = Modulo4(alternateList_.GetCurSel());
   });
 }
 
-int COptionsDlg::SelectedFormat() {
-  wxChoice* list = Choice(*this, kOutputList);
-  return Modulo4(list ? list->GetSelection() : 0);
+int COptionsDlg::SelectedFormat() const {
+  return Modulo4(outputList_.GetSafeHwnd() ? outputList_.GetCurSel() : 0);
 }
 
 bool COptionsDlg::OnInitDialog() {
@@ -131,18 +123,19 @@ bool COptionsDlg::OnInitDialog() {
   for (int i = 0; i < 4; ++i) {
     alternates[i] = Modulo4(ProfileGetInt(kSection, "AlterFormat" + std::to_string(i), kDefaultSettings.alterFormat));
   }
-  if (wxChoice* list = Choice(*this, kOutputList)) {
-    list->Clear();
-    for (const char* text : kOutputFormats) list->Append(text);
-    list->SetSelection(Modulo4(g_settings.saveFormat));
-  }
-  FillAlternates();
   for (CSpinEdit& field : fields) {
     field.down.Prepare(this, &field, -1.0f);
     field.up.Prepare(this, &field, 1.0f);
   }
-  // The exchange takes the buttons over; only then can they show their icons.
+  // The exchange takes the buttons and the lists over; only then can the buttons show
+  // their icons and the lists be filled.
   UpdateData(false);
+  if (outputList_.GetSafeHwnd()) {
+    outputList_.ResetContent();
+    for (const char* text : kOutputFormats) outputList_.AddString(text);
+    outputList_.SetCurSel(Modulo4(g_settings.saveFormat));
+  }
+  FillAlternates();
   CResourceFile* resources = Resources();
   for (CSpinEdit& field : fields) {
     field.down.SetIcon(resources ? resources->Icon(kDownIcon) : nullptr);
@@ -167,6 +160,8 @@ void COptionsDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Check(dx, 1140, savePanel);
     DDX_Check(dx, 1157, autoBlend);
     DDX_Check(dx, 1158, autoContrast);
+    DDX_Control(dx, kOutputList, outputList_);
+    DDX_Control(dx, kAlternateList, alternateList_);
   } catch (...) {
     filling_ = wasFilling;
     throw;
@@ -180,15 +175,14 @@ void COptionsDlg::ClampFields() {
 }
 
 void COptionsDlg::FillAlternates() {
-  wxChoice* list = Choice(*this, kAlternateList);
-  if (!list) return;
+  if (!alternateList_.GetSafeHwnd()) return;
   const int format = SelectedFormat();
   // The JPEG alternates exist only beside the viewer's own formats.
   const int offered = format < 2 ? 4 : 2;
-  list->Clear();
-  for (int i = 0; i < offered; ++i) list->Append(kAlternates[i]);
+  alternateList_.ResetContent();
+  for (int i = 0; i < offered; ++i) alternateList_.AddString(kAlternates[i]);
   if (alternates[format] >= offered) alternates[format] = kDefaultSettings.alterFormat;
-  list->SetSelection(alternates[format]);
+  alternateList_.SetCurSel(alternates[format]);
 }
 
 void COptionsDlg::EnableSizeFields() {
@@ -243,7 +237,7 @@ void COptionsDlg::OnImageDefaults() {
   fields[kImageResolution].value = fields[kImageResolution].Clamp(static_cast<float>(kDefaultSettings.imageScale));
   fields[kImageQuality].value = fields[kImageQuality].Clamp(static_cast<float>(kDefaultSettings.jpegQuality));
   fields[kMaximumZoom].value = fields[kMaximumZoom].Clamp(static_cast<float>(kDefaultSettings.maximumZoom));
-  if (wxChoice* list = Choice(*this, kOutputList)) list->SetSelection(kDefaultSettings.saveFormat);
+  outputList_.SetCurSel(kDefaultSettings.saveFormat);
   alternates.fill(Modulo4(kDefaultSettings.alterFormat));
   FillAlternates();
   UpdateData(false);
@@ -254,8 +248,8 @@ void COptionsDlg::OnOK() {
   EndDialog(IDOK);
   for (int i = 0; i < 4; ++i) ProfileWriteInt(kSection, "AlterFormat" + std::to_string(i), alternates[i]);
   g_settings.saveFormat = SelectedFormat();
-  wxChoice* alternate = Choice(*this, kAlternateList);
-  g_settings.alterFormat = alternate ? Modulo4(alternate->GetSelection()) : kDefaultSettings.alterFormat;
+  g_settings.alterFormat =
+      alternateList_.GetSafeHwnd() ? Modulo4(alternateList_.GetCurSel()) : kDefaultSettings.alterFormat;
   for (CSpinEdit& field : fields) {
     field.value = field.Clamp(field.value);
     field.remembered = field.Clamp(field.remembered);

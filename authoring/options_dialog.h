@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ui/button.h"
+#include "ui/combo_box.h"
 #include "ui/dialog.h"
 
 class CSpinEdit;
@@ -81,12 +82,14 @@ class COptionsDlg : public CDialog {
   std::array<int, 4> alternates{};
 
  private:
-  int SelectedFormat();
+  int SelectedFormat() const;
   void OnSwitchClicked();
   void OnPageDefaults();
   void OnImageDefaults();
 
   bool filling_ = false;  // the dialog is filling its own controls
+  CComboBox outputList_;
+  CComboBox alternateList_;
 };
 
 // Runs the options dialog on the plug-in's resources; IDOK, IDCANCEL or -1 when it could

@@ -1,6 +1,8 @@
 #include "ui/input_state.h"
 
 #include <array>
+#include <utility>
+#include <unordered_set>
 
 #include <wx/app.h>
 #include <wx/cursor.h>
@@ -18,6 +20,10 @@ struct InputState {
   std::array<bool, 256> keysAsRead{};
   HWND capture = nullptr;
   int cursorCount = 0;
+  HCURSOR cursor = nullptr;
+  CursorRequest* cursorRequest = nullptr;
+  // Windows showing a cursor SetCursor gave them.
+  std::unordered_set<const wxWindow*> cursorShown;
 };
 
 InputState& State() {
@@ -144,4 +150,38 @@ void BeginWaitCursor() {
 
 void EndWaitCursor() {
   if (GuiStarted() && wxIsBusy()) wxEndBusyCursor();
+}
+
+HCURSOR LoadCursor(std::nullptr_t, unsigned id) {
+  if (!GuiStarted()) return nullptr;
+  // Made once and kept for the life of the process, as the toolkit's stock cursors are.
+  static const wxCursor* const arrow = new wxCursor(wxCURSOR_ARROW);
+  static const wxCursor* const hand = new wxCursor(wxCURSOR_HAND);
+  return id == IDC_ARROW ? arrow : id == IDC_HAND ? hand : nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  InputState& state = State();
+  const HCURSOR previous = std::exchange(state.cursor, cursor);
+  if (!GuiStarted()) return previous;
+  wxPoint at;
+  wxWindow* window = state.cursorRequest ? state.cursorRequest->window_ : wxFindWindowAtPointer(at);
+  if (state.cursorRequest) state.cursorRequest->set_ = true;
+  if (window) {
+    window->SetCursor(cursor ? *cursor : wxCursor(wxCURSOR_BLANK));
+    state.cursorShown.insert(window);
+  }
+  return previous;
+}
+
+HCURSOR GetCursor() { return State().cursor; }
+
+CursorRequest::CursorRequest(wxWindow* window) : window_(window), outer_(State().cursorRequest) {
+  State().cursorRequest = this;
+}
+
+CursorRequest::~CursorRequest() {
+  InputState& state = State();
+  state.cursorRequest = outer_;
+  if (!set_ && state.cursorShown.erase(window_) > 0) window_->SetCursor(wxNullCursor);
 }

@@ -1,8 +1,9 @@
 // Input state that windows and the renderer ask for: keys and buttons held (recorded as
 // input messages are posted), the mouse capture, the cursor position and its visibility
-// counter, the wait cursor.
+// counter, the wait cursor, and the cursor's shape.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win_types.h"
@@ -37,6 +38,40 @@ bool SetCursorPos(int x, int y);
 // The display counter: +1 to show, -1 to hide; the cursor shows while it is 0 or more.
 // Returns the new count.
 int ShowCursor(bool show);
+
+// The cursor's shape. The pointer moving over a window taken over with SubclassDlgItem
+// sends it WM_SETCURSOR (wParam: the window, lParam: HTCLIENT | WM_MOUSEMOVE << 16); a
+// handler that calls SetCursor shows that cursor over the window, one that ends in
+// DefWindowProc leaves the window its own cursor.
+class wxCursor;
+class wxWindow;
+using HCURSOR = const wxCursor*;
+constexpr unsigned IDC_ARROW = 32512;
+constexpr unsigned IDC_HAND = 32649;
+constexpr unsigned HTCLIENT = 1;
+// A system cursor (the arrow, the hand); null for another id or before the toolkit runs.
+HCURSOR LoadCursor(std::nullptr_t instance, unsigned id);
+// Shows `cursor` (null: none) over the window whose WM_SETCURSOR is running, else over
+// the window under the pointer; answers the cursor set before.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
+// The scope of a WM_SETCURSOR sent to `window`: SetCursor inside it shows the cursor over
+// `window`; when none was set, a cursor SetCursor gave the window before is taken back.
+// Internal to the layer.
+class CursorRequest {
+ public:
+  explicit CursorRequest(wxWindow* window);
+  ~CursorRequest();
+  CursorRequest(const CursorRequest&) = delete;
+  CursorRequest& operator=(const CursorRequest&) = delete;
+
+ private:
+  friend HCURSOR SetCursor(HCURSOR cursor);
+  wxWindow* window_;
+  CursorRequest* outer_;
+  bool set_ = false;
+};
 
 // The hourglass while long work runs; calls nest.
 void BeginWaitCursor();

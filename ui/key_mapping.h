@@ -46,3 +46,6 @@ constexpr std::uint16_t HIWORD(std::uintptr_t v) { return static_cast<std::uint1
 constexpr WPARAM MAKEWPARAM(std::uint16_t low, std::uint16_t high) {
   return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
 }
+constexpr LPARAM MAKELPARAM(std::uint16_t low, std::uint16_t high) {
+  return static_cast<LPARAM>(static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16));
+}

@@ -165,20 +165,36 @@ bool CWnd::SubclassDlgItem(int id, CWnd* parent) {
   return true;
 }
 
-// The mouse buttons of a subclassed control reach its WindowProc at once (a modal
-// dialog's loop does not wait for the queue); the toolkit handles them afterwards only
-// when the window's handling ended in DefWindowProc.
+// The mouse buttons and the painting of a subclassed control reach its WindowProc at
+// once (a modal dialog's loop does not wait for the queue); the toolkit handles them
+// afterwards only when the window's handling ended in DefWindowProc. The pointer moving
+// over the control asks it for its cursor.
 void CWnd::HookSubclassInput() {
   wxWindow* window = wx_;
   for (const ButtonMessage& button : ButtonMessages()) {
     window->Bind(wxEventTypeTag<wxMouseEvent>(button.type), [this, window, button](wxMouseEvent& event) {
       if (WndFromWx(window) != this) return event.Skip();
       SetAsyncKeyState(button.virtualKey, button.down);
-      inputDefaulted_ = false;
+      defaulted_ = false;
       WindowProc(button.message, MouseFlags(event), PointLParam(event.GetX(), event.GetY()));
-      if (inputDefaulted_) event.Skip();
+      if (defaulted_) event.Skip();
     });
   }
+  window->Bind(wxEVT_PAINT, [this, window](wxPaintEvent& event) {
+    if (WndFromWx(window) != this) return event.Skip();
+    defaulted_ = false;
+    {
+      PaintContext scope(this, window);
+      WindowProc(WM_PAINT, 0, 0);
+    }
+    if (defaulted_) event.Skip();
+  });
+  window->Bind(wxEVT_MOTION, [this, window](wxMouseEvent& event) {
+    event.Skip();
+    if (WndFromWx(window) != this) return;
+    CursorRequest request(window);
+    WindowProc(WM_SETCURSOR, reinterpret_cast<WPARAM>(this), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  });
 }
 
 std::uint32_t CWnd::GetStyle() const { return StyleWithToolkit(wx_, style_); }
@@ -208,7 +224,7 @@ LRESULT CWnd::WindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::DefWindowProc(std::uint32_t message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow();
-  if (message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL) inputDefaulted_ = true;
+  if ((message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL) || message == WM_PAINT) defaulted_ = true;
   return 0;
 }
 

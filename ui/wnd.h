@@ -138,9 +138,11 @@ class CWnd : public CCmdTarget {
   CWnd* GetParent() const;
   int GetDlgCtrlID() const;
   // Takes over the control `id` of `parent` (a dialog's control from its resource): its
-  // messages come to this window's WindowProc from now on, and its mouse input is sent
-  // here before the toolkit sees it (a handler that wants the control's own handling
-  // calls DefWindowProc). False when `parent` has no such control or this window has one.
+  // messages come to this window's WindowProc from now on, and its mouse buttons and
+  // WM_PAINT are sent here before the toolkit sees them (a handler that wants the
+  // control's own handling calls DefWindowProc; a WM_PAINT handler draws with CPaintDC);
+  // the pointer moving over it sends WM_SETCURSOR. False when `parent` has no such
+  // control or this window has one.
   bool SubclassDlgItem(int id, CWnd* parent);
   void DragAcceptFiles(bool accept = true);
   bool GetWindowPlacement(WINDOWPLACEMENT& placement) const;
@@ -241,7 +243,7 @@ class CWnd : public CCmdTarget {
     NotifyHandler handler;
   };
   std::vector<NotifyEntry> notifyHandlers_;
-  bool inputDefaulted_ = false;  // DefWindowProc saw the input message being sent
+  bool defaulted_ = false;  // DefWindowProc saw the mouse or paint message being sent
 };
 
 // The window of a toolkit window, null when the layer does not know it.

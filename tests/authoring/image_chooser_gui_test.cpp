@@ -19,6 +19,7 @@
 #include "ui/key_mapping.h"
 #include "ui/resources.h"
 #include "ui/scroll_messages.h"
+#include "ui/slider_ctrl.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ TEST_F(ImageChooserTest, TheUserSeesThePicturesAndConfirmsTheSeriesOfASinglePict
     EXPECT_EQ(chooser.SliderMaximum(), 2);
     chooser.MoveSlider(2);
     EXPECT_EQ(chooser.InfoText(), "160x120x24 Image 3/3");
+    // The user drags the thumb: the slider's scroll message moves the preview along.
+    auto* slider = dynamic_cast<CSliderCtrl*>(chooser.GetDlgItem(1001));
+    ASSERT_NE(slider, nullptr);
+    slider->SetPos(1);
+    chooser.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1), reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+    EXPECT_EQ(chooser.InfoText(), "160x120x24 Image 2/3");
+    chooser.MoveSlider(2);
 
     // The hand over a picture whose file is still open (a click shows its data), the
     // arrow over one drawn from memory.

@@ -3,11 +3,6 @@
 // stores. Needs a display (label gui).
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/choice.h>
-#include <wx/window.h>
-
 #include "authoring/options_dialog.h"
 #include "authoring/output_settings.h"
 #include "authoring/plugin_resources.h"
@@ -17,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "platform/scoped_test_home.h"
+#include "ui/combo_box.h"
 #include "ui/display.h"
 #include "ui/key_mapping.h"
 #include "ui/message_loop.h"
@@ -40,16 +36,14 @@ class OptionsDialogTest : public testing::Test {
     EXPECT_TRUE(dialog->Create(COptionsDlg::kTemplate));
     return dialog;
   }
-  static wxChoice* List(COptionsDlg& dialog, int id) {
-    return dynamic_cast<wxChoice*>(dialog.GetDlgItem(id)->GetWxWindow());
-  }
+  static CComboBox* List(COptionsDlg& dialog, int id) { return dynamic_cast<CComboBox*>(dialog.GetDlgItem(id)); }
   static std::vector<std::string> Items(COptionsDlg& dialog, int id) {
     std::vector<std::string> out;
-    for (const wxString& item : List(dialog, id)->GetStrings()) out.push_back(item.ToStdString());
+    for (int i = 0; i < List(dialog, id)->GetCount(); ++i) out.push_back(List(dialog, id)->GetLBText(i));
     return out;
   }
   static void Choose(COptionsDlg& dialog, int id, int index) {
-    List(dialog, id)->SetSelection(index);
+    List(dialog, id)->SetCurSel(index);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)));
   }
   static void Click(COptionsDlg& dialog, int id) {
@@ -59,12 +53,7 @@ class OptionsDialogTest : public testing::Test {
     dialog.CheckDlgButton(id, dialog.IsDlgButtonChecked(id) ? 0 : 1);
     Click(dialog, id);
   }
-  static void Mouse(COptionsDlg& dialog, int id, wxEventType type) {
-    wxWindow* button = dialog.GetDlgItem(id)->GetWxWindow();
-    wxMouseEvent event(type);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-  }
+  static void Mouse(COptionsDlg& dialog, int id, std::uint32_t message) { dialog.GetDlgItem(id)->SendMessage(message); }
   static void PumpFor(int ms) {
     const std::uint32_t end = TimeMs() + static_cast<std::uint32_t>(ms);
     while (static_cast<std::int32_t>(end - TimeMs()) > 0) {
@@ -128,17 +117,17 @@ TEST_F(OptionsDialogTest, EachOutputFormatKeepsItsOwnAlternate) {
   ProfileWriteInt("Settings", "AlterFormat1", 7);  // taken modulo 4
   auto dialog = Open();
   EXPECT_EQ(Items(*dialog, 1195).size(), 4u);
-  EXPECT_EQ(List(*dialog, 1195)->GetSelection(), 1);
+  EXPECT_EQ(List(*dialog, 1195)->GetCurSel(), 1);
 
   Choose(*dialog, 1194, 2);
   EXPECT_EQ(Items(*dialog, 1195), (std::vector<std::string>{"     <none>", "  Warning Text"}));
-  EXPECT_EQ(List(*dialog, 1195)->GetSelection(), 1);
+  EXPECT_EQ(List(*dialog, 1195)->GetCurSel(), 1);
   Choose(*dialog, 1195, 0);
   Choose(*dialog, 1194, 1);
-  EXPECT_EQ(List(*dialog, 1195)->GetSelection(), 3);
+  EXPECT_EQ(List(*dialog, 1195)->GetCurSel(), 3);
   Choose(*dialog, 1195, 2);
   Choose(*dialog, 1194, 2);
-  EXPECT_EQ(List(*dialog, 1195)->GetSelection(), 0);
+  EXPECT_EQ(List(*dialog, 1195)->GetCurSel(), 0);
   dialog->OnOK();
   EXPECT_EQ(g_settings.saveFormat, 2);
   EXPECT_EQ(g_settings.alterFormat, 0);
@@ -149,13 +138,13 @@ TEST_F(OptionsDialogTest, EachOutputFormatKeepsItsOwnAlternate) {
 
   // The image group's "Set Default" gives every format the default alternate.
   auto again = Open();
-  EXPECT_EQ(List(*again, 1194)->GetSelection(), 2);
-  EXPECT_EQ(List(*again, 1195)->GetSelection(), 0);
+  EXPECT_EQ(List(*again, 1194)->GetCurSel(), 2);
+  EXPECT_EQ(List(*again, 1195)->GetCurSel(), 0);
   again->SetDlgItemText(1026, "40");
   Toggle(*again, 1158);
   Click(*again, 1187);
-  EXPECT_EQ(List(*again, 1194)->GetSelection(), 0);
-  EXPECT_EQ(List(*again, 1195)->GetSelection(), 1);
+  EXPECT_EQ(List(*again, 1194)->GetCurSel(), 0);
+  EXPECT_EQ(List(*again, 1195)->GetCurSel(), 1);
   EXPECT_EQ(again->GetDlgItemText(1026), "75");
   EXPECT_EQ(again->IsDlgButtonChecked(1158), 1u);
   again->OnOK();
@@ -194,20 +183,20 @@ TEST_F(OptionsDialogTest, RepeatButtonsStepOncePerClickAndRepeatWhileHeld) {
   EXPECT_EQ(width.up.GetIcon(), PluginResources()->Icon(180));
   EXPECT_EQ(dialog->fields[COptionsDlg::kMaximumZoom].up.GetIcon(), PluginResources()->Icon(180));
   // A click steps once, on release.
-  Mouse(*dialog, 1181, wxEVT_LEFT_DOWN);
+  Mouse(*dialog, 1181, WM_LBUTTONDOWN);
   EXPECT_EQ(dialog->GetDlgItemText(1027), "50");
-  Mouse(*dialog, 1181, wxEVT_LEFT_UP);
+  Mouse(*dialog, 1181, WM_LBUTTONUP);
   EXPECT_EQ(dialog->GetDlgItemText(1027), "49");
   // Held for a second, the width runs into its maximum and stays there.
-  Mouse(*dialog, 1176, wxEVT_LEFT_DOWN);
+  Mouse(*dialog, 1176, WM_LBUTTONDOWN);
   PumpFor(1000);
-  Mouse(*dialog, 1176, wxEVT_LEFT_UP);
+  Mouse(*dialog, 1176, WM_LBUTTONUP);
   EXPECT_EQ(dialog->GetDlgItemText(1023), "1024");
   // Held down from 100: after the delay a step every 40 ms, well beyond one step.
   dialog->SetDlgItemText(1025, "100");
-  Mouse(*dialog, 1184, wxEVT_LEFT_DOWN);
+  Mouse(*dialog, 1184, WM_LBUTTONDOWN);
   PumpFor(600);
-  Mouse(*dialog, 1184, wxEVT_LEFT_UP);
+  Mouse(*dialog, 1184, WM_LBUTTONUP);
   const int zoom = std::stoi(dialog->GetDlgItemText(1025));
   EXPECT_GT(zoom, 103);
   EXPECT_LE(zoom, 112);
@@ -215,12 +204,12 @@ TEST_F(OptionsDialogTest, RepeatButtonsStepOncePerClickAndRepeatWhileHeld) {
   PumpFor(200);
   EXPECT_EQ(std::stoi(dialog->GetDlgItemText(1025)), zoom);
   // A tick already queued when the button is released steps no more.
-  Mouse(*dialog, 1182, wxEVT_LEFT_DOWN);
+  Mouse(*dialog, 1182, WM_LBUTTONDOWN);
   SleepMs(250);
   MSG tick{};
   ASSERT_TRUE(PeekUiMessage(tick, PM_NOREMOVE));
   ASSERT_EQ(tick.message, WM_TIMER);
-  Mouse(*dialog, 1182, wxEVT_LEFT_UP);
+  Mouse(*dialog, 1182, WM_LBUTTONUP);
   PumpFor(200);
   EXPECT_EQ(dialog->GetDlgItemText(1027), "50");
   dialog->OnOK();
@@ -237,9 +226,9 @@ TEST_F(OptionsDialogTest, AFieldThatIsNoNumberStopsTheRepeatAfterOneBox) {
     PumpFor(200);  // the box stays up a while, as a user's would
     return IDOK;
   });
-  Mouse(*dialog, 1180, wxEVT_LEFT_DOWN);
+  Mouse(*dialog, 1180, WM_LBUTTONDOWN);
   PumpFor(600);
-  Mouse(*dialog, 1180, wxEVT_LEFT_UP);
+  Mouse(*dialog, 1180, WM_LBUTTONUP);
   PumpFor(200);
   SetMessageBoxHandler(previous);
   EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a number."});

@@ -91,9 +91,7 @@ class AnimationTest : public ControlsTest {
     if (IsSkipped() || HasFatalFailure()) return;
     dialog_ = std::make_unique<AnimationDialog>(frame_);
     dialog_->exchange = [this](CDataExchange* dx) { DDX_Control(dx, kAnimation, animation_); };
-    ASSERT_TRUE(dialog_->Create(400, frame_));
-    dialog_->ShowWindow(SW_SHOW);
-    PumpFor(200);
+    ShowDialog(*dialog_);
   }
   void TearDown() override {
     dialog_.reset();

@@ -1,6 +1,7 @@
 // A dialog with the controls that classes of their own take over (tree, spins, an
-// animation panel, icon buttons), its resource file with a 16-image strip of 14 x 14
-// node images and two icons, and helpers for input and the screen.
+// animation panel, icon buttons, a list, a slider, a panel to paint), its resource file
+// with a 16-image strip of 14 x 14 node images and two icons, and helpers for input and
+// the screen.
 #pragma once
 
 #include <wx/image.h>
@@ -31,6 +32,9 @@ constexpr const char* kControlResources = R"(<?xml version="1.0"?>
         <object class="sizeritem"><object class="wxButton" name="1176"><label>&gt;</label></object></object>
       </object></object>
       <object class="sizeritem"><object class="wxPanel" name="1141"><size>100,80</size></object></object>
+      <object class="sizeritem"><object class="wxChoice" name="1194"/></object>
+      <object class="sizeritem"><object class="wxSlider" name="1001"><min>0</min><max>1</max><style>wxSL_HORIZONTAL</style></object></object>
+      <object class="sizeritem"><object class="wxPanel" name="1186"><size>60,40</size></object></object>
       <object class="sizeritem"><object class="wxButton" name="1"><label>OK</label></object></object>
       <object class="sizeritem"><object class="wxButton" name="2"><label>Cancel</label></object></object>
     </object>
@@ -47,6 +51,9 @@ constexpr int kSpin = 1115;
 constexpr int kAnimation = 1141;
 constexpr int kLess = 1175;
 constexpr int kMore = 1176;
+constexpr int kList = 1194;
+constexpr int kSlider = 1001;
+constexpr int kCanvas = 1186;
 
 // The window tests' application with the controls' resource file current.
 class ControlsTest : public GuiTest {
@@ -85,6 +92,13 @@ class ControlsTest : public GuiTest {
       image.SetRGB(wxRect(0, 0, 16, 16), icon.r, icon.g, icon.b);
       ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(folder_->Path() + "/" + icon.name), wxBITMAP_TYPE_BMP));
     }
+  }
+
+  // Makes `dialog` from template `id` over the test's frame and shows it.
+  void ShowDialog(CDialog& dialog, unsigned id = 400) {
+    ASSERT_TRUE(dialog.Create(id, frame_));
+    dialog.ShowWindow(SW_SHOW);
+    PumpFor(200);
   }
 
   // A click (or a right click) at a client point of `window`, through XTest.

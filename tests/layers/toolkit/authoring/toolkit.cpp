@@ -1,0 +1,2 @@
+// An authoring file that reaches the window toolkit directly instead of through ui/.
+#include <wx/combobox.h>
