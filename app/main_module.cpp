@@ -51,11 +51,13 @@ int CMainModule::onCycle() {
   return 0;
 }
 
-// ":MAIN.EXIT" i32 wait in ms, then optionally i32 exit status (0 when absent).
+// ":MAIN.EXIT" i32 wait in ms, then optionally i32 exit status (0 when absent). The wait
+// leaves the last status text on screen for the user to read; a batch run has written it
+// to the terminal already, so it ends at once.
 void CMainModule::Exit() {
   const std::int32_t waitMs = manager->getInt();
   const std::int32_t status = manager->getInt();
-  if (waitMs > 0) SleepMs(static_cast<std::uint32_t>(waitMs));
+  if (waitMs > 0 && !batch_) SleepMs(static_cast<std::uint32_t>(waitMs));
   if (host_ && host_->PostExitCommand()) return;
   // Without a main window the message loop is ended directly; its WM_QUIT carries the
   // exit status of the run.

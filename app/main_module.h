@@ -3,8 +3,9 @@
 // redraws) and asks for the network configuration on its first cycle.
 //
 // In a batch run (no windows) it also ends the run: ":MAIN.EXIT" posts WM_QUIT with the
-// exit status it carries, status texts go to standard output, and a table announced
-// without a document is kept here until the next one arrives or the stream goes.
+// exit status it carries at once (its wait is for a window the user reads), status texts
+// go to standard output, and a table announced without a document is kept here until the
+// next one arrives or the stream goes.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -35,10 +33,11 @@ const char kUsageText[] =
 
 namespace {
 
-bool ContainsWithoutCase(std::string text, const char* word) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text.find(word) != std::string::npos;
+// A box with the error or the warning icon tells of a failure, whatever its caption says
+// in whatever language.
+bool ReportsFailure(const MessageBoxRequest& box) {
+  const unsigned icon = box.flags & MB_ICONMASK;
+  return icon == MB_ICONERROR || icon == MB_ICONWARNING;
 }
 
 void PostInt(VXQManager& bus, const char* path, std::int32_t value) {
@@ -192,9 +191,7 @@ void CViewApp::PostCommandLine(const CViewCommandLineInfo& info) {
 void CViewApp::WatchBatchBoxes() {
   watchingBoxes_ = true;
   previousBoxHandler_ = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
-    if (ContainsWithoutCase(box.caption, "error") || ContainsWithoutCase(box.caption, "warning")) {
-      boxReportedFailure_ = true;
-    }
+    if (ReportsFailure(box)) boxReportedFailure_ = true;
     return ShowMessageBoxWithoutDisplay(box);
   });
 }

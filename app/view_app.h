@@ -67,7 +67,7 @@ class CViewApp {
   void MakeAbsolute(std::string& path) const;
   bool RegisterStreams();
   void PostCommandLine(const CViewCommandLineInfo& info);
-  // Shows every box display-less and notes boxes that report an error or a warning.
+  // Shows every box display-less and notes boxes shown with the error or the warning icon.
   void WatchBatchBoxes();
   // After a batch pass: sleeps when the bus was quiet, and ends the run with status 1
   // when it has been quiet too long.

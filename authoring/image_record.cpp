@@ -1,9 +1,9 @@
 #include "authoring/image_record.h"
 
 #include <cstring>
-#include <new>
 
 #include "imaging/image/img_codec.h"
+#include "platform/heap.h"
 
 RgbBuffer& RgbBuffer::operator=(const RgbBuffer& other) {
   if (this == &other) return *this;
@@ -33,11 +33,8 @@ bool RgbBuffer::resize(std::int32_t w, std::int32_t h, std::uint8_t* borrowedDat
   if (w <= 0 || h <= 0) return true;
   const std::uint64_t bytes = std::uint64_t(w) * std::uint64_t(h) * 3;
   if (bytes > MaxImageBytes()) return false;
-  try {
-    owned_.assign(static_cast<std::size_t>(bytes), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  // reset() emptied the buffer, so the new bytes are all zero.
+  if (!TryResize(owned_, static_cast<std::size_t>(bytes))) return false;
   width = w;
   height = h;
   borrowed = 0;

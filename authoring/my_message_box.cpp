@@ -65,7 +65,12 @@ int MyMessageBox(int type, const char* caption, const char* format, ...) {
   unsigned flags = type >= 1 ? static_cast<unsigned>(type) : MB_OK;
   std::string lower = caption;
   for (char& c : lower) c = AsciiLower(c);
-  if (lower.find("error") != std::string::npos) flags |= MB_ICONERROR;
+  if (lower.find("error") != std::string::npos) {
+    flags |= MB_ICONERROR;
+  } else if (type < 0) {
+    // A box that comes with a failure status reports a failure, whatever its caption.
+    flags |= MB_ICONWARNING;
+  }
   CWnd* foreground = CWnd::GetForegroundWindow();
   const MessageBoxRequest box{foreground ? foreground->GetSafeHwnd() : nullptr, text, caption, flags};
   // With the program's windows up, outside a batch run and with nobody watching the

@@ -12,8 +12,9 @@ inline constexpr int kBoxOkCancel = 1;
 inline constexpr int kBoxYesNoCancel = 3;
 inline constexpr int kBoxYesNo = 4;
 
-// Shows `format` formatted with the arguments (at most 1023 characters) under `caption`.
-// An empty text shows nothing. Returns the button pressed for a type of 1 or more, else
+// Shows `format` formatted with the arguments (at most 1023 characters) under `caption`,
+// with the error icon when the caption names an error, else with the warning icon when the
+// type is a failure status. An empty text shows nothing. Returns the button pressed for a type of 1 or more, else
 // the type itself, so `return MyMessageBox(BUS_E_READ, ...)` shows and fails in one step.
 int MyMessageBox(int type, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

@@ -64,5 +64,6 @@ inline constexpr const char* kPanoramaNodeName = "panorama";
 inline constexpr const char* kImageTypes = ".JPG .TIF .TGA .BMP .GIF ";
 // Exit status of a batch run whose work failed (":MAIN.EXIT" second value).
 inline constexpr std::int32_t kBatchFailureStatus = 1;
-// Milliseconds the program waits before it ends a batch run.
+// Milliseconds ":MAIN.EXIT" asks the program to wait after a publish, so a window can show
+// the last status text; a batch run has written it to the terminal and does not wait.
 inline constexpr std::int32_t kBatchExitDelay = 3000;

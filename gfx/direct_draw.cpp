@@ -1,13 +1,13 @@
 #include "gfx/direct_draw.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include "gfx/direct3d.h"
 #include "gfx/offscreen_windows.h"
 #include "gfx/palette_clipper.h"
 #include "gfx/surface.h"
+#include "platform/heap.h"
 
 namespace gfx {
 namespace {
@@ -218,7 +218,7 @@ HRESULT DirectDrawImpl::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4*
   }
 
   SurfaceImpl* first = nullptr;
-  try {
+  const bool made = TryAllocating([&] {
     first = new SurfaceImpl(*this, shape);
     SurfaceImpl* previous = first;
     for (const SurfaceImpl::Shape& member : members) {
@@ -227,7 +227,8 @@ HRESULT DirectDrawImpl::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4*
       (backBuffers ? first : previous)->AttachChainMember(surface);
       previous = surface;
     }
-  } catch (const std::bad_alloc&) {
+  });
+  if (!made) {
     if (first) first->Release();
     return DDERR_OUTOFMEMORY;
   }

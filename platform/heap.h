@@ -28,14 +28,22 @@ std::size_t HeapBlockSize(const void* p);
 // what the heap keeps (from 512 MB on).
 void KeepFreedBytesAtLeast(std::size_t n);
 
-// Resizes a container (new elements value-initialised, so zero for bytes); false, with
-// the container unchanged, when memory is short.
-template <typename Container>
-bool TryResize(Container& container, std::size_t n) noexcept {
+// Runs a step that allocates; false when memory ran short in it (std::bad_alloc), true
+// otherwise. What the step changed before memory ran short stays changed: a step that
+// must leave things as they were builds its result aside and stores it last.
+template <typename Step>
+bool TryAllocating(Step&& step) {
   try {
-    container.resize(n);
+    step();
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// Resizes a container (new elements value-initialised, so zero for bytes); false, with
+// the container unchanged, when memory is short.
+template <typename Container>
+bool TryResize(Container& container, std::size_t n) noexcept {
+  return TryAllocating([&] { container.resize(n); });
 }

@@ -21,6 +21,8 @@ constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
 constexpr unsigned MB_ICONASTERISK = 0x40;
 constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
+// The bits that hold the icon.
+constexpr unsigned MB_ICONMASK = 0xF0;
 constexpr unsigned MB_DEFBUTTON1 = 0x000;
 constexpr unsigned MB_DEFBUTTON2 = 0x100;
 constexpr unsigned MB_DEFBUTTON3 = 0x200;

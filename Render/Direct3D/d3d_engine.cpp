@@ -16,7 +16,6 @@
 namespace {
 
 // "Old version of DirectX"
-constexpr std::int32_t kOldDirectX = static_cast<std::int32_t>(0x88762717u);
 
 template <class T>
 void ReleaseAndClear(T*& object) {
@@ -76,12 +75,12 @@ long ID3DRender::Create(HWND mainWindow, HWND viewWindow, int fullscreen, std::u
   // DirectX 6 must be there before anything is made.
   IDirectDraw* first = nullptr;
   const HRESULT created = DirectDrawCreate(nullptr, &first, nullptr);
-  if (FAILED(created) || !first) return Report(CD3DResult::Caused(FAILED(created) ? created : kOldDirectX));
+  if (FAILED(created) || !first) return Report(CD3DResult::Caused(FAILED(created) ? created : kRenderOldDirectX));
   IDirectDraw4* probe = nullptr;
   const HRESULT queried = first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&probe));
   ReleaseAndClear(probe);
   ReleaseAndClear(first);
-  if (FAILED(queried)) return Report(CD3DResult::Caused(kOldDirectX));
+  if (FAILED(queried)) return Report(CD3DResult::Caused(kRenderOldDirectX));
 
   CD3DResult result = CD3DResult::Caused(InitDrvMgr());
   if (Failed(result)) return Report(Chain(result, "Initialization of Drivers Manager failed"));
@@ -147,7 +146,7 @@ CD3DResult ID3DRender::InitInterfaces() {
   ReleaseAndClear(first);
   if (FAILED(queried) || !directDraw_) {
     ShowMessageBox(mainWindow_, "This Application requires DirectX 6.0 or later", "Error", MB_OK);
-    return CD3DResult::Caused(FAILED(queried) ? queried : kOldDirectX);
+    return CD3DResult::Caused(FAILED(queried) ? queried : kRenderOldDirectX);
   }
   result = CD3DResult::Caused(directDraw_->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&direct3D_)));
   if (Failed(result)) return Chain(result, "Can't create Direct3D Interface");
@@ -299,7 +298,7 @@ CD3DResult ID3DRender::InitRender() {
   if (Failed(result)) return Chain(result, "Enum Texture Formats failed");
   if (keepTextureFormat_ && kept) {
     result = SelectTextureFormat(keptFormat);
-    if (static_cast<std::uint32_t>(result.code) == 0x88762715u) {
+    if (result.code == kRenderObjectNotFound) {
       keepTextureFormat_ = 0;
     } else if (Failed(result)) {
       return Chain(result, "Set Texture Format failed");

@@ -112,7 +112,7 @@ long ID3DRender::SetRenderState(TRenderState state, std::uint32_t value) {
 
 long ID3DRender::IsBoxInView(CBox* box, int* inView) {
   if (!device_) return Report(NoDevice());
-  if (!box || !inView) return Report(CD3DResult::Caused(static_cast<std::int32_t>(0x88762712u)));
+  if (!box || !inView) return Report(CD3DResult::Caused(kRenderInvalidParameters));
   IDirect3DViewport3* viewport = nullptr;
   CD3DResult result = CurrentViewport(device_, &viewport);
   if (Failed(result)) return Report(result);
@@ -209,7 +209,7 @@ int ID3DRender::BoxInViewCallback(const TERRAIN_StripBox* box) {
   int inView = 0;
   CD3DResult result;
   if (!box) {
-    result = CD3DResult::Caused(static_cast<std::int32_t>(0x88762712u));
+    result = CD3DResult::Caused(kRenderInvalidParameters);
   } else {
     copy = CBox{box->minX, box->minY, box->minZ, box->maxX, box->maxY, box->maxZ};
     render.IsBoxInView(&copy, &inView);

@@ -27,7 +27,7 @@ CD3DMaterial::CD3DMaterial() : material(EmptyMaterial()), texturedMaterial(Empty
 
 CD3DResult CD3DMaterial::InitEmpty(IDirect3DDevice3* device) {
   Release();
-  if (!device) return g_materialResult = CD3DResult::Caused(static_cast<std::int32_t>(0x88762713u));
+  if (!device) return g_materialResult = CD3DResult::Caused(kRenderNotInitialized);
   IDirect3D3* direct3D = nullptr;
   g_materialResult = CD3DResult::Caused(device->GetDirect3D(&direct3D));
   if (Failed(g_materialResult)) return g_materialResult;
@@ -93,7 +93,7 @@ CD3DResult CD3DMaterial::Init(IDirect3DDevice3* device, int materialIndex, const
       texturedMaterial.dcvEmissive = {self, self, self, 0};
     }
   }
-  if (!materialObject) return g_materialResult = CD3DResult::Caused(static_cast<std::int32_t>(0x88762713u));
+  if (!materialObject) return g_materialResult = CD3DResult::Caused(kRenderNotInitialized);
   return g_materialResult = CD3DResult::Caused(materialObject->SetMaterial(&material));
 }
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <unordered_map>
 
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/scene_matrix.h"
 #include "base/trace.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -231,13 +231,12 @@ CD3DResult BlendMeshes(MeshList& meshes, std::uint16_t m, std::uint16_t a, std::
     if (from.runs[r].baseVertices.size() != n) return Own(("Bad morph src object" + from.name).c_str());
     if (to.runs[r].baseVertices.size() != n) return Own(("Bad morph dst object" + to.name).c_str());
   }
-  try {
+  const bool copied = TryAllocating([&] {
     for (MeshRun& run : target.runs) {
       if (run.morphVertices.empty()) run.morphVertices = run.baseVertices;
     }
-  } catch (const std::bad_alloc&) {
-    return CD3DResult::Caused(static_cast<std::int32_t>(0x88762714u));
-  }
+  });
+  if (!copied) return CD3DResult::Caused(kRenderOutOfMemory);
   for (std::size_t r = 0; r < target.runs.size(); ++r) {
     std::vector<MeshVertex>& out = target.runs[r].morphVertices;
     const std::vector<MeshVertex> &va = from.runs[r].baseVertices, &vb = to.runs[r].baseVertices;

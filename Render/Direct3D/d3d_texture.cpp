@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/texture_formats.h"
 #include "Render/Direct3D/texture_pixels.h"
 #include "base/trace.h"
+#include "platform/heap.h"
 
 namespace {
 
-constexpr std::int32_t kNotInitialised = static_cast<std::int32_t>(0x88762713u);
 constexpr DWORD kTextureFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
 bool g_firstLoad = true;
 
@@ -121,7 +120,7 @@ CD3DResult CD3DTexture::Load(IDirect3DDevice3* device, int material, InfoCallbac
     g_currentTextureFormat = std::min(g_requestedTextureFormat, g_textureFormatCount - 1);
   }
   const TextureFormat* format = CurrentTextureFormat();
-  if (!format) return g_textureResult = CD3DResult::Caused(static_cast<std::int32_t>(0x88762712u));
+  if (!format) return g_textureResult = CD3DResult::Caused(kRenderInvalidParameters);
   if (format->bitCount == 8 || frameCount > 1) mipMapped = false;
   PALETTEENTRY entries[256] = {};
   if (format->bitCount == 8 && (!palette || !palette(material, entries))) {
@@ -137,10 +136,8 @@ CD3DResult CD3DTexture::Load(IDirect3DDevice3* device, int material, InfoCallbac
   desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | (managed ? 0 : DDSCAPS_SYSTEMMEMORY) |
                         (mipMapped && !resized ? DDSCAPS_MIPMAP | DDSCAPS_COMPLEX : 0);
   desc.ddsCaps.dwCaps2 = managed ? DDSCAPS2_TEXTUREMANAGE : 0;
-  try {
-    frames.reserve(static_cast<std::size_t>(frameCount));
-  } catch (const std::bad_alloc&) {
-    return g_textureResult = CD3DResult::Caused(static_cast<std::int32_t>(0x88762714u));
+  if (!TryAllocating([&] { frames.reserve(static_cast<std::size_t>(frameCount)); })) {
+    return g_textureResult = CD3DResult::Caused(kRenderOutOfMemory);
   }
   for (int f = 0; f < frameCount; ++f) {
     if (resized) TraceMessage("Resizing texture %s (%d*%d --> %d*%d)...\n", name.c_str(), w, h, width, height);
@@ -225,7 +222,7 @@ CD3DResult CD3DTexture::Reload(IDirect3DDevice3* device) {
 }
 
 CD3DResult CD3DTexture::CreateDeviceSurface() {
-  if (!systemSurface) return g_textureResult = CD3DResult::Caused(kNotInitialised);
+  if (!systemSurface) return g_textureResult = CD3DResult::Caused(kRenderNotInitialized);
   if (deviceSurface == systemSurface) return g_textureResult = CD3DResult::Caused(0);
   ReleaseRef(deviceSurface);
   DDSURFACEDESC2 desc = Desc();
@@ -252,7 +249,7 @@ CD3DResult CD3DTexture::CreateDeviceSurface() {
 }
 
 CD3DResult CD3DTexture::LoadDeviceSurface() {
-  if (!deviceSurface || !textureInterface) return g_textureResult = CD3DResult::Caused(kNotInitialised);
+  if (!deviceSurface || !textureInterface) return g_textureResult = CD3DResult::Caused(kRenderNotInitialized);
   if (!systemSurface) return g_textureResult = Own("No System Surface");
   if (deviceSurface == systemSurface) return g_textureResult = CD3DResult::Caused(0);
   g_textureResult = CD3DResult::Caused(deviceSurface->IsLost());
@@ -333,7 +330,7 @@ void CD3DTexture::Free() {
 }
 
 CD3DResult CD3DTexture::FitSurface(IDirect3DDevice3* device, int w, int h, IDirectDrawSurface4*& surface) {
-  if (!surface) return g_textureResult = CD3DResult::Caused(kNotInitialised);
+  if (!surface) return g_textureResult = CD3DResult::Caused(kRenderNotInitialized);
   DDSURFACEDESC2 old = Desc();
   g_textureResult = CD3DResult::Caused(surface->GetSurfaceDesc(&old));
   if (Failed(g_textureResult)) return g_textureResult;
@@ -390,10 +387,7 @@ CD3DResult CD3DTexture::BuildNextMipLevel(IDirectDrawSurface4* level, IDirectDra
   const int w = static_cast<int>(desc.dwWidth), h = static_cast<int>(desc.dwHeight);
   const int nw = static_cast<int>(nextDesc.dwWidth), nh = static_cast<int>(nextDesc.dwHeight);
   std::vector<std::uint8_t> from, to;
-  try {
-    from.resize(static_cast<std::size_t>(w) * h * 3);
-    to.resize(static_cast<std::size_t>(nw) * nh * 3);
-  } catch (const std::bad_alloc&) {
+  if (!TryResize(from, static_cast<std::size_t>(w) * h * 3) || !TryResize(to, static_cast<std::size_t>(nw) * nh * 3)) {
     return g_textureResult = Own("Can't alloc temp buffers");
   }
   const std::int32_t shifts[3] = {format->blueShift, format->greenShift, format->redShift};

@@ -5,13 +5,12 @@
 #include "base/trace.h"
 #include "gfx/gdi.h"
 #include "gfx/offscreen_windows.h"
+#include "vxq/render.h"
 
 DrvMgrState g_drvMgr;
 
 namespace {
 
-constexpr HRESULT kGenericError = static_cast<HRESULT>(0x88762711u);
-constexpr HRESULT kInvalidParameters = static_cast<HRESULT>(0x88762712u);
 
 struct DriverEnumContext {
   std::uint32_t added = 0;
@@ -55,7 +54,7 @@ HRESULT LoadDrivers() {
   DriverEnumContext context;
   const HRESULT enumerated = DirectDrawEnumerateA(AddDriverCallback, &context);
   if (FAILED(enumerated)) return enumerated;
-  if (context.added == 0 || context.added != g_drvMgr.drivers.count) return kGenericError;
+  if (context.added == 0 || context.added != g_drvMgr.drivers.count) return kRenderGenericError;
   return S_OK;
 }
 
@@ -92,9 +91,9 @@ HRESULT ChooseWindowedDefaults(CDriverInfo* driver, DWORD width, DWORD height, D
     bitsPerPixel = desktop.bitsPerPixel;
   }
   CModeInfo* chosenMode = FindMode(driver, width, height, bitsPerPixel, nullptr);
-  if (!chosenMode) return kGenericError;
+  if (!chosenMode) return kRenderGenericError;
   CDeviceInfo* chosenDevice = GetDevice(driver, deviceGuid, chosenMode);
-  if (!chosenDevice) return kGenericError;
+  if (!chosenDevice) return kRenderGenericError;
   if (mode) *mode = chosenMode;
   if (device) *device = chosenDevice;
   return S_OK;
@@ -111,7 +110,7 @@ HRESULT ChooseFullscreenDefaults(CDriverInfo* driver, DWORD width, DWORD height,
   CModeInfo* fallback = nullptr;
   CModeInfo* chosenMode = FindModeForDevice(driver, width, height, bitsPerPixel, chosenDevice, &fallback);
   if (!chosenMode) chosenMode = fallback;
-  if (!chosenMode) return kGenericError;
+  if (!chosenMode) return kRenderGenericError;
   if (mode) *mode = chosenMode;
   if (device) *device = chosenDevice;
   return S_OK;
@@ -120,23 +119,23 @@ HRESULT ChooseFullscreenDefaults(CDriverInfo* driver, DWORD width, DWORD height,
 HRESULT ChooseDriverDefaults(const GUID* driverGuid, DWORD width, DWORD height, DWORD bitsPerPixel,
                              const GUID* deviceGuid, int* fullscreen, CDriverInfo** driver, CModeInfo** mode,
                              CDeviceInfo** device) {
-  if (!driver || !mode || !device) return kInvalidParameters;
+  if (!driver || !mode || !device) return kRenderInvalidParameters;
   const HRESULT initialized = InitDrvMgr();
   if (FAILED(initialized)) return initialized;
   CDriverInfo* chosenDriver = GetDriver(driverGuid);
-  if (!chosenDriver) return kInvalidParameters;
+  if (!chosenDriver) return kRenderInvalidParameters;
   CModeInfo* chosenMode = nullptr;
   CDeviceInfo* chosenDevice = nullptr;
   if (fullscreen && *fullscreen) {
     if (FAILED(ChooseFullscreenDefaults(chosenDriver, width, height, bitsPerPixel, deviceGuid, &chosenMode,
                                         &chosenDevice)))
-      return kGenericError;
+      return kRenderGenericError;
   } else if (FAILED(ChooseWindowedDefaults(chosenDriver, width, height, bitsPerPixel, deviceGuid, &chosenMode,
                                            &chosenDevice))) {
     // No window can show this driver's output: the caller starts in full screen.
     if (FAILED(ChooseFullscreenDefaults(chosenDriver, width, height, bitsPerPixel, deviceGuid, &chosenMode,
                                         &chosenDevice)))
-      return kGenericError;
+      return kRenderGenericError;
     if (fullscreen) *fullscreen = 1;
   }
   *driver = chosenDriver;

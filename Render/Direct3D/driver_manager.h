@@ -22,7 +22,8 @@ struct DrvMgrState {
 extern DrvMgrState g_drvMgr;
 
 // Enumerates the drivers unless already done; 0, or the enumeration's failure, or
-// 0x88762711 when no driver could be set up (the manager then stays uninitialised).
+// kRenderGenericError when no driver could be set up (the manager then stays
+// uninitialised).
 HRESULT InitDrvMgr();
 // Frees every driver; 0.
 HRESULT FiniDrvMgr();
@@ -62,15 +63,16 @@ CDeviceInfo* GetDevice(CDriverInfo* driver, const GUID* guid, const CModeInfo* m
 // A driver, mode and device for the engine. Width, height or depth 0 take the display
 // state's default (the desktop in a window, 800 x 600 x 16 in full screen). When no
 // windowed set-up exists, full screen is chosen and *fullscreen set to 1.
-// 0x88762712 for a missing output or no driver, 0x88762711 when nothing fits.
+// kRenderInvalidParameters for a missing output or no driver, kRenderGenericError when
+// nothing fits.
 HRESULT ChooseDriverDefaults(const GUID* driverGuid, DWORD width, DWORD height, DWORD bitsPerPixel,
                              const GUID* deviceGuid, int* fullscreen, CDriverInfo** driver, CModeInfo** mode,
                              CDeviceInfo** device);
 // The exact desktop-sized mode (no fallback) and a device that can render it;
-// 0x88762711 when either is missing.
+// kRenderGenericError when either is missing.
 HRESULT ChooseWindowedDefaults(CDriverInfo* driver, DWORD width, DWORD height, DWORD bitsPerPixel,
                                const GUID* deviceGuid, CModeInfo** mode, CDeviceInfo** device);
 // The device (or its fallback) and a mode it can render (or the fallback);
-// 0x88762711 when no mode is left.
+// kRenderGenericError when no mode is left.
 HRESULT ChooseFullscreenDefaults(CDriverInfo* driver, DWORD width, DWORD height, DWORD bitsPerPixel,
                                  const GUID* deviceGuid, CModeInfo** mode, CDeviceInfo** device);

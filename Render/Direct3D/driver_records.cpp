@@ -1,5 +1,7 @@
 #include "Render/Direct3D/driver_records.h"
 
+#include "vxq/render.h"
+
 DWORD BitDepthToDDBD(DWORD bitsPerPixel) {
   switch (bitsPerPixel) {
     case 1: return DDBD_1;
@@ -71,7 +73,7 @@ bool CDeviceInfo::IsHardware() const { return hardwareDesc.dcmColorModel != 0; }
 
 HRESULT CDeviceInfo::Create(const GUID* id, const char* descriptionText, const char* nameText,
                             const D3DDEVICEDESC* hardware, const D3DDEVICEDESC* emulation) {
-  if (!id) return static_cast<HRESULT>(0x88762712u);
+  if (!id) return kRenderInvalidParameters;
   guid = *id;
   description = descriptionText ? descriptionText : "UNKNOWN";
   name = nameText ? nameText : "UNKNOWN";

@@ -83,7 +83,7 @@ class CDeviceInfo {
 
   // Copies what the enumeration reported ("UNKNOWN" for a missing text; a description
   // only when given) and marks the record valid. Without a GUID the record stays invalid:
-  // 0x88762712.
+  // kRenderInvalidParameters.
   HRESULT Create(const GUID* guid, const char* description, const char* name, const D3DDEVICEDESC* hardware,
                  const D3DDEVICEDESC* emulation);
   // The GUID is given, the record valid, and the GUIDs equal.
@@ -116,7 +116,7 @@ class CDriverInfo {
 
   // Sets the record up from the driver's DirectDraw object: capabilities, modes and
   // devices. 0 when it is (or already was) valid. A failure of the capabilities, modes or
-  // devices shows its box; no DirectX 6 interfaces gives 0x88762717 without one. No
+  // devices shows its box; no DirectX 6 interfaces gives kRenderOldDirectX without one. No
   // DirectX object outlives the call.
   HRESULT Create(const GUID* guid, const char* name, const char* description);
   // Frees the devices, then the modes and the texts; the record is no longer valid.
@@ -128,9 +128,9 @@ class CDriverInfo {
   bool IsPrimary() const { return (flags & kDriverPrimary) != 0; }
   bool IsValid() const { return (flags & kDriverValid) != 0; }
 
-  // Enumerate the display modes (once; 0x88762712 without an interface). A description of
-  // a size other than 124 ends the enumeration. 0x88762711 unless at least one mode was
-  // added and every one was kept.
+  // Enumerate the display modes (once; kRenderInvalidParameters without an interface). A
+  // description of a size other than 124 ends the enumeration. kRenderGenericError unless
+  // at least one mode was added and every one was kept.
   HRESULT LoadModes(IDirectDraw4* directDraw);
   // Enumerate the Direct3D devices, the same way.
   HRESULT LoadDevices(IDirect3D3* direct3D);

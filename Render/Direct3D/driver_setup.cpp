@@ -7,12 +7,10 @@
 #include "platform/app_identity.h"
 #include "gfx/offscreen_windows.h"
 #include "platform/message_box.h"
+#include "vxq/render.h"
 
 namespace {
 
-constexpr HRESULT kGenericError = static_cast<HRESULT>(0x88762711u);
-constexpr HRESULT kInvalidParameters = static_cast<HRESULT>(0x88762712u);
-constexpr HRESULT kOldDirectX = static_cast<HRESULT>(0x88762717u);
 
 struct EnumContext {
   std::uint32_t added = 0;
@@ -84,10 +82,10 @@ HRESULT CDriverInfo::Create(const GUID* id, const char* nameText, const char* de
   if (FAILED(created)) return created;
   if (FAILED(interfaces.first->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&interfaces.directDraw))) ||
       !interfaces.directDraw)
-    return kOldDirectX;
+    return kRenderOldDirectX;
   if (FAILED(interfaces.directDraw->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&interfaces.direct3D))) ||
       !interfaces.direct3D)
-    return kOldDirectX;
+    return kRenderOldDirectX;
 
   hardwareCaps = DDCAPS{};
   hardwareCaps.dwSize = sizeof(DDCAPS);
@@ -98,7 +96,7 @@ HRESULT CDriverInfo::Create(const GUID* id, const char* nameText, const char* de
     const std::string cause = CD3DResult::Caused(caps).text;
     ShowMessageBox(GetForegroundWindow(), cause.empty() ? "GetCaps failed" : "GetCaps failed\n" + cause,
                    ApplicationTitle() + " ERROR", MB_OK | MB_ICONWARNING);
-    return kGenericError;
+    return kRenderGenericError;
   }
 
   modes.Clear();
@@ -121,24 +119,24 @@ HRESULT CDriverInfo::Create(const GUID* id, const char* nameText, const char* de
 
 HRESULT CDriverInfo::LoadModes(IDirectDraw4* directDraw) {
   if (flags & kDriverModesLoaded) return S_OK;
-  if (!directDraw) return kInvalidParameters;
+  if (!directDraw) return kRenderInvalidParameters;
   EnumContext context;
   context.driver = this;
   const HRESULT enumerated = directDraw->EnumDisplayModes(0, nullptr, &context, AddModeCallback);
   if (FAILED(enumerated)) return enumerated;
-  if (context.added == 0 || context.added != modes.count) return kGenericError;
+  if (context.added == 0 || context.added != modes.count) return kRenderGenericError;
   flags |= kDriverModesLoaded;
   return S_OK;
 }
 
 HRESULT CDriverInfo::LoadDevices(IDirect3D3* direct3D) {
   if (flags & kDriverDevicesLoaded) return S_OK;
-  if (!direct3D) return kInvalidParameters;
+  if (!direct3D) return kRenderInvalidParameters;
   EnumContext context;
   context.driver = this;
   const HRESULT enumerated = direct3D->EnumDevices(AddDeviceCallback, &context);
   if (FAILED(enumerated)) return enumerated;
-  if (context.added == 0 || context.added != devices.count) return kGenericError;
+  if (context.added == 0 || context.added != devices.count) return kRenderGenericError;
   flags |= kDriverDevicesLoaded;
   return S_OK;
 }

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "Render/Direct3D/d3d_result.h"
+#include "platform/heap.h"
 #include "vxq/render.h"
 
 template <typename Stuff>
@@ -19,13 +19,12 @@ class RenderGroups : public IRender {
   // memory when the array cannot grow.
   long InitGroup(int group, CDskTbl* table) override {
     FiniGroup(group);
-    if (group < 0) return Fail(0x88762712u);
-    try {
+    if (group < 0) return Fail(kRenderInvalidParameters);
+    const bool made = TryAllocating([&] {
       if (static_cast<std::size_t>(group) >= groups_.size()) groups_.resize(static_cast<std::size_t>(group) + 1);
       groups_[group] = std::make_unique<Stuff>();
-    } catch (const std::bad_alloc&) {
-      return Fail(0x88762714u);
-    }
+    });
+    if (!made) return Fail(kRenderOutOfMemory);
     groups_[group]->table = table;
     return 0;
   }
@@ -124,9 +123,9 @@ class RenderGroups : public IRender {
 
  private:
   // Sets the last error to a code of the system with its cause text; returns the code.
-  static long Fail(std::uint32_t code) {
-    g_renderLastError = CD3DResult(static_cast<std::int32_t>(code));
-    return RenderStatus(code);
+  static long Fail(long status) {
+    g_renderLastError = CD3DResult(static_cast<std::int32_t>(status));
+    return status;
   }
 
   // Runs op on the group's content and leaves its outcome in the last error. A group
@@ -134,7 +133,7 @@ class RenderGroups : public IRender {
   template <typename Op>
   long Forward(int group, Op op) {
     Stuff* stuff = Find(group);
-    if (!stuff) return Fail(static_cast<std::uint32_t>(kRenderNotInitialized));
+    if (!stuff) return Fail(kRenderNotInitialized);
     const auto result = op(*stuff);
     g_renderLastError.code = result.code;
     g_renderLastError.text = result.text;

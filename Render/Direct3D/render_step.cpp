@@ -9,7 +9,7 @@ CD3DResult& Chain(CD3DResult& result, const char* line) {
 
 CD3DResult Own(const char* line) {
   CD3DResult result;
-  result.code = kOwnError;
+  result.code = kRenderOwnError;
   result.text = line;
   return result;
 }

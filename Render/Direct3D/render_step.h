@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "Render/Direct3D/d3d_result.h"
-
-// The engine's own failure code: "Unknown error".
-constexpr std::int32_t kOwnError = static_cast<std::int32_t>(0x8876FFFFu);
+#include "vxq/render.h"  // the result codes
 
 // Puts a step's line in front of the text (line + "\n" + old text, or the line alone);
 // the code stays. Returns the result for chaining in a return statement.
 CD3DResult& Chain(CD3DResult& result, const char* line);
-// Code 0x8876FFFF and the line alone.
+// Code kRenderOwnError and the line alone.
 CD3DResult Own(const char* line);
 // Chains the line, writes the text to the trace log, then empties it with code 0.
 void Warn(CD3DResult& result, const char* line);

@@ -1,7 +1,6 @@
 // The group's materials and meshes: building them from the scene table, choosing the
 // material before each run is drawn, drawing the runs, and morphing.
 #include <cstring>
-#include <new>
 
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/render_step.h"
@@ -10,11 +9,10 @@
 #include "Render/Direct3D/scene_stuff.h"
 #include "base/trace.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 
 namespace {
 
-constexpr std::int32_t kNotInitialised = static_cast<std::int32_t>(0x88762713u);
-constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0x88762714u);
 
 std::string ObjectName(const object& o) { return std::string(o.name, strnlen(o.name, sizeof o.name)); }
 
@@ -49,24 +47,24 @@ CD3DResult CSceneStuff::InitMaterials(CMtl* records, std::uint16_t count) {
   FiniMaterials();
   if (count == 0) return g_sceneResult = CD3DResult::Caused(0);
   IDirect3DDevice3* device = Device();
-  if (!device || !records) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!device || !records) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   if (g_textureFormatCount > 0) g_currentTextureFormat = std::min(g_requestedTextureFormat, g_textureFormatCount - 1);
-  try {
+  bool made = false;
+  const bool allocated = TryAllocating([&] {
     defaultMaterial_ = std::make_unique<CD3DMaterial>();
     if (Failed(defaultMaterial_->InitEmpty(device)) || Failed(defaultMaterial_->Init(device, kDefaultMaterialIndex, nullptr, nullptr))) {
-      return g_sceneResult = g_materialResult;
+      return;
     }
     materials_.resize(count);
     for (std::uint16_t i = 0; i < count; ++i) {
       auto m = std::make_unique<CD3DMaterial>();
-      if (Failed(m->InitEmpty(device)) || Failed(m->Init(device, i, records + i, table))) {
-        return g_sceneResult = g_materialResult;
-      }
+      if (Failed(m->InitEmpty(device)) || Failed(m->Init(device, i, records + i, table))) return;
       materials_[i] = std::move(m);
     }
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
-  }
+    made = true;
+  });
+  if (!allocated) return g_sceneResult = CD3DResult::Caused(kRenderOutOfMemory);
+  if (!made) return g_sceneResult = g_materialResult;
   const color& last = records[count - 1].diffuse;
   g_environmentSettings.backgroundColor = static_cast<std::uint32_t>(last.r | last.g << 8 | last.b << 16);
   return g_sceneResult = CD3DResult::Caused(0);
@@ -75,9 +73,9 @@ CD3DResult CSceneStuff::InitMaterials(CMtl* records, std::uint16_t count) {
 CD3DResult CSceneStuff::UpdateMaterial(CMtl* records, std::uint16_t index) {
   if (index > materials_.size()) return g_sceneResult = Own("Invalid Material Index");
   IDirect3DDevice3* device = Device();
-  if (!device || !records || !table) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!device || !records || !table) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   const std::size_t wanted = table->Records<CMtl>(table->materialEntry).size();
-  try {
+  const bool allocated = TryAllocating([&] {
     const std::size_t old = materials_.size();
     if (old < wanted) materials_.resize(wanted);
     for (std::size_t i = old; i < materials_.size(); ++i) {
@@ -85,15 +83,14 @@ CD3DResult CSceneStuff::UpdateMaterial(CMtl* records, std::uint16_t index) {
       materials_[i]->InitEmpty(device);
       if (i != index) materials_[i]->Init(device, static_cast<int>(i), records + i, table);
     }
-    if (index >= materials_.size()) return g_sceneResult = Own("Invalid Material Index");
     // An entry left empty by a failed build is made now.
-    if (!materials_[index]) {
+    if (index < materials_.size() && !materials_[index]) {
       materials_[index] = std::make_unique<CD3DMaterial>();
       materials_[index]->InitEmpty(device);
     }
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
-  }
+  });
+  if (!allocated) return g_sceneResult = CD3DResult::Caused(kRenderOutOfMemory);
+  if (index >= materials_.size()) return g_sceneResult = Own("Invalid Material Index");
   g_sceneResult = materials_[index]->Init(device, index, records + index, table);
   if (Failed(g_sceneResult)) Chain(g_sceneResult, "Create material failed");
   return g_sceneResult;
@@ -139,7 +136,7 @@ CD3DResult CSceneStuff::SetCurrentMaterial(std::uint16_t m) {
   CD3DMaterial* material = MaterialAt(m);
   if (!material) return g_sceneResult = Own("Invalid Material index");
   IDirect3DDevice3* device = Device();
-  if (!device) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!device) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   const bool transparent =
       material->material.dcvDiffuse.a < 0.999f || (g_textureSettings.alphaBlend && material->alpha);
   const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
@@ -201,17 +198,11 @@ CD3DResult CSceneStuff::SetBackground(std::uint16_t m) {
 CD3DResult CSceneStuff::InitMeshes(object* records, std::uint16_t count) {
   FiniMeshes();
   if (count == 0) return g_sceneResult = CD3DResult::Caused(0);
-  if (!records || !table) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!records || !table) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   const std::uint32_t maxVertices = MaxVertexCount(Device());
-  try {
-    meshes_.resize(count);
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
-  }
+  if (!TryResize(meshes_, count)) return g_sceneResult = CD3DResult::Caused(kRenderOutOfMemory);
   for (std::uint16_t i = 0; i < count; ++i) {
-    try {
-      meshes_[i] = std::make_unique<CD3DMesh>(records[i], *table, maxVertices);
-    } catch (const std::bad_alloc&) {
+    if (!TryAllocating([&] { meshes_[i] = std::make_unique<CD3DMesh>(records[i], *table, maxVertices); })) {
       return g_sceneResult = Own(("Can't create Mesh " + ObjectName(records[i])).c_str());
     }
   }
@@ -220,11 +211,9 @@ CD3DResult CSceneStuff::InitMeshes(object* records, std::uint16_t count) {
 
 CD3DResult CSceneStuff::UpdateMesh(object* record, std::uint16_t index) {
   if (index >= meshes_.size()) return g_sceneResult = Own("Invalid Mesh Index");
-  if (!record || !table) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!record || !table) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   // The new mesh is built before the old one goes, so a failure keeps the old one.
-  try {
-    meshes_[index] = std::make_unique<CD3DMesh>(*record, *table, MaxVertexCount(Device()));
-  } catch (const std::bad_alloc&) {
+  if (!TryAllocating([&] { meshes_[index] = std::make_unique<CD3DMesh>(*record, *table, MaxVertexCount(Device())); })) {
     return g_sceneResult = Own(("Can't update Mesh " + ObjectName(*record)).c_str());
   }
   return g_sceneResult = CD3DResult::Caused(0);
@@ -261,10 +250,8 @@ CD3DResult CSceneStuff::Morph(const char* dst, const char* src, float seconds) {
       run.baseVertices[i].z = run.morphVertices[i].z;
     }
   }
-  try {
-    if (!mesh.morph) mesh.morph = std::make_unique<MorphState>();
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
+  if (!mesh.morph && !TryAllocating([&] { mesh.morph = std::make_unique<MorphState>(); })) {
+    return g_sceneResult = CD3DResult::Caused(kRenderOutOfMemory);
   }
   *mesh.morph = StartMorph(TimeMs(), seconds, target, source);
   return g_sceneResult = CD3DResult::Caused(0);
@@ -299,7 +286,7 @@ CD3DResult CSceneStuff::RenderMesh(std::uint16_t index) {
 
 CD3DResult CSceneStuff::DrawMesh(CD3DMesh& mesh) {
   IDirect3DDevice3* device = Device();
-  if (!device) return g_sceneResult = CD3DResult::Caused(kNotInitialised);
+  if (!device) return g_sceneResult = CD3DResult::Caused(kRenderNotInitialized);
   const bool noZ = g_renderSettings.zBuffer && (mesh.flags & 8);
   const DWORD fillMode = (mesh.flags >> 1) & 3;
   if (noZ) {
@@ -328,10 +315,8 @@ CD3DResult CSceneStuff::DrawMesh(CD3DMesh& mesh) {
         if (Failed(g_sceneResult)) return g_sceneResult;
         haveTransforms = true;
       }
-      try {
-        vertices = &ReflectRun(run, worldView, worldViewProjection);
-      } catch (const std::bad_alloc&) {
-        return g_sceneResult = CD3DResult::Caused(kOutOfMemory);
+      if (!TryAllocating([&] { vertices = &ReflectRun(run, worldView, worldViewProjection); })) {
+        return g_sceneResult = CD3DResult::Caused(kRenderOutOfMemory);
       }
     }
     if (g_renderSettings.renderOff) continue;

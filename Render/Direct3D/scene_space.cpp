@@ -5,12 +5,10 @@
 #include "Render/Direct3D/render_step.h"
 #include "Render/Direct3D/scene_stuff.h"
 #include "base/trace.h"
+#include "platform/heap.h"
 
 namespace {
 
-constexpr std::int32_t kInvalidParameters = static_cast<std::int32_t>(0x88762712u);
-constexpr std::int32_t kNotInitialised = static_cast<std::int32_t>(0x88762713u);
-constexpr std::int32_t kOutOfMemory = static_cast<std::int32_t>(0x88762714u);
 constexpr float kPi = 3.14159265358979f;
 
 // A failure of the content's own bookkeeping, with the place it was found.
@@ -37,7 +35,7 @@ void SetColumn(D3DMATRIX& m, int column, const matrix& host, int row) {
 
 CD3DResult CSceneStuff::SetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX& m) {
   IDirect3DDevice3* device = Device();
-  if (!device) return g_sceneResult = AtLine(kNotInitialised, __LINE__);
+  if (!device) return g_sceneResult = AtLine(kRenderNotInitialized, __LINE__);
   return g_sceneResult = CD3DResult::Caused(device->SetTransform(type, &m));
 }
 
@@ -53,7 +51,7 @@ CD3DResult CSceneStuff::InitTransforms() {
 }
 
 CD3DResult CSceneStuff::SetViewTransform(matrix* m) {
-  if (!m) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (!m) return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
   // The host's y and z axes are exchanged on the way into the device's camera space.
   SetColumn(view_, 0, *m, 0);
   SetColumn(view_, 2, *m, 1);
@@ -62,13 +60,13 @@ CD3DResult CSceneStuff::SetViewTransform(matrix* m) {
 }
 
 CD3DResult CSceneStuff::SetWorldTransform(matrix* m) {
-  if (!m) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (!m) return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
   for (int k = 0; k < 3; ++k) SetColumn(world_, k, *m, k);
   return SetTransform(D3DTRANSFORMSTATE_WORLD, world_);
 }
 
 CD3DResult CSceneStuff::SetProjTransform(matrix* m) {
-  if (!m) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (!m) return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
   for (int k = 0; k < 3; ++k) SetColumn(projection_, k, *m, k);
   return SetTransform(D3DTRANSFORMSTATE_PROJECTION, projection_);
 }
@@ -89,11 +87,9 @@ CD3DResult CSceneStuff::InitLights(light* records, std::uint16_t count) {
   FiniLights();
   if (count == 0) return g_sceneResult = CD3DResult::Caused(0);
   IDirect3DDevice3* device = Device();
-  if (!device || !records) return g_sceneResult = AtLine(kNotInitialised, __LINE__);
-  try {
-    lights_.assign(count, nullptr);
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = AtLine(kOutOfMemory, __LINE__);
+  if (!device || !records) return g_sceneResult = AtLine(kRenderNotInitialized, __LINE__);
+  if (!TryAllocating([&] { lights_.assign(count, nullptr); })) {
+    return g_sceneResult = AtLine(kRenderOutOfMemory, __LINE__);
   }
   IDirect3D3* direct3D = nullptr;
   g_sceneResult = CD3DResult::Caused(device->GetDirect3D(&direct3D));
@@ -110,7 +106,7 @@ CD3DResult CSceneStuff::InitLights(light* records, std::uint16_t count) {
 
 CD3DResult CSceneStuff::UpdateLight(light* record, std::uint16_t index) {
   if (index >= lights_.size() || !lights_[index]) return g_sceneResult = Own("Invalid Light Index");
-  if (!record) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (!record) return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
   const light& l = *record;
   const bool ranged = (l.flags & lightflag::rangeAttenuation) != 0;
   D3DLIGHT2 d{};
@@ -181,15 +177,13 @@ CD3DResult CSceneStuff::DetachLights(int v) {
 
 CD3DResult CSceneStuff::InitViewports(CFRect* rects, std::uint16_t count) {
   // The group has sixteen viewport slots; more would overrun them.
-  if (count > kMaxViewports) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (count > kMaxViewports) return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
   FiniViewports();
   if (count == 0) return g_sceneResult = CD3DResult::Caused(0);
   IDirect3DDevice3* device = Device();
-  if (!device || !rects) return g_sceneResult = AtLine(kNotInitialised, __LINE__);
-  try {
-    viewports_.assign(count, nullptr);
-  } catch (const std::bad_alloc&) {
-    return g_sceneResult = AtLine(kOutOfMemory, __LINE__);
+  if (!device || !rects) return g_sceneResult = AtLine(kRenderNotInitialized, __LINE__);
+  if (!TryAllocating([&] { viewports_.assign(count, nullptr); })) {
+    return g_sceneResult = AtLine(kRenderOutOfMemory, __LINE__);
   }
   IDirect3D3* direct3D = nullptr;
   g_sceneResult = CD3DResult::Caused(device->GetDirect3D(&direct3D));
@@ -216,8 +210,10 @@ CD3DResult CSceneStuff::InitViewports(CFRect* rects, std::uint16_t count) {
 
 CD3DResult CSceneStuff::UpdateViewport(CFRect* rect, std::uint16_t index) {
   IDirect3DDevice3* device = Device();
-  if (!device || viewports_.empty()) return g_sceneResult = AtLine(kNotInitialised, __LINE__);
-  if (index >= viewports_.size() || !viewports_[index] || !rect) return g_sceneResult = CD3DResult::Caused(kInvalidParameters);
+  if (!device || viewports_.empty()) return g_sceneResult = AtLine(kRenderNotInitialized, __LINE__);
+  if (index >= viewports_.size() || !viewports_[index] || !rect) {
+    return g_sceneResult = CD3DResult::Caused(kRenderInvalidParameters);
+  }
   slots_[index] = *rect;
   D3DVIEWPORT2 v = ViewportFromRect(*rect, host->SceneSurfaceRect());
   return g_sceneResult = CD3DResult::Caused(viewports_[index]->SetViewport2(&v));
@@ -251,7 +247,7 @@ CD3DResult CSceneStuff::ReloadViewports() {
 CD3DResult CSceneStuff::SetCurrentViewport(std::uint16_t v) {
   if (v >= viewports_.size() || !viewports_[v]) return g_sceneResult = Own("No viewports inited");
   IDirect3DDevice3* device = Device();
-  if (!device) return g_sceneResult = AtLine(kNotInitialised, __LINE__);
+  if (!device) return g_sceneResult = AtLine(kRenderNotInitialized, __LINE__);
   if (v != currentViewport_) {
     if (currentViewport_ >= 0) DetachLights(currentViewport_);
     AttachLights(v);

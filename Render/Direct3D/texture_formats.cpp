@@ -14,8 +14,6 @@ CDskTbl* g_textureTable = nullptr;
 
 namespace {
 
-constexpr std::int32_t kInvalidParameters = static_cast<std::int32_t>(0x88762712u);
-constexpr std::int32_t kObjectNotFound = static_cast<std::int32_t>(0x88762715u);
 constexpr DWORD kSkippedFormatFlags = DDPF_ALPHA | DDPF_PALETTEINDEXED4 | DDPF_LUMINANCE | DDPF_BUMPDUDV;
 
 // Bits counted upward from the mask's lowest set bit, and that bit's position.
@@ -80,14 +78,14 @@ CD3DResult EnumTextureFormats(IDirect3DDevice3* device) {
   g_requestedTextureFormat = -1;
   g_textureFormatCount = 0;
   Enumeration state;
-  const HRESULT code = device ? device->EnumTextureFormats(OfferFormat, &state) : static_cast<HRESULT>(0x88762713u);
+  const HRESULT code = device ? device->EnumTextureFormats(OfferFormat, &state) : kRenderNotInitialized;
   g_textureResult = CD3DResult::Caused(code);
   if (code != 0) Chain(g_textureResult, "Enumeration of texture formats failed");
   return g_textureResult;
 }
 
 CD3DResult SelectTextureFormat(const DDPIXELFORMAT& format) {
-  if (g_textureFormatCount == 0) return g_textureResult = CD3DResult::Caused(kInvalidParameters);
+  if (g_textureFormatCount == 0) return g_textureResult = CD3DResult::Caused(kRenderInvalidParameters);
   for (int i = 0; i < g_textureFormatCount; ++i) {
     const DDPIXELFORMAT& f = g_textureFormats[i].pixelFormat;
     if (f.dwRGBBitCount == format.dwRGBBitCount && f.dwRBitMask == format.dwRBitMask &&
@@ -97,7 +95,7 @@ CD3DResult SelectTextureFormat(const DDPIXELFORMAT& format) {
       return g_textureResult = CD3DResult::Caused(0);
     }
   }
-  return g_textureResult = CD3DResult::Caused(kObjectNotFound);
+  return g_textureResult = CD3DResult::Caused(kRenderObjectNotFound);
 }
 
 const TextureFormat* CurrentTextureFormat() {

@@ -33,8 +33,8 @@ TextureFormat MakeTextureFormat(const DDPIXELFORMAT& format);
 // Rebuilds the table from the device's formats and picks the requested one: the last of the
 // richest RGB formats, or the first format when only palettized ones exist.
 CD3DResult EnumTextureFormats(IDirect3DDevice3* device);
-// Makes the first record with the format's bit count and masks current: 0x88762715 when
-// none matches, 0x88762712 when the table is empty.
+// Makes the first record with the format's bit count and masks current:
+// kRenderObjectNotFound when none matches, kRenderInvalidParameters when the table is empty.
 CD3DResult SelectTextureFormat(const DDPIXELFORMAT& format);
 // The current record, or null when none is chosen.
 const TextureFormat* CurrentTextureFormat();

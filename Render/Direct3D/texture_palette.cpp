@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <vector>
+
+#include "platform/heap.h"
 
 namespace {
 
@@ -77,38 +78,38 @@ class SampleRandom {
 
 int CTexturePaletteBuilder::Build(const std::uint8_t* pixels, unsigned count, int colours, std::uint8_t* palette) {
   if (!pixels || count == 0 || colours <= 0) return 0;
-  try {
-    const std::size_t n = count / 10 > 0 ? count / 10 : 1;
-    std::vector<Sample> samples(n), scratch(n);
-    SampleRandom random;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t at = i == 0 ? 0 : random.Below(count);
-      samples[i] = {pixels[3 * at], pixels[3 * at + 1], pixels[3 * at + 2]};
-    }
-    std::vector<Box> boxes;
-    boxes.reserve(static_cast<std::size_t>(colours));
-    boxes.push_back({0, n, 0});
-    boxes[0].error = Error(samples, boxes[0]);
-    while (boxes.size() < static_cast<std::size_t>(colours)) {
-      std::size_t worst = 0;
-      for (std::size_t b = 1; b < boxes.size(); ++b) {
-        if (boxes[b].error >= boxes[worst].error) worst = b;
-      }
-      if (boxes[worst].error == 0) break;
-      Box& box = boxes[worst];
-      SortBox(samples, scratch, box, WidestChannel(samples, box));
-      Box upper{box.first + box.count / 2, box.count - box.count / 2, 0};
-      box.count /= 2;
-      box.error = Error(samples, box);
-      upper.error = Error(samples, upper);
-      boxes.push_back(upper);
-    }
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
-      const auto mean = Mean(samples, boxes[b]);
-      for (int c = 0; c < 3; ++c) palette[3 * b + c] = static_cast<std::uint8_t>(mean[c]);
-    }
-    return 1;
-  } catch (const std::bad_alloc&) {
+  const std::size_t n = count / 10 > 0 ? count / 10 : 1;
+  // Every allocation is made here; the median cut below works inside these.
+  std::vector<Sample> samples, scratch;
+  std::vector<Box> boxes;
+  if (!TryResize(samples, n) || !TryResize(scratch, n) ||
+      !TryAllocating([&] { boxes.reserve(static_cast<std::size_t>(colours)); })) {
     return 0;
   }
+  SampleRandom random;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = i == 0 ? 0 : random.Below(count);
+    samples[i] = {pixels[3 * at], pixels[3 * at + 1], pixels[3 * at + 2]};
+  }
+  boxes.push_back({0, n, 0});
+  boxes[0].error = Error(samples, boxes[0]);
+  while (boxes.size() < static_cast<std::size_t>(colours)) {
+    std::size_t worst = 0;
+    for (std::size_t b = 1; b < boxes.size(); ++b) {
+      if (boxes[b].error >= boxes[worst].error) worst = b;
+    }
+    if (boxes[worst].error == 0) break;
+    Box& box = boxes[worst];
+    SortBox(samples, scratch, box, WidestChannel(samples, box));
+    Box upper{box.first + box.count / 2, box.count - box.count / 2, 0};
+    box.count /= 2;
+    box.error = Error(samples, box);
+    upper.error = Error(samples, upper);
+    boxes.push_back(upper);
+  }
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    const auto mean = Mean(samples, boxes[b]);
+    for (int c = 0; c < 3; ++c) palette[3 * b + c] = static_cast<std::uint8_t>(mean[c]);
+  }
+  return 1;
 }

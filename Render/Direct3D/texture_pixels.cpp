@@ -1,11 +1,11 @@
 #include "Render/Direct3D/texture_pixels.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "Render/Direct3D/texture_formats.h"
 #include "Render/Direct3D/texture_rows.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -156,11 +156,7 @@ int MapToPalette(std::uint8_t* dst, int dstWidth, int dstHeight, int dstPitch, c
                  const PALETTEENTRY* target) {
   if (!target || dstWidth <= 0 || dstHeight <= 0) return 1;
   std::vector<std::uint8_t> bgr;
-  try {
-    bgr.resize(static_cast<std::size_t>(dstWidth) * dstHeight * 3);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
+  if (!TryResize(bgr, static_cast<std::size_t>(dstWidth) * dstHeight * 3)) return 1;
   if (ResampleImage(bgr.data(), dstWidth, dstHeight, 3, dstWidth * 3, src, srcWidth, srcHeight, srcBytes, srcPitch,
                     palette) != 0) {
     return 1;

@@ -18,10 +18,23 @@
 // through, or one of the system's own codes, each the 32-bit code sign-extended, so
 // every failure is below 0.
 constexpr long RenderStatus(std::uint32_t code) { return static_cast<std::int32_t>(code); }
+// "Generic Error"
+constexpr long kRenderGenericError = RenderStatus(0x88762711u);
+// "Invalid Parameters passed into function"
+constexpr long kRenderInvalidParameters = RenderStatus(0x88762712u);
 // "Programmer error, called function without proper initialization"
 constexpr long kRenderNotInitialized = RenderStatus(0x88762713u);
+// "Out of Memory"
+constexpr long kRenderOutOfMemory = RenderStatus(0x88762714u);
+// "Object not found"
+constexpr long kRenderObjectNotFound = RenderStatus(0x88762715u);
 // "Action not supported"
 constexpr long kRenderNotSupported = RenderStatus(0x88762716u);
+// "Old version of DirectX"
+constexpr long kRenderOldDirectX = RenderStatus(0x88762717u);
+// "Programmer's checking": the failing code has written its own text, which the result
+// carries instead of a cause.
+constexpr long kRenderOwnError = RenderStatus(0x8876FFFFu);
 
 // A Direct3D render-state number (D3DRENDERSTATETYPE), passed through to the device
 // unchanged.

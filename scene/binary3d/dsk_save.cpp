@@ -87,7 +87,7 @@ int SaveToArchive(CDskTbl& table, const std::string& path) {
   }
   NewArchive archive(path);
   if (!archive.Open()) {
-    ShowMessageBox(nullptr, "Write error!", ApplicationTitle(), MB_OK);
+    ShowMessageBox(nullptr, "Write error!", ApplicationTitle(), MB_OK | MB_ICONERROR);
     return 0;
   }
   if (!archive.Add(".3d", records.Data(), records.Size())) return 0;

@@ -17,9 +17,6 @@
 class CTrack;
 class VXQManager;
 
-// The code of every set-up failure of the bridge.
-constexpr std::int32_t kSceneSetupFailure = static_cast<std::int32_t>(0x8876FFFFu);
-
 // Play state of the main window: 1 forward, -1 backward, 0 stopped.
 extern std::int32_t g_playState;
 // Each operation builds its result here before returning a copy.

@@ -101,7 +101,7 @@ void IScene::SortByDepth(std::uint16_t* list, std::size_t n) {
 
 CResult IScene::Render(std::int32_t* pickOut, const CPoint* pickPoint) {
   if (!render || !HasTable()) {
-    g_sceneResult.code = kSceneSetupFailure;
+    g_sceneResult.code = kRenderOwnError;
     g_sceneResult.text = "No Data to Init Scene";
     return g_sceneResult;
   }

@@ -32,7 +32,7 @@ CResult Done(std::int32_t code, std::string text) {
 
 CResult SceneSetupFailure(IRender& render, const char* line) {
   const char* rendererText = render.GetLastErrorText();
-  return Done(kSceneSetupFailure, std::string(line) + (rendererText ? rendererText : ""));
+  return Done(kRenderOwnError, std::string(line) + (rendererText ? rendererText : ""));
 }
 
 CResult SceneFrameFailure(IRender& render, const char* line, long code) {
@@ -67,7 +67,7 @@ int IScene::IsReady() const { return render && geometryReady == 1 && renderDataR
 CResult IScene::Init(std::int32_t newGroup, IRender* newRender, IRender2* newRender2, CDskTbl* newTable) {
   CDskTbl* const use = newTable ? newTable : table;
   if (!use || !use->entries || use->directoryEntry == kNoIndex || !newRender)
-    return Done(kSceneSetupFailure, "No Data to Init Scene");
+    return Done(kRenderOwnError, "No Data to Init Scene");
   group = newGroup;
   viewportCount = static_cast<std::uint32_t>(g_viewItems.size());
   render = newRender;
@@ -99,7 +99,7 @@ CResult IScene::Fini() {
 CResult IScene::InitGeometry() {
   if (!HasTable() || !render) return Done(0, "");
   TraceMessage("IScene::Init Geometry\n");
-  if (table->Records<camera>(table->cameraEntry).empty()) return Done(kSceneSetupFailure, "No Cameras in 3D-Base");
+  if (table->Records<camera>(table->cameraEntry).empty()) return Done(kRenderOwnError, "No Cameras in 3D-Base");
   if (table->Exists(table->objectEntry)) {
     auto objects = table->Records<object>(table->objectEntry);
     if (render->InitMeshes(group, objects.data(), static_cast<std::uint16_t>(objects.size())) < 0)

@@ -60,7 +60,7 @@ void CFileInp::CloseCommand() {
   manager->writePath(":MAIN.FILE.CLOSE");
   manager->putString(path.c_str());
   if (!stored) {
-    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK | MB_ICONWARNING);
   }
 }
 

@@ -68,7 +68,7 @@ std::int32_t CFileInp::OpenSceneFile() {
   if (!opened) {
     archive_.reset();
     close();
-    ShowMessageBox(nullptr, "Can't open file " + AsciiUpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't open file " + AsciiUpperCase(path), "WARNING", MB_OK | MB_ICONWARNING);
     return BUS_E_READ;
   }
   bytesLeft_ = file->GetSize();

@@ -18,7 +18,7 @@ std::int32_t CFileInp::StartRecording() {
   file = std::make_unique<CDataFile>();
   if (!file->Open(path.c_str(), CDataFile::kModeWrite)) {
     close();
-    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK);
+    ShowMessageBox(nullptr, "Can't make file " + AsciiUpperCase(path), "WARNING", MB_OK | MB_ICONWARNING);
     return BUS_E_WRITE;
   }
   buffer.assign(kInitialBufferSize, 0);

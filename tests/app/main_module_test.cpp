@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/main_host.h"
 #include "base/settings.h"
 #include "bus/bus_fixture.h"
 #include "platform/message_queue.h"
@@ -62,11 +63,11 @@ class MainModuleTest : public BusFixture {
   RecordingStream& recorder = *recorderOwner;
 };
 
-TEST_F(MainModuleTest, ExitEndsTheBatchLoopWithTheStatusItCarries) {
+TEST_F(MainModuleTest, ExitEndsTheBatchLoopAtOnceWithTheStatusItCarries) {
   const struct {
     std::initializer_list<std::int32_t> payload;
     int status;
-  } cases[] = {{{}, 0}, {{0}, 0}, {{0, 3}, 3}, {{20, 1}, 1}};
+  } cases[] = {{{}, 0}, {{0}, 0}, {{0, 3}, 3}, {{20, 1}, 1}, {{3000, 0}, 0}};
   for (const auto& c : cases) {
     postInts(":MAIN.EXIT", c.payload);
     const auto before = std::chrono::steady_clock::now();
@@ -75,10 +76,37 @@ TEST_F(MainModuleTest, ExitEndsTheBatchLoopWithTheStatusItCarries) {
     int status = -1;
     ASSERT_TRUE(quitPosted(status));
     EXPECT_EQ(status, c.status);
-    if (c.payload.size() > 0 && *c.payload.begin() == 20) {
-      EXPECT_GE(waited, std::chrono::milliseconds(20));
-    }
+    // The wait is for a window the user reads; a batch run has none.
+    EXPECT_LT(waited, std::chrono::seconds(1));
   }
+}
+
+// The main window of an interactive run, as far as ":MAIN.EXIT" sees it.
+class ExitCountingHost : public IMainHost {
+ public:
+  bool AttachTable(CDskTbl*) override { return false; }
+  void RedrawView() override {}
+  bool PostExitCommand() override {
+    ++exitCommands;
+    return true;
+  }
+  bool ShowStatusText(const std::string&) override { return false; }
+  bool DescribeDisplay(std::string&, int&, int&) override { return false; }
+  int exitCommands = 0;
+};
+
+TEST_F(MainModuleTest, ExitWithAWindowWaitsAndThenAsksTheWindowToClose) {
+  ExitCountingHost host;
+  bus.deleteStream("MAIN");
+  main = new CMainModule(importer, &host, false);
+  ASSERT_EQ(bus.addStream("MAIN", main), 0);
+  postInts(":MAIN.EXIT", {20, 1});
+  const auto before = std::chrono::steady_clock::now();
+  bus.handleMessage();
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+  EXPECT_EQ(host.exitCommands, 1);
+  int status = -1;
+  EXPECT_FALSE(quitPosted(status)) << "the window ends the loop";
 }
 
 TEST_F(MainModuleTest, OnlyTheRootMainIsHandled) {

@@ -24,10 +24,16 @@ TEST_F(MyMessageBoxTest, StatusTypesShowAPlainBoxAndComeBack) {
   EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
   EXPECT_EQ(MyMessageBox(kBoxOkCancel, "WARNING", "%s", "go?"), IDOK);
   EXPECT_EQ(boxes[1].flags, unsigned(MB_OKCANCEL));
+  // A failure status shows the warning icon (which ends a batch run with status 1) also
+  // under a caption that does not name an error; a question or an information does not.
+  EXPECT_EQ(MyMessageBox(BUS_E_WRITE, "WARNING", "Can't make file %s", "x.vxq"), BUS_E_WRITE);
+  EXPECT_EQ(boxes[2].flags, MB_OK | MB_ICONWARNING);
+  MyMessageBox(kBoxOk, "Object Info", "%s", "36 images");
+  EXPECT_EQ(boxes[3].flags, MB_OK);
   // An empty text shows nothing.
   EXPECT_EQ(MyMessageBox(kBoxYesNo, "Error", "%s", ""), 0);
   EXPECT_EQ(MyMessageBox(BUS_E_READ, "Error", "%s", ""), BUS_E_READ);
-  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.size(), 4u);
   EXPECT_NE(trace().find("Can't find file a.jpg\n"), std::string::npos);
 }
 

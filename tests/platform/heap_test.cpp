@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -79,4 +80,12 @@ TEST(Heap, TryResizeReportsShortMemoryAndKeepsTheContents) {
   EXPECT_FALSE(TryResize(bytes, 17));
   EXPECT_EQ(bytes.size(), 16u);
   EXPECT_EQ(bytes[0], 7);
+}
+
+TEST(Heap, TryAllocatingReportsShortMemoryAndLetsOtherFailuresThrough) {
+  std::vector<std::uint8_t, SixteenAtMost<std::uint8_t>> bytes;
+  EXPECT_TRUE(TryAllocating([&] { bytes.reserve(16); }));
+  EXPECT_FALSE(TryAllocating([&] { bytes.reserve(17); }));
+  EXPECT_EQ(bytes.capacity(), 16u) << "a failed step keeps what was there";
+  EXPECT_THROW(TryAllocating([] { throw std::length_error("not memory"); }), std::length_error);
 }

@@ -87,14 +87,23 @@ TEST_F(BatchRunTest, PlainRunPostsOnlyTheNumbersGivenAndKeepsAbsolutePaths) {
 }
 
 TEST_F(BatchRunTest, ExitStatusComesFromTheExitMessageAndFromFailureBoxes) {
+  // A failure box is known by its icon, so a translated caption fails the run as well,
+  // and a caption that merely contains the word does not.
   const struct {
     const char* source;
     int status;
     const char* out;
   } cases[] = {
-      {"status_0.jpg", 0, "Probe finished\n"}, {"status_3.jpg", 3, "Probe finished\n"},
-      {"nostatus.jpg", 0, ""},                 {"box_Error_.jpg", 1, ""},
-      {"box_WARNING_.jpg", 1, ""},             {"box_Information_.jpg", 0, ""},
+      {"status_0.jpg", 0, "Probe finished\n"},
+      {"status_3.jpg", 3, "Probe finished\n"},
+      {"nostatus.jpg", 0, ""},
+      {"box_Error_error.jpg", 1, ""},
+      {"box_WARNING_warning.jpg", 1, ""},
+      {"box_Fehler_error.jpg", 1, ""},
+      {"box_\u041e\u0448\u0438\u0431\u043a\u0430_error.jpg", 1, ""},
+      {"box_Avertissement_warning.jpg", 1, ""},
+      {"box_Error_information.jpg", 0, ""},
+      {"box_Information_information.jpg", 0, ""},
   };
   for (const auto& c : cases) {
     for (const char* display : {"", ":97"}) {
@@ -105,7 +114,20 @@ TEST_F(BatchRunTest, ExitStatusComesFromTheExitMessageAndFromFailureBoxes) {
     }
   }
   // A box never waits for an answer: it is written to standard error.
-  EXPECT_NE(folder.Run({"-o", "x.vxq", "box_Error_.jpg"}).err.find("Error: probe box"), std::string::npos);
+  EXPECT_NE(folder.Run({"-o", "x.vxq", "box_Error_error.jpg"}).err.find("Error: probe box"), std::string::npos);
+}
+
+// The wait of ":MAIN.EXIT" keeps a window up for the user to read; a batch run has
+// written its status to the terminal and ends at once.
+TEST_F(BatchRunTest, ExitWaitIsNotSleptInABatchRun) {
+  const ProgramRun quick = folder.Run({"-o", "x.vxq", "status_0.jpg"});
+  for (const int status : {0, 1}) {
+    const std::string source = "publish_" + std::to_string(status) + ".jpg";
+    const ProgramRun run = folder.Run({"-o", "x.vxq", source});
+    EXPECT_EQ(run.status, status) << run.err;
+    EXPECT_EQ(run.out, "Probe finished\n");
+    EXPECT_LT(run.elapsed - quick.elapsed, std::chrono::seconds(2)) << "asked to wait 3 s";
+  }
 }
 
 TEST_F(BatchRunTest, UsageErrorsGiveTwoAndUnregisterEndsAtOnce) {

@@ -7,6 +7,7 @@
 
 #include "Render/Direct3D/d3d_mesh.h"
 #include "render/content_table.h"
+#include "vxq/render.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST_F(BlendMeshesTest, MismatchedOrMissingMeshesChangeNothing) {
   };
   for (const Case& c : cases) {
     const CD3DResult r = BlendMeshes(meshes_, c.m, c.a, c.b, 0.5f);
-    EXPECT_EQ(static_cast<std::uint32_t>(r.code), 0x8876FFFFu);
+    EXPECT_EQ(r.code, kRenderOwnError);
     EXPECT_EQ(r.text, c.text);
     EXPECT_TRUE(meshes_[0]->runs[0].morphVertices.empty());
   }

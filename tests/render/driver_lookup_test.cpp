@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Render/Direct3D/driver_manager.h"
+#include "vxq/render.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(DriverRecords, SameModeAndCompatibility) {
 
 TEST(DriverRecords, DeviceAndDriverGuids) {
   CDeviceInfo device;
-  EXPECT_EQ(device.Create(nullptr, "d", "n", nullptr, nullptr), static_cast<HRESULT>(0x88762712u));
+  EXPECT_EQ(device.Create(nullptr, "d", "n", nullptr, nullptr), kRenderInvalidParameters);
   EXPECT_FALSE(device.HasGuid(&kRampGuid));
   ASSERT_EQ(device.Create(&kRampGuid, nullptr, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(device.name, "UNKNOWN");

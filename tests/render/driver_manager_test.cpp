@@ -14,11 +14,10 @@
 #include "gfx/gfx_world.h"
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
+#include "vxq/render.h"
 
 namespace {
 
-constexpr HRESULT kGenericError = static_cast<HRESULT>(0x88762711u);
-constexpr HRESULT kInvalidParameters = static_cast<HRESULT>(0x88762712u);
 constexpr GUID kSecondDriver = {0x5EC0BD00, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr GUID kRampGuid = {0xF2086B20, 0x259F, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
@@ -198,7 +197,7 @@ TEST_F(DriverManager, FailedCapabilitiesShowTheirCauseAndNoDriverLeftFailsTheMan
   gfx::Faults faults;
   faults.getCapsFails = true;
   Use({Driver("display"), SecondDriver()}, faults);
-  EXPECT_EQ(InitDrvMgr(), kGenericError);
+  EXPECT_EQ(InitDrvMgr(), kRenderGenericError);
   EXPECT_FALSE(g_drvMgr.IsInitialized());
   EXPECT_EQ(g_drvMgr.drivers.count, 0u);
   ASSERT_EQ(boxes.size(), 2u);
@@ -211,12 +210,12 @@ TEST_F(DriverManager, FailedCapabilitiesShowTheirCauseAndNoDriverLeftFailsTheMan
   faults = {};
   faults.noDirectDraw4 = true;
   Use({Driver("display")}, faults);
-  EXPECT_EQ(InitDrvMgr(), kGenericError);
+  EXPECT_EQ(InitDrvMgr(), kRenderGenericError);
   EXPECT_TRUE(boxes.empty());
 
   // No driver at all.
   Use({});
-  EXPECT_EQ(InitDrvMgr(), kGenericError);
+  EXPECT_EQ(InitDrvMgr(), kRenderGenericError);
   EXPECT_FALSE(g_drvMgr.IsInitialized());
 
   // A failed initialisation leaves the manager uninitialised: the next call enumerates again.
@@ -241,8 +240,8 @@ TEST_F(DriverManager, RecordTextsDefaultToUnknown) {
   EXPECT_FALSE(driver.IsValid());
   EXPECT_EQ(driver.modes.first, nullptr);
   EXPECT_EQ(driver.devices.count, 0u);
-  EXPECT_EQ(driver.LoadModes(nullptr), kInvalidParameters);
-  EXPECT_EQ(driver.LoadDevices(nullptr), kInvalidParameters);
+  EXPECT_EQ(driver.LoadModes(nullptr), kRenderInvalidParameters);
+  EXPECT_EQ(driver.LoadDevices(nullptr), kRenderInvalidParameters);
 }
 
 struct ChoiceCase {
@@ -289,12 +288,12 @@ TEST_F(DriverManager, ChooseDriverDefaultsForAWindowAndForFullScreen) {
        [](gfx::DriverConfig& d) {
          for (auto& device : d.devices) device.renderDepths = DDBD_8;
        },
-       nullptr, 0, 0, 0, nullptr, 0, kGenericError, 0, "-", "-", "-"},
+       nullptr, 0, 0, 0, nullptr, 0, kRenderGenericError, 0, "-", "-", "-"},
       {"full screen, no device renders any mode",
        [](gfx::DriverConfig& d) {
          for (auto& device : d.devices) device.renderDepths = DDBD_8;
        },
-       nullptr, 0, 0, 0, nullptr, 1, kGenericError, 1, "-", "-", "-"},
+       nullptr, 0, 0, 0, nullptr, 1, kRenderGenericError, 1, "-", "-", "-"},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,14 +332,16 @@ TEST_F(DriverManager, ChooseDriverDefaultsNeedsItsOutputsAndADriver) {
   CModeInfo* mode = nullptr;
   CDeviceInfo* device = nullptr;
   int fullscreen = 0;
-  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, nullptr, &mode, &device), kInvalidParameters);
+  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, nullptr, &mode, &device),
+            kRenderInvalidParameters);
   EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, &driver, nullptr, &device),
-            kInvalidParameters);
-  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, &driver, &mode, nullptr), kInvalidParameters);
+            kRenderInvalidParameters);
+  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, &driver, &mode, nullptr),
+            kRenderInvalidParameters);
   EXPECT_FALSE(g_drvMgr.IsInitialized());
   // The manager's failure is passed on.
   Use({});
-  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, &driver, &mode, &device), kGenericError);
+  EXPECT_EQ(ChooseDriverDefaults(nullptr, 0, 0, 0, nullptr, &fullscreen, &driver, &mode, &device), kRenderGenericError);
 }
 
 TEST_F(DriverManager, WindowedChoiceTakesOnlyTheExactDesktopMode) {
@@ -349,7 +350,7 @@ TEST_F(DriverManager, WindowedChoiceTakesOnlyTheExactDesktopMode) {
   CDriverInfo* driver = g_drvMgr.drivers.first;
   CModeInfo* mode = nullptr;
   CDeviceInfo* device = nullptr;
-  EXPECT_EQ(ChooseWindowedDefaults(driver, 1600, 1200, 32, nullptr, &mode, &device), kGenericError);
+  EXPECT_EQ(ChooseWindowedDefaults(driver, 1600, 1200, 32, nullptr, &mode, &device), kRenderGenericError);
   EXPECT_EQ(mode, nullptr);
   // One value 0 takes all three from the desktop.
   EXPECT_EQ(ChooseWindowedDefaults(driver, 640, 0, 16, nullptr, &mode, &device), S_OK);

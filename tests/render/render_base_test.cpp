@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "common/virtual_slot.h"
 #include "vxq/render.h"
@@ -128,6 +129,20 @@ TEST(RenderBase, EveryOperationAnswersAsTheBaseClassSaysInItsSlot) {
   EXPECT_LT(kRenderNotSupported, 0) << "a failure code is below 0 as a long";
   EXPECT_EQ(static_cast<std::uint32_t>(kRenderNotSupported), 0x88762716u);
   EXPECT_EQ(flag, 7) << "IsBoxInView of the base writes nothing";
+}
+
+// The system's own result codes cross the plug-in boundary by value.
+TEST(RenderBase, ResultNamesKeepTheirCodes) {
+  const std::pair<long, std::uint32_t> names[] = {
+      {kRenderGenericError, 0x88762711u},   {kRenderInvalidParameters, 0x88762712u},
+      {kRenderNotInitialized, 0x88762713u}, {kRenderOutOfMemory, 0x88762714u},
+      {kRenderObjectNotFound, 0x88762715u}, {kRenderNotSupported, 0x88762716u},
+      {kRenderOldDirectX, 0x88762717u},     {kRenderOwnError, 0x8876FFFFu},
+  };
+  for (const auto& [name, code] : names) {
+    EXPECT_LT(name, 0) << std::hex << code;
+    EXPECT_EQ(static_cast<std::uint32_t>(name), code);
+  }
 }
 
 TEST(RenderBase, CopyTakesTheBusManagerOnly) {

@@ -80,7 +80,7 @@ TEST_F(RenderGroupsTest, InitGroupAgainEndsTheFirstContentBeforeMakingTheSecond)
 TEST_F(RenderGroupsTest, ForwardedOutcomeBecomesTheLastError) {
   CountingRender render;
   render.InitGroup(0, &table);
-  g_renderLastError = CD3DResult(static_cast<std::int32_t>(0x88762711u));
+  g_renderLastError = CD3DResult(kRenderGenericError);
   ASSERT_FALSE(g_renderLastError.text.empty());
   EXPECT_EQ(render.InitTransforms(0), 0);
   EXPECT_EQ(g_renderLastError.code, 0);
@@ -114,7 +114,7 @@ TEST_F(RenderGroupsTest, GroupThatWasNeverMadeAnswersNotInitializedAndTouchesNot
 
 TEST_F(RenderGroupsTest, NegativeGroupIsRefused) {
   CountingRender render;
-  EXPECT_EQ(render.InitGroup(-1, &table), RenderStatus(0x88762712u));
+  EXPECT_EQ(render.InitGroup(-1, &table), kRenderInvalidParameters);
   EXPECT_EQ(render.GroupCount(), 0u);
   EXPECT_TRUE(g_events.empty());
 }

@@ -276,7 +276,7 @@ TEST(RenderOptions, SheetCallsAnswerActionNotSupported) {
   ID3DRender render;
   g_renderLastError = CD3DResult(0);
   EXPECT_EQ(render.CallSetup(), kRenderNotSupported);
-  EXPECT_EQ(g_renderLastError.code, static_cast<std::int32_t>(0x88762716u));
+  EXPECT_EQ(g_renderLastError.code, kRenderNotSupported);
   EXPECT_STREQ(render.GetLastErrorText(), "CAUSE: Action not supported\n");
   g_renderLastError = CD3DResult(0);
   EXPECT_EQ(render.CallProperties(), kRenderNotSupported);

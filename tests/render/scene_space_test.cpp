@@ -100,14 +100,14 @@ TEST_F(SceneSpaceTest, TransformsReachTheDeviceInItsRowForm) {
 TEST_F(SceneSpaceTest, WithoutDeviceTheStepsReportTheMissingSetUp) {
   stuff_.host = nullptr;
   const CD3DResult r = stuff_.InitTransforms();
-  EXPECT_EQ(static_cast<std::uint32_t>(r.code), 0x88762713u);
+  EXPECT_EQ(r.code, kRenderNotInitialized);
   EXPECT_NE(r.text.find("File = Render/Direct3D/d3dmain.cpp, Line = #"), std::string::npos) << r.text;
 }
 
 TEST_F(SceneSpaceTest, ViewportsFollowTheirRectanglesAndSlots) {
   CFRect rects[17];
   for (CFRect& r : rects) r = {0, 0, 1, 1};
-  EXPECT_EQ(static_cast<std::uint32_t>(stuff_.InitViewports(rects, 17).code), 0x88762712u);
+  EXPECT_EQ(stuff_.InitViewports(rects, 17).code, kRenderInvalidParameters);
   EXPECT_EQ(stuff_.ViewportCount(), 0);
 
   rects[1] = {0.5f, 0, 1, 1};
@@ -117,8 +117,8 @@ TEST_F(SceneSpaceTest, ViewportsFollowTheirRectanglesAndSlots) {
   EXPECT_EQ((std::vector<DWORD>{v.dwX, v.dwY, v.dwWidth, v.dwHeight}), (std::vector<DWORD>{320, 0, 320, 480}));
   EXPECT_FLOAT_EQ(v.dvClipY, 1.5f);
   EXPECT_FLOAT_EQ(v.dvClipHeight, 3.0f);
-  EXPECT_EQ(static_cast<std::uint32_t>(stuff_.UpdateViewport(rects, 16).code), 0x88762712u);
-  EXPECT_EQ(static_cast<std::uint32_t>(stuff_.UpdateViewport(rects, 2).code), 0x88762712u);
+  EXPECT_EQ(stuff_.UpdateViewport(rects, 16).code, kRenderInvalidParameters);
+  EXPECT_EQ(stuff_.UpdateViewport(rects, 2).code, kRenderInvalidParameters);
   EXPECT_EQ(stuff_.SetCurrentViewport(2).text, "No viewports inited");
 
   // Rebuilt from the kept slots after the surface changed; the host sets the current again.

@@ -7,6 +7,7 @@
 #include "gfx/gfx_world.h"
 #include "render/content_table.h"
 #include "gfx/gfx_fixture.h"
+#include "vxq/render.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ TEST(EnumTextureFormats, KeepsUsableFormatsAndRequestsTheLastRichest) {
   EXPECT_EQ(g_currentTextureFormat, 0);
   DDPIXELFORMAT absent = gfx::RgbFormat(16);
   absent.dwGBitMask = 0x03F0;
-  EXPECT_EQ(static_cast<std::uint32_t>(SelectTextureFormat(absent).code), 0x88762715u);
+  EXPECT_EQ(SelectTextureFormat(absent).code, kRenderObjectNotFound);
   EXPECT_EQ(g_currentTextureFormat, 0);
   g_textureFormatCount = 0;
-  EXPECT_EQ(static_cast<std::uint32_t>(SelectTextureFormat(gfx::RgbFormat(16)).code), 0x88762712u);
+  EXPECT_EQ(SelectTextureFormat(gfx::RgbFormat(16)).code, kRenderInvalidParameters);
 }
 
 TEST(EnumTextureFormats, WithoutDeviceItFailsWithTheStepLine) {

@@ -1,10 +1,12 @@
 // A stand-in for the authoring plug-in in the program's batch tests. It writes every
 // MAIN and NET message it sees into "probe.log" in the current folder (path, then the
 // payload in hexadecimal) and answers ":MAIN.FILE.LOAD" as the source's file name says:
-//   status_N...   status text "Probe finished", then ":MAIN.EXIT" 0 ms with status N
-//   nostatus...   ":MAIN.EXIT" with the wait only
-//   box_CAPTION_  a message box with that caption, then ":MAIN.EXIT" 0 ms
-//   silent...     nothing, so nobody ends the run
+//   status_N...        status text "Probe finished", then ":MAIN.EXIT" 0 ms with status N
+//   publish_N...       the same with the 3000 ms wait the authoring plug-in asks for
+//   nostatus...        ":MAIN.EXIT" with the wait only
+//   box_CAPTION_ICON   a message box with that caption and icon (error, warning,
+//                      information; none for anything else), then ":MAIN.EXIT" 0 ms
+//   silent...          nothing, so nobody ends the run
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,24 +44,39 @@ class ProbeStream : public BusStream {
     std::fclose(log);
   }
 
-  void Exit(bool withStatus, std::int32_t status) {
+  void Exit(std::int32_t waitMs, bool withStatus, std::int32_t status) {
     manager->writePath(":MAIN.EXIT");
-    manager->putInt(0);
+    manager->putInt(static_cast<std::uint32_t>(waitMs));
     if (withStatus) manager->putInt(static_cast<std::uint32_t>(status));
+  }
+
+  void Finish(std::int32_t waitMs, std::int32_t status) {
+    manager->writePath(":MAIN.SHOW.STATUS");
+    manager->putString("Probe finished");
+    Exit(waitMs, true, status);
+  }
+
+  static unsigned Icon(const std::string& word) {
+    if (word.rfind("error", 0) == 0) return MB_ICONERROR;
+    if (word.rfind("warning", 0) == 0) return MB_ICONWARNING;
+    if (word.rfind("information", 0) == 0) return MB_ICONINFORMATION;
+    return 0;
   }
 
   void Answer(const std::string& source) {
     const std::string name = source.substr(source.rfind('/') + 1);
     if (name.rfind("status_", 0) == 0) {
-      manager->writePath(":MAIN.SHOW.STATUS");
-      manager->putString("Probe finished");
-      Exit(true, std::atoi(name.c_str() + 7));
+      Finish(0, std::atoi(name.c_str() + 7));
+    } else if (name.rfind("publish_", 0) == 0) {
+      Finish(3000, std::atoi(name.c_str() + 8));
     } else if (name.rfind("nostatus", 0) == 0) {
-      Exit(false, 0);
+      Exit(0, false, 0);
     } else if (name.rfind("box_", 0) == 0) {
-      const std::string caption = name.substr(4, name.find('_', 4) - 4);
-      ShowMessageBox(nullptr, "probe box", caption, MB_OK);
-      Exit(true, 0);
+      const std::size_t captionEnd = name.find('_', 4);
+      const std::string caption = name.substr(4, captionEnd - 4);
+      const std::string icon = captionEnd == std::string::npos ? "" : name.substr(captionEnd + 1);
+      ShowMessageBox(nullptr, "probe box", caption, MB_OK | Icon(icon));
+      Exit(0, true, 0);
     }
   }
 };

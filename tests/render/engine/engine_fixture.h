@@ -18,7 +18,6 @@
 #include "platform/message_box.h"
 #include "platform/scoped_test_home.h"
 
-constexpr long kOwn = static_cast<std::int32_t>(0x8876FFFFu);
 
 class EngineFixture : public testing::Test {
  protected:

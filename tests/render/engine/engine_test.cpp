@@ -40,7 +40,7 @@ TEST_F(EngineTest, CreateRefusesHandlesThatAreNoWindowsAndMakesNothing) {
   for (const Case& c : {Case{&notAWindow, good, "Invalid MainWindow handle"},
                         Case{good, &notAWindow, "Invalid ViewWindow handle"},
                         Case{good, nullptr, "Invalid ViewWindow handle"}}) {
-    EXPECT_EQ(render.Create(c.main, c.view, 0, 0, 0, 0), kOwn) << c.text;
+    EXPECT_EQ(render.Create(c.main, c.view, 0, 0, 0, 0), kRenderOwnError) << c.text;
     EXPECT_EQ(LastText(), c.text);
     EXPECT_EQ(render.DirectDraw(), nullptr);
     EXPECT_EQ(render.IsValid(), 0);
@@ -49,7 +49,7 @@ TEST_F(EngineTest, CreateRefusesHandlesThatAreNoWindowsAndMakesNothing) {
 
 TEST_F(EngineTest, WithoutDirectX6CreateAnswersOldVersion) {
   gfx::CurrentWorld().faults.noDirectDraw4 = true;
-  EXPECT_EQ(render.Create(Window(32, 32), Window(32, 32), 0, 0, 0, 0), static_cast<std::int32_t>(0x88762717u));
+  EXPECT_EQ(render.Create(Window(32, 32), Window(32, 32), 0, 0, 0, 0), kRenderOldDirectX);
   EXPECT_EQ(render.IsValid(), 0);
 }
 
@@ -123,7 +123,7 @@ TEST_F(EngineTest, LostSurfacesComeBackBeforeAFrameAndAtTheBlit) {
 
 TEST_F(EngineTest, DeviceContextOnlyAfterCreateAndTextReachesTheFrame) {
   HDC dc = reinterpret_cast<HDC>(1);
-  EXPECT_EQ(render.GetDC(dc), kOwn);
+  EXPECT_EQ(render.GetDC(dc), kRenderOwnError);
   EXPECT_EQ(LastText(), "Render not initialized");
   CreateWindowed(120, 40);
   ASSERT_EQ(render.ClearRender(), 0);

@@ -108,7 +108,7 @@ TEST_F(ForwardTest, LibraryWithoutTargetIsReportedOnceAndTurnsTheOptionOff) {
   CreateWindowed(32, 32);
   g_renderSettings.sendToExternalTarget = 1;
   const CD3DResult first = render.ApplyStates();
-  EXPECT_EQ(first.code, kOwn);
+  EXPECT_EQ(first.code, kRenderOwnError);
   EXPECT_EQ(first.text, "Invalid Forward DLL!");
   EXPECT_EQ(g_renderSettings.sendToExternalTarget, 0u);
   EXPECT_EQ(render.ApplyStates().code, 0) << "reported once";

@@ -190,7 +190,7 @@ TEST_F(SceneFrameTest, FailuresBeforeTheSceneBeginsGiveTheirLineAndTheRendererTe
     render.results.clear();
     render.results[c.operation] = -3;
     const CResult result = scene->Render(nullptr, nullptr);
-    EXPECT_EQ(static_cast<std::uint32_t>(result.code), 0x8876FFFFu);
+    EXPECT_EQ(result.code, kRenderOwnError);
     EXPECT_EQ(result.text, std::string(c.line) + "device says no");
     EXPECT_TRUE(render.Named("BeginRender").empty());
   }

@@ -85,7 +85,7 @@ TEST_F(SceneSetupTest, EachFailingStepGivesItsLineAndTheRendererText) {
     failing.results[c.operation] = -5;
     IScene* own = new IScene(*bus);
     const CResult result = own->Init(0, &failing, nullptr, &table());
-    EXPECT_EQ(static_cast<std::uint32_t>(result.code), 0x8876FFFFu);
+    EXPECT_EQ(result.code, kRenderOwnError);
     EXPECT_EQ(result.text, std::string(c.line) + "device says no");
     EXPECT_EQ(own->IsReady(), 0);
     own->Fini();
@@ -98,7 +98,7 @@ TEST_F(SceneSetupTest, UnusableTablesAreRefused) {
   BuildTable();
   scene = new IScene(*bus);
   CResult result = scene->Init(0, &render, nullptr, &table());
-  EXPECT_EQ(static_cast<std::uint32_t>(result.code), 0x8876FFFFu);
+  EXPECT_EQ(result.code, kRenderOwnError);
   EXPECT_EQ(result.text, "No Cameras in 3D-Base");
 
   CDskTbl empty;

@@ -71,6 +71,7 @@ TEST_F(RecordTest, AFileThatCannotBeMadeShowsTheWarning) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "WARNING");
   EXPECT_EQ(boxes[0].text.rfind("Can't make file ", 0), 0u);
+  EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONWARNING) << "a failure ends a batch run with status 1";
   EXPECT_EQ(fileInp->mode, CFileInp::kIdle);
 }
 
@@ -88,6 +89,7 @@ TEST_F(RecordTest, ARecordingThatCannotBeStoredIsReportedAtClose) {
   deliver();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("Can't make file ", 0), 0u);
+  EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONWARNING) << "a failure ends a batch run with status 1";
   EXPECT_EQ(probe->received.back().path, "MAIN.FILE.CLOSE");
 }
 

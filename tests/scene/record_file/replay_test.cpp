@@ -202,6 +202,7 @@ TEST_F(ReplayTest, AMissingFileShowsTheWarningAndLeavesTheStreamIdle) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(boxes[0].text, "Can't open file " + upper);
   EXPECT_EQ(boxes[0].caption, "WARNING");
+  EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
   EXPECT_EQ(fileInp->mode, CFileInp::kIdle);
   EXPECT_EQ(fileInp->file, nullptr);
   cycle();
