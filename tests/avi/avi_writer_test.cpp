@@ -3,6 +3,7 @@
 
 #include "avi/avi_test_support.h"
 #include "imaging/avi/avi_data_file_io.h"
+#include "imaging/avi/avi_mjpeg_coder.h"
 #include "imaging/data_file.h"
 #include "platform/avi/avi_writer.h"
 
@@ -34,7 +35,7 @@ TEST_F(AviWriterTest, MotionJpegOfAShortColourTableShowsIndicesPastItAsBlack) {
     AviDataFileSink sink(&file);
     AviFileWriter writer(&sink);
     ASSERT_TRUE(writer.CreateStream(AviStreamInfo{}));
-    ASSERT_TRUE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95}));
+    ASSERT_TRUE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95, EncodeMjpegFrame}));
     ASSERT_TRUE(writer.SetFormat(format.data(), format.size()));
     ASSERT_TRUE(writer.WriteKeyFrame(0, bits.data(), bits.size()));
     ASSERT_TRUE(writer.Complete());
