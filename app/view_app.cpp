@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "scene/table/view_layouts.h"
 #include "bus/vxq_manager.h"
 #include "platform/app_identity.h"
+#include "platform/ascii_case.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "scene/record_file/file_inp.h"
@@ -34,12 +33,6 @@ const char kUsageText[] =
     "  OUTPUT: .vxq archive, .mov, .jpg or .avi\n";
 
 namespace {
-
-bool ContainsWithoutCase(std::string text, const char* word) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text.find(word) != std::string::npos;
-}
 
 void PostInt(VXQManager& bus, const char* path, std::int32_t value) {
   bus.writePath(path);
@@ -192,7 +185,8 @@ void CViewApp::PostCommandLine(const CViewCommandLineInfo& info) {
 void CViewApp::WatchBatchBoxes() {
   watchingBoxes_ = true;
   previousBoxHandler_ = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
-    if (ContainsWithoutCase(box.caption, "error") || ContainsWithoutCase(box.caption, "warning")) {
+    const std::string caption = AsciiLowerCase(box.caption);
+    if (caption.find("error") != std::string::npos || caption.find("warning") != std::string::npos) {
       boxReportedFailure_ = true;
     }
     return ShowMessageBoxWithoutDisplay(box);

@@ -1,12 +1,12 @@
 // The record order of a saved scene: INFO counts and names, CURRENT view state, the
 // ENVIRONMENT, the materials, then every node with its records.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "base/settings.h"
 #include "base/trace.h"
+#include "platform/ascii_case.h"
 #include "scene/record_file/file_inp_records.h"
 #include "scene/writer/scene_write_parts.h"
 #include "vxq/fixed_text.h"
@@ -115,9 +115,7 @@ class SceneWriter {
 
   void WriteEnvironment() {
     const auto materials = table_.Records<CMtl>(table_.materialEntry);
-    std::string lowerScene(sceneName_);
-    std::transform(lowerScene.begin(), lowerScene.end(), lowerScene.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    const std::string backgroundName = names_.Take(lowerScene, "_gnd.jpg");
+    const std::string backgroundName = names_.Take(AsciiLowerCase(sceneName_), "_gnd.jpg");
     if (!materials.empty()) {
       const CMtl& background = materials.back();
       if (Textured(background) && (background.flags & mtlflag::background)) {
