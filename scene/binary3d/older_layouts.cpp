@@ -13,7 +13,7 @@ using le::Get32;
 using le::GetI32;
 using le::Put16;
 using le::Put32;
-#include "scene/importer/image_scale.h"
+#include "imaging/image/image_scale.h"
 
 namespace {
 
