@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/trace.h"
 #include "platform/ascii_case.h"
+#include "platform/saturating_int.h"
 #include "scene/record_file/file_inp_records.h"
 #include "scene/writer/scene_write_parts.h"
 #include "vxq/fixed_text.h"
@@ -97,8 +98,8 @@ class SceneWriter {
       sink_.Record("CURRENT.CAMERA", RecordPayload().str(n ? FixedText(n->name) : std::string_view()));
     }
     const timeline* t = At(timelines_, 0);
-    const float frame = t && std::isfinite(t->frame) ? std::clamp(t->frame, 0.0f, 65535.0f) : 0.0f;
-    sink_.Record("CURRENT.FRAME", RecordPayload().u16(static_cast<std::uint16_t>(frame)));
+    const std::uint16_t frame = t && std::isfinite(t->frame) ? SaturatingInt<std::uint16_t>(t->frame) : 0;
+    sink_.Record("CURRENT.FRAME", RecordPayload().u16(frame));
   }
 
   bool Textured(const CMtl& m) const {
