@@ -50,4 +50,17 @@ TEST_F(AviWriterTest, MotionJpegOfAShortColourTableShowsIndicesPastItAsBlack) {
   EXPECT_LT(bottom[1] + bottom[2], 60);
 }
 
+// The writer codes no frame itself: Motion-JPEG without its caller's coder is refused
+// before any frame, and plain frames can still be chosen.
+TEST_F(AviWriterTest, MotionJpegWithoutACoderIsRefused) {
+  CDataFile file;
+  ASSERT_TRUE(file.Open(At("no_coder.avi").c_str(), CDataFile::kModeWrite));
+  AviDataFileSink sink(&file);
+  AviFileWriter writer(&sink);
+  ASSERT_TRUE(writer.CreateStream(AviStreamInfo{}));
+  EXPECT_FALSE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95}));
+  EXPECT_TRUE(writer.MakeCompressedStream(AviCompressOptions{}));
+  EXPECT_EQ(file.Close(), 0);
+}
+
 }  // namespace
