@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/image/image_scale.h"
 #include "platform/le_bytes.h"
 #include "platform/saturating_int.h"
 
@@ -14,7 +15,6 @@ using le::Get32;
 using le::GetI32;
 using le::Put16;
 using le::Put32;
-#include "imaging/image/image_scale.h"
 
 namespace {
 
