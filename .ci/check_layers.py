@@ -4,7 +4,8 @@ outside ui/ includes a wxWidgets header (the window toolkit is reached through u
 
 The layers, lowest first, are listed in LAYERS. A file may include headers of its own
 folder and of folders in lower layers; a header of a higher layer, or of another folder
-in the same layer, breaks the direction. tests/, bench/ and fuzz/ may include anything.
+in the same layer, breaks the direction. A header listed in PRIVATE serves its own
+folder only. tests/, bench/ and fuzz/ may include anything.
 
 Usage: check_layers.py [repository root]   (default: the folder above this script)
 """
@@ -38,6 +39,10 @@ LAYERS = [
     ("scene/document", 10),       # a scene file loaded and drawn as the document shows it
     ("app", 11),                  # the program
 ]
+# Headers that only the files of their own folder include.
+PRIVATE = {
+    "bus/message_ring.h",         # the bus's message queue, behind VXQManager
+}
 UNCHECKED = ("tests", "bench", "fuzz")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 TOOLKIT_INCLUDE = re.compile(r'^\s*#\s*include\s+<(wx/[^>]+)>')
@@ -88,13 +93,17 @@ def check(root):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    target = folder_of(included_path(root, rel_dir, match.group(1)))
+                    included = included_path(root, rel_dir, match.group(1))
+                    target = folder_of(included)
                     if target is None:
                         faults.append(f"{source}:{number}: includes \"{match.group(1)}\", "
                                       "which is in no layer (add its folder to .ci/check_layers.py)")
                     elif target[0] != own[0] and target[1] >= own[1]:
                         faults.append(f"{source}:{number}: {own[0]} (layer {own[1]}) includes "
                                       f"\"{match.group(1)}\" of {target[0]} (layer {target[1]})")
+                    elif included in PRIVATE and target[0] != own[0]:
+                        faults.append(f"{source}:{number}: {own[0]} includes \"{match.group(1)}\", "
+                                      f"which is private to {target[0]}")
     return faults
 
 

@@ -4,16 +4,12 @@
 #include <cctype>
 #include <climits>
 
+#include "platform/ascii_case.h"
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* word) {
   return text.compare(0, std::char_traits<char>::length(word), word) == 0;
-}
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // Brings a number of degrees into 0..359.
@@ -42,7 +38,7 @@ void CViewCommandLineInfo::ParseParam(const std::string& param, bool isFlag, boo
   if (TakePendingValue(isFlag ? "-" + param : param)) return;
   pendingOption.clear();
   if (isFlag) {
-    TakeOption(LowerCase(param));
+    TakeOption(AsciiLowerCase(param));
   } else {
     TakePlain(param);
   }

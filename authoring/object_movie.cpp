@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "base/trace.h"
-#include "platform/jpeg_error_jump.h"
+#include "imaging/jpeg/jpeg_writer.h"
 #include "platform/replacing_file.h"
 
 namespace {
 
-// The largest side libjpeg codes.
-constexpr int kMaxJpegSide = 65500;
 constexpr std::uint32_t kImageDescriptionBytes = 86;
 constexpr std::uint32_t kSampleHeaderBytes = 16;
 
@@ -32,55 +29,6 @@ std::vector<std::uint8_t> JpegDescription(int width, int height, int quality) {
   out.Zeros(31 - (sizeof kName - 1));
   out.U16(24).U16(0xFFFF);  // depth 24, no colour table
   return bytes;
-}
-
-struct FrameEncoder {
-  FrameEncoder() {
-    UseJpegErrorJump(reinterpret_cast<j_common_ptr>(&info), error);
-    jpeg_create_compress(&info);
-  }
-  ~FrameEncoder() {
-    jpeg_destroy_compress(&info);
-    std::free(out);
-  }
-  FrameEncoder(const FrameEncoder&) = delete;
-  FrameEncoder& operator=(const FrameEncoder&) = delete;
-
-  JpegErrorJump error;
-  jpeg_compress_struct info;
-  unsigned char* out = nullptr;  // libjpeg's buffer of the last frame
-  unsigned long outSize = 0;
-};
-
-// Codes `height` rows of `width` R, G, B pixels as a baseline JPEG into e.out. False
-// when libjpeg fails. Only trivially destructible locals: libjpeg's errors jump here.
-bool EncodeFrame(FrameEncoder& e, const std::uint8_t* rgb, int width, int height, int quality) {
-  std::free(e.out);
-  e.out = nullptr;
-  e.outSize = 0;
-  if (setjmp(e.error.jump)) {
-    jpeg_abort_compress(&e.info);
-    return false;
-  }
-  jpeg_mem_dest(&e.info, &e.out, &e.outSize);
-  e.info.image_width = JDIMENSION(width);
-  e.info.image_height = JDIMENSION(height);
-  e.info.input_components = 3;
-  e.info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&e.info);
-  jpeg_set_quality(&e.info, quality, TRUE);
-  jpeg_start_compress(&e.info, TRUE);
-  const std::size_t stride = std::size_t(width) * 3;
-  while (e.info.next_scanline < e.info.image_height) {
-    JSAMPROW rows[16];
-    JDIMENSION count = 0;
-    for (; count < 16 && e.info.next_scanline + count < e.info.image_height; ++count) {
-      rows[count] = const_cast<std::uint8_t*>(rgb) + std::size_t(e.info.next_scanline + count) * stride;
-    }
-    jpeg_write_scanlines(&e.info, rows, count);
-  }
-  jpeg_finish_compress(&e.info);
-  return true;
 }
 
 std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> values, std::size_t leadingShorts) {
@@ -105,13 +53,18 @@ int AddFrameSamples(QtTrack& media, const std::uint8_t* pixels, int bytesPerPixe
   quality = std::clamp(quality, 1, 100);
   media.description = JpegDescription(stripWidth, frameHeight, quality);
   const std::size_t frameBytes = std::size_t(stripWidth) * std::size_t(frameHeight) * 3;
-  FrameEncoder encoder;
+  JpegPicture picture;
+  picture.width = stripWidth;
+  picture.height = frameHeight;
+  picture.quality = quality;
+  std::vector<std::uint8_t> jpeg;
   for (int i = 0; i < frames; ++i) {
-    if (!EncodeFrame(encoder, pixels + frameBytes * std::size_t(i), stripWidth, frameHeight, quality)) {
+    picture.pixels = pixels + frameBytes * std::size_t(i);
+    if (!EncodeJpeg(picture, &jpeg)) {
       TraceMessage("AddFrameSamples: frame %d can't be compressed\n", i);
       return 0;
     }
-    media.AddSample(encoder.out, encoder.outSize, kFrameDuration);
+    media.AddSample(jpeg.data(), jpeg.size(), kFrameDuration);
   }
   return 1;
 }

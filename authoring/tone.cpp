@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/saturating_int.h"
+
 std::uint8_t g_toneTables[256 * 256];
 
 namespace {
@@ -30,11 +32,6 @@ bool Lagrange(const float (&xs)[4], const float (&ys)[4], float x, float& out) {
   return true;
 }
 
-int Clamp255(float v) {
-  if (!(v > 0.0f)) return 0;
-  return v >= 255.0f ? 255 : static_cast<int>(v);
-}
-
 }  // namespace
 
 int ToneCurve(int a, float level, float contrast) {
@@ -54,13 +51,11 @@ int ToneCurve(int a, float level, float contrast) {
   } else {
     ok = Lagrange({0.0f, m, o, c}, {0.0f, m, u, s}, x, y);
   }
-  return ok ? Clamp255(y * 256.0f) : a;
+  return ok ? SaturatingInt<std::uint8_t>(y * 256.0f) : a;
 }
 
 int GammaValue(int i, double g) {
-  const double v = std::pow(i * 0.00392156862745098, g) * 255.0;
-  if (!(v > 0.0)) return 0;
-  return v >= 255.0 ? 255 : static_cast<int>(v);
+  return SaturatingInt<std::uint8_t>(std::pow(i * 0.00392156862745098, g) * 255.0);
 }
 
 void BuildToneTables(int autoBrightness, int autoContrast, float brightness, float contrast) {

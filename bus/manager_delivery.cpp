@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/trace.h"
+#include "bus/message_ring.h"
 #include "bus/vxq_manager.h"
 #include "platform/le_bytes.h"
 #include "vxq/bus_status.h"
@@ -31,8 +32,8 @@ std::int32_t VXQManager::handleMessage() {
   for (int batches = 0;;) {
     // When the next record's length word does not fit, the closed records are still
     // whole: deliver them, which makes room; the next post reserves the word first.
-    ring.closeMessage();
-    if (!ring.beginBatch()) return BUS_E_EMPTY;
+    ring->closeMessage();
+    if (!ring->beginBatch()) return BUS_E_EMPTY;
     const std::int32_t result = deliverBatch();
     captureBlock = nullptr;
     if (result != BUS_OK) return result;
@@ -46,15 +47,15 @@ std::int32_t VXQManager::handleMessage() {
 std::int32_t VXQManager::deliverBatch() {
   constexpr std::int32_t kHead = MessageRing::kRecordHeaderBytes;
   for (;;) {
-    const std::int32_t left = ring.available();
+    const std::int32_t left = ring->available();
     if (left < 4) {  // the batch is exhausted
-      ring.skipToBatchEnd();
+      ring->skipToBatchEnd();
       return BUS_OK;
     }
     // Length word, sender id, path length and path, taken in one copy.
     std::uint8_t head[kHead + 256];
-    const std::uint8_t pathLength = ring.peekByte(kHead - 1);
-    ring.get(head, static_cast<std::uint32_t>(std::min(left, kHead + pathLength)));
+    const std::uint8_t pathLength = ring->peekByte(kHead - 1);
+    ring->get(head, static_cast<std::uint32_t>(std::min(left, kHead + pathLength)));
     const std::uint32_t length = le::Get32(head);
     const bool recordFits = left >= kHead + pathLength && length >= 5 &&
                             length <= static_cast<std::uint32_t>(left - 4) && pathLength <= length - 5;
@@ -62,7 +63,7 @@ std::int32_t VXQManager::deliverBatch() {
       // Record boundaries are lost from here on: the rest of the batch is dropped, so the
       // next batch starts at a record.
       TraceMessage("VXQManager::ERROR handleMessage bad record (length %u)\n", length);
-      ring.skipToBatchEnd();
+      ring->skipToBatchEnd();
       return BUS_E_READ;
     }
     char* pathText = reinterpret_cast<char*>(head + kHead);
@@ -77,36 +78,36 @@ void VXQManager::deliverRecord(std::int32_t sender, char* pathText, std::int32_t
   payloadLength = payload;
   StreamSlot* from = sender >= 0 ? const_cast<StreamSlot*>(slotAt(sender)) : nullptr;
   if (!from) {
-    ring.get(nullptr, payload);
+    ring->get(nullptr, payload);
     return;
   }
   SlotUse senderUse(*this, from);
   from->context.parse(pathText);
   path = &from->context;
   if (path->resolve(0, MessagePath::kRelative) < 0) {
-    ring.get(nullptr, payload);  // a path of dots only moved the context
+    ring->get(nullptr, payload);  // a path of dots only moved the context
     return;
   }
 
-  ring.setMark();
-  ring.setLimit(payload);
+  ring->setMark();
+  ring->setLimit(payload);
   if (captureBlock) {
     captureMessage();
   } else {
-    ring.rewind();
+    ring->rewind();
     sysMessage();
     for (int id = 1; id < slotCount(); ++id) {
       currentIndex = id;
       StreamSlot* slot = slots[id].get();
       if (!slot || !slot->stream) continue;
       SlotUse use(*this, slot);
-      ring.rewind();
+      ring->rewind();
       status = slot->stream->onMessage();
     }
   }
-  ring.rewind();
-  ring.setLimit(-1);
-  ring.get(nullptr, payload);
+  ring->rewind();
+  ring->setLimit(-1);
+  ring->get(nullptr, payload);
   // A message with a payload leaves the context as before; an empty one enters its path.
   if (payload > 0 && !from->retired) {
     const int pushed = from->context.depth - from->context.base;
@@ -120,8 +121,8 @@ void VXQManager::captureMessage() {
   TraceMessage("VXQManager::%s (%d) ---> %s\n", fullPath, payloadLength, captureBlock->name.c_str());
   MessageItem item(fullPath);
   item.data.resize(payloadLength);
-  ring.rewind();
-  if (payloadLength > 0) ring.get(item.data.data(), payloadLength);
+  ring->rewind();
+  if (payloadLength > 0) ring->get(item.data.data(), payloadLength);
   captureBlock->append(std::move(item));
 }
 
@@ -138,7 +139,7 @@ std::int32_t VXQManager::handleCycle() {
       return result;
     }
   }
-  const std::int32_t result = ring.closeMessage();
+  const std::int32_t result = ring->closeMessage();
   currentIndex = 0;
   if (result != BUS_OK) {
     TraceMessage("VXQManager::handleCycle error!\n");

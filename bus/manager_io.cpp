@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/trace.h"
+#include "bus/message_ring.h"
 #include "bus/vxq_manager.h"
 #include "platform/le_bytes.h"
 #include "vxq/bus_status.h"
@@ -17,10 +18,10 @@ std::size_t BusTextLength(const char* text) { return std::min(std::strlen(text),
 }  // namespace
 
 std::int32_t VXQManager::refuseMessage(std::int32_t failure) {
-  ring.discardOpen();
+  ring->discardOpen();
   if (!refusing_) {
     refusing_ = true;
-    TraceMessage("VXQManager::ERROR message %s refused, no room (%d bytes free)\n", openPath_, ring.freeSpace());
+    TraceMessage("VXQManager::ERROR message %s refused, no room (%d bytes free)\n", openPath_, ring->freeSpace());
   }
   status = failure;
   return failure;
@@ -29,15 +30,15 @@ std::int32_t VXQManager::refuseMessage(std::int32_t failure) {
 std::int32_t VXQManager::write(const void* data, std::uint32_t n) {
   if (n == 0) return BUS_E_EMPTY;
   if (refusing_) return BUS_E_NOROOM;
-  if (ring.openLength == 0) {
-    std::int32_t result = ring.reserveLengthWord();
+  if (ring->openLength == 0) {
+    std::int32_t result = ring->reserveLengthWord();
     if (result == BUS_OK) {
       const auto sender = static_cast<std::uint32_t>(currentIndex);
-      result = ring.put(&sender, sizeof sender);
+      result = ring->put(&sender, sizeof sender);
     }
     if (result != BUS_OK) return refuseMessage(result);
   }
-  const std::int32_t result = ring.put(data, n);
+  const std::int32_t result = ring->put(data, n);
   if (result != BUS_OK) return refuseMessage(result);
   return BUS_OK;
 }
@@ -49,14 +50,14 @@ std::int32_t VXQManager::writePath(const char* pathText) {
   std::memcpy(openPath_, text, length);
   openPath_[length] = '\0';
   refusing_ = false;
-  std::int32_t result = ring.closeMessage();
+  std::int32_t result = ring->closeMessage();
   if (result != BUS_OK) return refuseMessage(result);
   // The record after its reserved length word: sender id, path length and path, put in one copy.
   std::uint8_t head[MessageRing::kRecordHeaderBytes - 4 + kMaxBusText];
   le::Put32(head, static_cast<std::uint32_t>(currentIndex));
   head[4] = static_cast<std::uint8_t>(length);
   std::memcpy(head + 5, text, length);
-  result = ring.put(head, static_cast<std::uint32_t>(5 + length));
+  result = ring->put(head, static_cast<std::uint32_t>(5 + length));
   if (result != BUS_OK) return refuseMessage(result);
   status = result;
   return result;
@@ -77,37 +78,37 @@ std::int32_t VXQManager::putShort(std::uint16_t value) { return write(&value, si
 std::int32_t VXQManager::putInt(std::uint32_t value) { return write(&value, sizeof value); }
 std::int32_t VXQManager::putFloat(float value) { return write(&value, sizeof value); }
 
-std::int32_t VXQManager::read(void* dest, std::uint32_t n) { return ring.get(dest, n); }
+std::int32_t VXQManager::read(void* dest, std::uint32_t n) { return ring->get(dest, n); }
 
 std::uint8_t VXQManager::getByte() {
   std::uint8_t value = 0;
-  ring.get(&value, sizeof value);
+  ring->get(&value, sizeof value);
   return value;
 }
 
 std::int32_t VXQManager::getShort() {
   std::int16_t value = 0;
-  ring.get(&value, sizeof value);
+  ring->get(&value, sizeof value);
   return value;
 }
 
 std::int32_t VXQManager::getInt() {
   std::int32_t value = 0;
-  ring.get(&value, sizeof value);
+  ring->get(&value, sizeof value);
   return value;
 }
 
 float VXQManager::getFloat() {
   float value = 0.0f;
-  ring.get(&value, sizeof value);
+  ring->get(&value, sizeof value);
   return value;
 }
 
 const char* VXQManager::getString() {
   text_[0] = '\0';
   std::uint8_t length = 0;
-  if (ring.get(&length, 1) != BUS_OK) return text_;
-  if (length > 0 && ring.get(text_, length) != BUS_OK) return text_;
+  if (ring->get(&length, 1) != BUS_OK) return text_;
+  if (length > 0 && ring->get(text_, length) != BUS_OK) return text_;
   text_[length] = '\0';
   return text_;
 }

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "base/trace.h"
+#include "bus/message_ring.h"
 #include "platform/app_identity.h"
 #include "platform/message_box.h"
 #include "vxq/bus_plugin.h"
 #include "vxq/bus_status.h"
 
-VXQManager::VXQManager(std::int32_t ringBytes) : ring("", ringBytes) {
+VXQManager::VXQManager(std::int32_t ringBytes) : ring(std::make_unique<MessageRing>("", ringBytes)) {
   slots.push_back(std::make_unique<StreamSlot>("", ""));
   path = &idlePath_;
 }
@@ -19,6 +20,14 @@ VXQManager::~VXQManager() {
   slots.clear();
   path = nullptr;
 }
+
+std::int64_t VXQManager::MessageCost(std::uint32_t pathLength, std::uint32_t payloadBytes) const {
+  return MessageRing::messageCost(pathLength, payloadBytes);
+}
+
+std::int32_t VXQManager::LargestMessage() const { return ring->largestMessage(); }
+
+std::int32_t VXQManager::freeSpace() const { return ring->freeSpace(); }
 
 std::int32_t VXQManager::setOwner(HWND window) {
   owner = window;

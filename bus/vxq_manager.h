@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "bus/item_list.h"
-#include "bus/message_ring.h"
 #include "bus/stream_slot.h"
 #include "platform/win_types.h"
 #include "vxq/bus_manager.h"
+#include "vxq/bus_status.h"
 #include "vxq/bus_stream.h"
+
+class MessageRing;
 
 class VXQManager final : public IVXQManager {
  public:
@@ -55,11 +57,9 @@ class VXQManager final : public IVXQManager {
   // SYS.REDRAW draws a frame through this handler; the render view sets it while it exists.
   void setRedrawHandler(std::function<void()> handler) { redrawHandler_ = std::move(handler); }
 
-  std::int64_t MessageCost(std::uint32_t pathLength, std::uint32_t payloadBytes) const override {
-    return MessageRing::messageCost(pathLength, payloadBytes);
-  }
-  std::int32_t LargestMessage() const override { return ring.largestMessage(); }
-  std::int32_t freeSpace() const override { return ring.freeSpace(); }
+  std::int64_t MessageCost(std::uint32_t pathLength, std::uint32_t payloadBytes) const override;
+  std::int32_t LargestMessage() const override;
+  std::int32_t freeSpace() const override;
   // The slot of an id, or null when it is free or out of range.
   const StreamSlot* slotAt(int id) const;
   int slotCount() const { return static_cast<int>(slots.size()); }
@@ -86,7 +86,8 @@ class VXQManager final : public IVXQManager {
   // Of the message being delivered.
   std::int32_t senderId = 0;
   std::int32_t payloadLength = 0;
-  MessageRing ring;
+  // The queued messages; the ring is the bus's own (bus/message_ring.h).
+  std::unique_ptr<MessageRing> ring;
   HWND owner = nullptr;
   // The last status of writePath, putString, a refused message or a stream's onMessage.
   std::int32_t status = 0;

@@ -15,6 +15,12 @@ inline std::string AsciiUpperCase(std::string_view text) {
   return upper;
 }
 
+inline std::string AsciiLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
 // Whether the texts are equal when the case of ASCII letters is ignored.
 constexpr bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -6,6 +5,7 @@
 
 #include "base/settings.h"
 #include "base/trace.h"
+#include "platform/saturating_int.h"
 #include "scene/table/view_layouts.h"
 #include "settings/settings_messages.h"
 #include "settings/settings_reader.h"
@@ -148,23 +148,11 @@ const KeyTest kKeyTests[] = {
 // port puts its whole-port item in front of the named items of the settings.
 constexpr std::size_t kMaxWindowLines = 15;
 
-// A number cut toward zero; values beyond the i64 range (and NaN) are held at its limits.
-std::int64_t TruncateNumber(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9.2e18f) return INT64_MAX;
-  if (value <= -9.2e18f) return INT64_MIN;
-  return static_cast<std::int64_t>(value);
-}
+std::int32_t ToInt32(float value) { return SaturatingInt<std::int32_t>(value); }
 
-std::int32_t ToInt32(float value) {
-  const std::int64_t number = TruncateNumber(value);
-  if (number > INT32_MAX) return INT32_MAX;
-  if (number < INT32_MIN) return INT32_MIN;
-  return static_cast<std::int32_t>(number);
-}
-
+// The low byte of the number cut toward zero (held within the 64-bit range first).
 std::uint8_t ToByte(float value) {
-  return static_cast<std::uint8_t>(static_cast<std::uint64_t>(TruncateNumber(value)) & 0xFF);
+  return static_cast<std::uint8_t>(static_cast<std::uint64_t>(SaturatingInt<std::int64_t>(value)) & 0xFF);
 }
 
 void ReadClientLine(CSettingsReader& reader) {

@@ -1,12 +1,6 @@
 #include "ui/command_line_info.h"
 
-#include <strings.h>
-
-namespace {
-
-bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
-}  // namespace
+#include "platform/ascii_case.h"
 
 void CCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool) {
   if (isFlag) {
@@ -25,18 +19,18 @@ void CCommandLineInfo::ParseArguments(const std::vector<std::string>& arguments)
 }
 
 void CCommandLineInfo::ParseFlag(const std::string& flag) {
-  if (SameText(flag, "pt")) {
+  if (AsciiEqualNoCase(flag, "pt")) {
     m_nShellCommand = FilePrintTo;
-  } else if (SameText(flag, "p")) {
+  } else if (AsciiEqualNoCase(flag, "p")) {
     m_nShellCommand = FilePrint;
-  } else if (SameText(flag, "Unregister") || SameText(flag, "Unregserver")) {
+  } else if (AsciiEqualNoCase(flag, "Unregister") || AsciiEqualNoCase(flag, "Unregserver")) {
     m_nShellCommand = AppUnregister;
-  } else if (SameText(flag, "dde")) {
+  } else if (AsciiEqualNoCase(flag, "dde")) {
     m_nShellCommand = FileDDE;
-  } else if (SameText(flag, "Embedding")) {
+  } else if (AsciiEqualNoCase(flag, "Embedding")) {
     m_bRunEmbedded = true;
     m_bShowSplash = false;
-  } else if (SameText(flag, "Automation")) {
+  } else if (AsciiEqualNoCase(flag, "Automation")) {
     m_bRunAutomated = true;
     m_bShowSplash = false;
   }

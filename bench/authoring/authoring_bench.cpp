@@ -18,6 +18,8 @@
 #include "authoring/vxq_main.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
+#include "common/seconds_for.h"
+#include "common/temp_folder.h"
 #include "platform/profile.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/importer/imp_vxq.h"
@@ -34,13 +36,10 @@ constexpr int kQuality = 75;
 
 using Clock = std::chrono::steady_clock;
 
+// The photos' and outputs' private folder, removed when the run ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vxq-authoring-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return folder;
+  static const TempFolder folder("vxq-authoring-bench-");
+  return folder.Path() + "/";
 }
 
 std::string PhotoPath(int i) {
@@ -80,8 +79,6 @@ double PeakMemoryMb() {
   return 0;
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 // (a) ImageMagick: each photo box-resized as it is read, the frames appended, one write.
 double MagickSeconds(double& peakMb) {
   std::string command = "convert";
@@ -92,7 +89,7 @@ double MagickSeconds(double& peakMb) {
   command += " -append -quality " + std::to_string(kQuality) + " '" + Folder() + "magick.jpg'";
   const auto start = Clock::now();
   const int status = std::system(command.c_str());
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   peakMb = double(usage.ru_maxrss) / 1024.0;
@@ -135,7 +132,7 @@ double FloorSeconds(double& peakMb) {
   const std::vector<std::uint8_t> jpeg =
       LibjpegCompressRgb(strip.data(), kFrameWidth, kFrameHeight * kPhotos, kQuality, false);
   std::ofstream(Folder() + "floor.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   peakMb = PeakMemoryMb();
   return seconds;
 }
@@ -182,7 +179,7 @@ double PublishSeconds(double& peakMb) {
       bus.handleMessage();
     }
   }
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   peakMb = PeakMemoryMb();
   for (CDskTbl* table : program.tables) CImpVXQ::ReleaseTable(table);
   return program.exited && program.status == 0 ? seconds : -1.0;
@@ -208,7 +205,6 @@ void BM_PublishObject(benchmark::State& state) {
     state.counters["floor_peak_mb"] = floorMb;
     state.counters["magick_peak_mb"] = magickMb;
   }
-  std::system(("rm -rf '" + Folder() + "'").c_str());
 }
 BENCHMARK(BM_PublishObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

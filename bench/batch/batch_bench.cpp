@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/temp_folder.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/importer/imp_vxq.h"
 
@@ -31,21 +32,16 @@ constexpr char kSuccess[] = "is stitched successfully!";
 // A private folder with the 36 photos, the profile store and the work folders.
 struct BenchFolder {
   BenchFolder() {
-    char pattern[] = "/tmp/vxq-batch-bench-XXXXXX";
-    if (mkdtemp(pattern)) root = pattern;
     std::filesystem::create_directories(root + "/photos");
     setenv("VXQ_PROFILE_DIR", (root + "/profile").c_str(), 1);
     setenv("TMPDIR", root.c_str(), 1);
     const std::string make = std::string(VXQ_GENERATOR_FILE) + " '" + root + "/photos' 36 1632 1224";
-    photosMade = !root.empty() && std::system(make.c_str()) == 0;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    photosMade = std::system(make.c_str()) == 0;
   }
   std::string Series() const { return root + "/photos/turntable_01#36.jpg"; }
 
-  std::string root;
+  TempFolder scratch{"vxq-batch-bench-"};
+  const std::string root = scratch.Path();
   bool photosMade = false;
 };
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/noisy_bytes.h"
+#include "common/temp_folder.h"
 #include "imaging/data_file.h"
 #include "imaging/zip_reader.h"
 #include "imaging/zip_writer.h"
@@ -26,19 +28,6 @@ constexpr int kReadMembers = 128;           // 128 members of 1 MB: an archive o
 constexpr size_t kReadMemberSize = 1 << 20;
 constexpr int kWriteMembers = 120;
 constexpr size_t kWriteMemberSize = 64 << 10;
-
-// Seeded bytes that deflate to about three quarters of their size.
-std::string Payload(size_t n, uint32_t seed) {
-  std::string bytes(n, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = char(x & 0x3F);
-  }
-  return bytes;
-}
 
 std::string RawDeflate(const std::string& data) {
   z_stream z{};
@@ -54,12 +43,10 @@ std::string RawDeflate(const std::string& data) {
   return out;
 }
 
+// The archives' private folder, removed when the run ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vxq-zip-bench-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  return folder;
+  static const TempFolder folder("vxq-zip-bench-");
+  return folder.Path();
 }
 
 std::string MemberName(int i) { return "member" + std::to_string(i) + ".bin"; }
@@ -71,7 +58,7 @@ const std::string& ReadArchive() {
     FILE* out = std::fopen(path.c_str(), "wb");
     ZipWriter writer(out, 0, 0);
     for (int i = 0; i < kReadMembers; ++i) {
-      const std::string data = Payload(kReadMemberSize, uint32_t(i));
+      const std::string data = NoisyBytes(kReadMemberSize, uint32_t(i));
       writer.StartEntry(MemberName(i), 0, 0x21, 6);
       writer.WriteEntry(data.data(), uint32_t(data.size()));
       writer.FinishEntry();
@@ -178,7 +165,7 @@ BENCHMARK(BM_ReadArchiveMembers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::string> WritePayloads() {
   std::vector<std::string> payloads;
-  for (int i = 0; i < kWriteMembers; ++i) payloads.push_back(Payload(kWriteMemberSize, uint32_t(1000 + i)));
+  for (int i = 0; i < kWriteMembers; ++i) payloads.push_back(NoisyBytes(kWriteMemberSize, uint32_t(1000 + i)));
   return payloads;
 }
 
@@ -208,7 +195,7 @@ BENCHMARK(BM_WriteReferenceZlibDeflate)->Unit(benchmark::kMillisecond)->UseRealT
 
 // An entry written in 4 KB pieces into memory: time per byte must not grow with length.
 void BM_PiecewiseEntryWrite(benchmark::State& state) {
-  const std::string piece = Payload(4096, 77);
+  const std::string piece = NoisyBytes(4096, 77);
   const int64_t pieces = state.range(0) / 4096;
   for (auto _ : state) {
     CDataFile file("");
@@ -227,6 +214,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(Folder());
   return 0;
 }

@@ -12,6 +12,8 @@
 
 #include "authoring/object_movie.h"
 #include "common/libjpeg_direct.h"
+#include "common/seconds_for.h"
+#include "common/temp_folder.h"
 
 namespace {
 
@@ -24,13 +26,10 @@ constexpr int kFfmpegQscale = 7;
 
 using Clock = std::chrono::steady_clock;
 
+// The frames' and movies' private folder, removed when the run ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vxq-qtvr-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return folder;
+  static const TempFolder folder("vxq-qtvr-bench-");
+  return folder.Path() + "/";
 }
 
 // Photo-like frames of an object turning: shading, edges and mild noise.
@@ -53,13 +52,11 @@ std::vector<std::uint8_t> MakeStrip() {
   return p;
 }
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 double OursSeconds(const std::vector<std::uint8_t>& strip) {
   const auto start = Clock::now();
   const int written = WriteObjectMovie((Folder() + "ours.mov").c_str(), strip.data(), kWidth, kHeight * kFrames, 380,
                                        210, kFrames, kQuality, 2.0f);
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   return written ? seconds : -1.0;
 }
 
@@ -70,7 +67,7 @@ double FfmpegSeconds() {
                               " -threads 1 -y '" + Folder() + "ffmpeg.mov'";
   const auto start = Clock::now();
   const int status = std::system(command.c_str());
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   return status == 0 ? seconds : -1.0;
 }
 
@@ -81,7 +78,7 @@ double FloorSeconds(const std::vector<std::uint8_t>& strip) {
   for (int i = 0; i < kFrames; ++i) {
     total += LibjpegCompressRgb(strip.data() + frameBytes * i, kWidth, kHeight, kQuality, false).size();
   }
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   benchmark::DoNotOptimize(total);
   return seconds;
 }
@@ -102,7 +99,6 @@ void BM_WriteObjectMovie(benchmark::State& state) {
     state.counters["vs_ffmpeg"] = ours / ffmpeg;
     state.counters["vs_floor"] = ours / floor;
   }
-  std::system(("rm -rf '" + Folder() + "'").c_str());
 }
 BENCHMARK(BM_WriteObjectMovie)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

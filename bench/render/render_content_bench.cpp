@@ -24,7 +24,7 @@
 #include "common/libjpeg_direct.h"
 #include "common/osmesa_reference.h"
 #include "common/photo_like_pixels.h"
-#include "common/payload.h"
+#include "common/scene_record.h"
 #include "common/temp_folder.h"
 #include "imaging/data_file.h"
 #include "gfx/gfx_image.h"
@@ -44,10 +44,6 @@ constexpr int kColumns = 100, kRows = 94;
 constexpr dx6ref::Vec kLights[] = {{-3, -6, 2}, {3, -7, -1}, {0, -9, 3}};
 constexpr float kLightIntensity = 0.45f;
 
-void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
-  AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
-}
-
 Payload PlacedAt(float x, float y, float z) {
   Payload p;
   for (float v : {1.f, 0.f, 0.f, x, 0.f, 1.f, 0.f, y, 0.f, 0.f, 1.f, z}) p.f32(v);
@@ -56,10 +52,10 @@ Payload PlacedAt(float x, float y, float z) {
 
 void Node(std::vector<std::uint8_t>& out, const std::string& name, const char* type, const std::string& next,
           const std::string& firstChild, const Payload& place) {
-  Record(out, "NODE." + name);
-  Record(out, "TYPE", Payload().str(type));
-  Record(out, "PARENT", Payload().str(name == "<World>" ? "" : "<World>").str(next).str(firstChild));
-  Record(out, "LMAT", place);
+  AppendRecord(out, "NODE." + name);
+  AppendRecord(out, "TYPE", Payload().str(type));
+  AppendRecord(out, "PARENT", Payload().str(name == "<World>" ? "" : "<World>").str(next).str(firstChild));
+  AppendRecord(out, "LMAT", place);
 }
 
 // A prefix and a number; built by appending (GCC 12 warns wrongly about a literal added
@@ -97,10 +93,10 @@ void Grid(std::vector<std::uint8_t>& out, int i) {
     }
   }
   Node(out, ObjectName(i), "OBJECT", i + 1 < kMaterials ? ObjectName(i + 1) : "", "", PlacedAt(0, 0, 0));
-  Record(out, "FACE", faces);
-  Record(out, "VERT", vertices);
-  Record(out, "UV", uv);
-  Record(out, "..");
+  AppendRecord(out, "FACE", faces);
+  AppendRecord(out, "VERT", vertices);
+  AppendRecord(out, "UV", uv);
+  AppendRecord(out, "..");
 }
 
 std::vector<std::uint8_t> SceneRecords() {
@@ -108,35 +104,35 @@ std::vector<std::uint8_t> SceneRecords() {
   Payload materials, nodes;
   materials.i16(kMaterials);
   for (int i = 0; i < kMaterials; ++i) materials.str(Numbered("m", i));
-  Record(out, "INFO.MATERIAL", materials);
-  Record(out, "INFO.LIGHT", Payload().names({"L0", "L1", "L2"}));
-  Record(out, "INFO.OBJECT", Payload().i16(kMaterials));
+  AppendRecord(out, "INFO.MATERIAL", materials);
+  AppendRecord(out, "INFO.LIGHT", Payload().names({"L0", "L1", "L2"}));
+  AppendRecord(out, "INFO.OBJECT", Payload().i16(kMaterials));
   nodes.i16(6 + kMaterials).str("<World>").str("CAM").str("CAM_TARGET").str("L0").str("L1").str("L2");
   for (int i = 0; i < kMaterials; ++i) nodes.str(ObjectName(i));
-  Record(out, "INFO.NODE", nodes);
-  Record(out, "INFO.CAMERA", Payload().names({"CAM"}));
-  Record(out, "INFO.TRACK", Payload().i16(1));
-  Record(out, "CURRENT.CAMERA", Payload().str("CAM"));
-  Record(out, "ENVIRONMENT.AMBIENT", Payload().i32(0));
-  Record(out, "ENVIRONMENT.DIFFUSE", Payload().i32(0x203040));
+  AppendRecord(out, "INFO.NODE", nodes);
+  AppendRecord(out, "INFO.CAMERA", Payload().names({"CAM"}));
+  AppendRecord(out, "INFO.TRACK", Payload().i16(1));
+  AppendRecord(out, "CURRENT.CAMERA", Payload().str("CAM"));
+  AppendRecord(out, "ENVIRONMENT.AMBIENT", Payload().i32(0));
+  AppendRecord(out, "ENVIRONMENT.DIFFUSE", Payload().i32(0x203040));
   for (int i = 0; i < kMaterials; ++i) {
-    Record(out, Numbered("MATERIAL.m", i) + ".MAPNAME", Payload().str(Numbered("tex", i) + ".jpg"));
-    Record(out, Numbered("MATERIAL.m", i) + ".SPECULAR", Payload().i32(0));
+    AppendRecord(out, Numbered("MATERIAL.m", i) + ".MAPNAME", Payload().str(Numbered("tex", i) + ".jpg"));
+    AppendRecord(out, Numbered("MATERIAL.m", i) + ".SPECULAR", Payload().i32(0));
   }
   Node(out, "<World>", "DUMMY", "", "CAM", PlacedAt(0, 0, 0));
-  Record(out, "..");
+  AppendRecord(out, "..");
   Node(out, "CAM", "CAMERA", "CAM_TARGET", "", PlacedAt(0, -10, 0));
-  Record(out, "TARGET", Payload().str("CAM_TARGET"));
-  Record(out, "FOV", Payload().f32(45));
-  Record(out, "..");
+  AppendRecord(out, "TARGET", Payload().str("CAM_TARGET"));
+  AppendRecord(out, "FOV", Payload().f32(45));
+  AppendRecord(out, "..");
   Node(out, "CAM_TARGET", "TARGET", "L0", "", PlacedAt(0, 0, 0));
-  Record(out, "..");
+  AppendRecord(out, "..");
   for (int l = 0; l < 3; ++l) {
     const dx6ref::Vec& p = kLights[l];
     Node(out, Numbered("L", l), "LIGHT", l < 2 ? Numbered("L", l + 1) : ObjectName(0), "",
          PlacedAt(float(p.x), float(p.y), float(p.z)));
-    Record(out, "MULT", Payload().f32(kLightIntensity));
-    Record(out, "..");
+    AppendRecord(out, "MULT", Payload().f32(kLightIntensity));
+    AppendRecord(out, "..");
   }
   for (int i = 0; i < kMaterials; ++i) Grid(out, i);
   return out;

@@ -7,33 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "common/fuzz_input.h"
 #include "gfx/d3d.h"
 #include "gfx/gdi.h"
 #include "gfx/gfx_world.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const std::uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return at_ >= size_; }
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-  std::uint32_t Dword() { return Word() | (static_cast<std::uint32_t>(Word()) << 16); }
-  float Float() {
-    const std::uint32_t bits = Dword();
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-  }
-  // A coordinate a little around a surface of the given side.
-  LONG Coordinate(DWORD side) { return static_cast<LONG>(Byte() % (side + 8)) - 4; }
-
- private:
-  const std::uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+// A coordinate a little around a surface of the given side.
+LONG Coordinate(FuzzInput& in, DWORD side) { return static_cast<LONG>(in.Byte() % (side + 8)) - 4; }
 
 template <class T>
 void Release(T*& object) {
@@ -41,8 +23,8 @@ void Release(T*& object) {
   object = nullptr;
 }
 
-RECT Rectangle(Input& in, DWORD w, DWORD h) {
-  return RECT{in.Coordinate(w), in.Coordinate(h), in.Coordinate(w), in.Coordinate(h)};
+RECT Rectangle(FuzzInput& in, DWORD w, DWORD h) {
+  return RECT{Coordinate(in, w), Coordinate(in, h), Coordinate(in, w), Coordinate(in, h)};
 }
 
 // Reads and writes every byte a lock handed out, so a wrong pitch or pointer shows.
@@ -55,7 +37,7 @@ void TouchLocked(const DDSURFACEDESC2& d, const RECT& r, int bytesPerPixel) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  Input in(data, size);
+  FuzzInput in(data, size);
   gfx::SetWorld(gfx::DefaultWorld());
   const DWORD bits = (in.Byte() & 1) ? 32 : 16;
   const DWORD width = 1 + in.Byte() % 96, height = 1 + in.Byte() % 96;
@@ -121,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         RECT r = Rectangle(in, width, height);
         DDBLTFX fx{};
         fx.dwSize = sizeof fx;
-        fx.dwFillColor = in.Dword();
+        fx.dwFillColor = in.Take<std::uint32_t>();
         target->Blt((in.Byte() & 1) ? &r : nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
         break;
       }
@@ -139,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         const DWORD fvf = kFormats[in.Byte() % 4];
         const DWORD count = in.Byte() % 64;
         for (size_t i = 0; i < vertices.size() && !in.Empty(); i += 4) {
-          const float f = in.Float();
+          const float f = in.Take<float>();
           std::memcpy(&vertices[i], &f, 4);
           if (in.Byte() & 0x80) break;
         }
@@ -157,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       case 5: {
         if (!device) break;
         float inPositions[16 * 8] = {}, out[16 * 8];
-        for (float& f : inPositions) f = in.Float();
+        for (float& f : inPositions) f = in.Take<float>();
         D3DHVERTEX h[16];
         D3DTRANSFORMDATA t{};
         t.dwSize = sizeof t;
@@ -174,13 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (device) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(in.Byte()), in.Byte() % 16);
         break;
       case 7: {
-        D3DRECT r{in.Coordinate(width), in.Coordinate(height), in.Coordinate(width), in.Coordinate(height)};
-        if (device) viewport->Clear2(1, &r, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, in.Dword(), in.Float(), 0);
+        D3DRECT r{Coordinate(in, width), Coordinate(in, height), Coordinate(in, width), Coordinate(in, height)};
+        if (device) viewport->Clear2(1, &r, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, in.Take<std::uint32_t>(), in.Take<float>(), 0);
         break;
       }
       case 8: {
         float values[16];
-        for (float& f : values) f = in.Float();
+        for (float& f : values) f = in.Take<float>();
         D3DMATRIX m;
         std::memcpy(&m, values, sizeof m);
         if (device) device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(1 + in.Byte() % 3), &m);
@@ -198,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
           char text[8];
           for (char& c : text) c = static_cast<char>(in.Byte());
           SetBkMode(dc, 1 + (in.Byte() & 1));
-          TextOutA(dc, in.Coordinate(width) * 2, in.Coordinate(height) * 2, text, in.Byte() % 9);
+          TextOutA(dc, Coordinate(in, width) * 2, Coordinate(in, height) * 2, text, in.Byte() % 9);
           target->ReleaseDC(dc);
         }
         break;

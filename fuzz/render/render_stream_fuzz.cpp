@@ -8,6 +8,7 @@
 
 #include "Render/Direct3D/d3d_render.h"
 #include "bus/vxq_manager.h"
+#include "common/fuzz_input.h"
 #include "common/quiet_message_boxes.h"
 #include "gfx/gfx_world.h"
 #include "gfx/offscreen_windows.h"
@@ -15,24 +16,13 @@
 
 namespace {
 
-class Input {
- public:
-  Input(const std::uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return at_ >= size_; }
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // Up to `limit` bytes as text.
-  std::string Text(size_t limit) {
-    const size_t n = Byte() % (limit + 1);
-    std::string text;
-    for (size_t i = 0; i < n && !Empty(); ++i) text += static_cast<char>(Byte());
-    return text;
-  }
-
- private:
-  const std::uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+// Up to `limit` bytes as text.
+std::string Text(FuzzInput& in, size_t limit) {
+  const size_t n = in.Byte() % (limit + 1);
+  std::string text;
+  for (size_t i = 0; i < n && !in.Empty(); ++i) text += static_cast<char>(in.Byte());
+  return text;
+}
 
 struct Setup {
   VXQManager bus{1 << 16};
@@ -61,7 +51,7 @@ const char* const kPaths[] = {"RENDER.MIPMAP", "RENDER.MORPH", "RENDER.OTHER", "
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static Setup setup;
   if (!setup.ready) return 0;
-  Input in(data, size);
+  FuzzInput in(data, size);
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
     const std::uint8_t op = in.Byte();
     if (op & 1) {
@@ -72,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       setup.render.systemMessage(&msg);
     } else {
       if (setup.bus.writePath(kPaths[(op >> 1) % (sizeof kPaths / sizeof kPaths[0])]) != 0) continue;
-      const std::string payload = in.Text(24);
+      const std::string payload = Text(in, 24);
       setup.bus.write(payload.data(), static_cast<std::uint32_t>(payload.size()));
       setup.bus.handleMessage();
     }

@@ -4,6 +4,7 @@
 
 #include "imaging/avi/avi_codec.h"
 #include "imaging/avi/avi_data_file_io.h"
+#include "imaging/avi/avi_mjpeg_coder.h"
 #include "imaging/image/image_buf.h"
 #include "platform/avi/avi_save_options.h"
 #include "platform/avi/avi_writer.h"
@@ -51,6 +52,7 @@ int CAviCodec::StartClip(int32_t width, int32_t height) {
   if (!writer_->CreateStream(info)) return Fail("AVI:could not create video stream for %s!\n", Path());
   AviCompressOptions options;
   if (!AviSaveOptions(&options)) return Fail("AVI:SaveOptions failed.\n");
+  options.coder = EncodeMjpegFrame;
   if (!writer_->MakeCompressedStream(options)) return Fail("AVI:MakeCompressedStream failed.\n");
   if (!writer_->SetFormat(format.data(), format.size())) return Fail("AVI:StreamSetFormat failed.\n");
   frameBuffer_.assign(frameBytes, 0);

@@ -8,6 +8,7 @@
 #include "imaging/image/image_buf.h"
 #include "imaging/image/picture_rows.h"
 #include "imaging/jpeg/jpeg_data_file_io.h"
+#include "imaging/jpeg/jpeg_writer.h"
 #include "platform/heap.h"
 
 // libjpeg's longjmp error exit must not skip C++ destructors: every function that runs
@@ -17,10 +18,7 @@
 namespace {
 
 constexpr char kNoMemoryText[] = "The file could not be saved because of insufficient memory.";
-// The largest side libjpeg can write (its JPEG_MAX_DIMENSION).
-constexpr int32_t kMaxJpegSide = 65500;
-constexpr int32_t kDensityDotsPerInch = 1;
-constexpr int32_t kDensityDotsPerCm = 2;
+constexpr int32_t kJfifDotsPerCm = 2;
 
 // The next byte of the compressed stream, refilling the source as needed.
 unsigned NextByte(j_decompress_ptr info) {
@@ -129,8 +127,8 @@ int CJpegCodec::ReadHeader() {
   image_->width = int32_t(decompress_.image_width);
   image_->height = int32_t(decompress_.image_height);
   switch (decompress_.density_unit) {
-    case kDensityDotsPerInch: image_->dpi = float(decompress_.X_density); break;
-    case kDensityDotsPerCm: image_->dpi = float(decompress_.X_density * 2.54); break;
+    case kJfifDotsPerInch: image_->dpi = float(decompress_.X_density); break;
+    case kJfifDotsPerCm: image_->dpi = float(decompress_.X_density * 2.54); break;
     default: image_->dpi = 0.0f; break;
   }
   image_->exif = exif_;
@@ -276,14 +274,6 @@ void CJpegCodec::ReleaseRgbRows() {
   rgbIsCopy_ = false;
 }
 
-void CJpegCodec::WriteRows() {
-  const size_t stride = size_t(compress_.image_width) * 3;
-  while (compress_.next_scanline < compress_.image_height) {
-    JSAMPROW row = rgb_ + size_t(compress_.next_scanline) * stride;
-    jpeg_write_scanlines(&compress_, &row, 1);
-  }
-}
-
 int CJpegCodec::Save() {
   state_ = kSaving;
   message_[0] = '\0';
@@ -309,28 +299,14 @@ int CJpegCodec::Save() {
   SetupErrorManager(reinterpret_cast<j_common_ptr>(&compress_));
   jpeg_create_compress(&compress_);
   UseDataFileDestination(&compress_, image_->file);
-  compress_.image_width = JDIMENSION(image_->width);
-  compress_.image_height = JDIMENSION(image_->height);
-  compress_.input_components = 3;
-  compress_.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&compress_);
-  if (image_->dpi != 0.0f) {
-    // Truncated to the integer the JFIF field holds; a value outside its range (or not a
-    // number) is brought into it first, as converting it would be undefined.
-    const float dpi = image_->dpi > 0.0f ? std::min(image_->dpi, 65535.0f) : 0.0f;
-    const UINT16 density = UINT16(dpi);
-    compress_.density_unit = kDensityDotsPerInch;
-    compress_.X_density = density;
-    compress_.Y_density = density;
-  }
-  compress_.arith_code = FALSE;
-  compress_.smoothing_factor = 0;
-  compress_.data_precision = 8;
-  compress_.optimize_coding = TRUE;
-  jpeg_set_quality(&compress_, image_->quality, TRUE);
-  jpeg_start_compress(&compress_, TRUE);
-  WriteRows();
-  jpeg_finish_compress(&compress_);
+  JpegPicture picture;
+  picture.width = image_->width;
+  picture.height = image_->height;
+  picture.quality = image_->quality;
+  picture.optimizeCoding = true;
+  picture.dpi = image_->dpi;
+  picture.pixels = rgb_;
+  CompressJpeg(&compress_, picture);
   jpeg_destroy_compress(&compress_);
   ReleaseRgbRows();
   return 1;

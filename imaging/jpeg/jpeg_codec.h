@@ -55,7 +55,6 @@ class CJpegCodec : public CImgCodec {
   bool PrepareDecoding();
   bool PrepareRgbRows();
   void ReleaseRgbRows();
-  void WriteRows();
 
   jpeg_decompress_struct decompress_{};
   jpeg_compress_struct compress_{};

@@ -4,7 +4,6 @@
 
 #include "platform/avi/avi_format.h"
 #include "platform/avi/avi_io.h"
-#include "platform/avi/avi_mjpeg.h"
 #include "platform/le_bytes.h"
 
 using namespace avi;
@@ -52,6 +51,7 @@ bool AviFileWriter::CreateStream(const AviStreamInfo& info) {
 
 bool AviFileWriter::MakeCompressedStream(const AviCompressOptions& options) {
   if (!hasStream_ || !index_.empty()) return false;
+  if (options.compressor == AviCompressor::kMjpeg && options.coder == nullptr) return false;
   options_ = options;
   options_.quality = std::clamp(options.quality, 1, 100);
   return true;
@@ -103,7 +103,7 @@ bool AviFileWriter::WriteKeyFrame(uint32_t frame, const uint8_t* bits, size_t by
   size_t size = bytes;
   uint16_t type = kTypeUncompressed;
   if (options_.compressor == AviCompressor::kMjpeg) {
-    if (!EncodeMjpegFrame(format_, colors_.data(), bits, options_.quality, &scratch_)) return false;
+    if (!options_.coder(format_, colors_.data(), bits, options_.quality, &scratch_)) return false;
     data = scratch_.data();
     size = scratch_.size();
     type = kTypeCompressed;

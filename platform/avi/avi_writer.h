@@ -1,5 +1,5 @@
 // Writes RIFF AVI files with one video stream: the headers, the frames as key frames
-// (plain rows or Motion-JPEG) and an idx1 index. The file is complete, with every RIFF
+// (plain rows, or Motion-JPEG through the caller's coder) and an idx1 index. The file is complete, with every RIFF
 // and LIST size in place, after each Complete(); frames written later replace the
 // index, which the next Complete() writes anew after them.
 #pragma once
@@ -23,11 +23,18 @@ struct AviStreamInfo {
   int16_t frameBottom = 0;
 };
 
+// Codes one frame as a Motion-JPEG image: the frames' format, their colour table (256
+// entries for 8 bits), the frame's rows as given to WriteKeyFrame, the quality (1-100).
+// false when the frame could not be coded.
+using AviFrameCoder = bool (*)(const avi::InfoHeader& format, const uint8_t* colors, const uint8_t* bits,
+                               int quality, std::vector<uint8_t>* jpeg);
+
 // How frames are stored.
 enum class AviCompressor { kNone, kMjpeg };
 struct AviCompressOptions {
   AviCompressor compressor = AviCompressor::kNone;
-  int quality = 90;  // Motion-JPEG quality, 1-100
+  int quality = 90;              // Motion-JPEG quality, 1-100
+  AviFrameCoder coder = nullptr; // codes Motion-JPEG frames; kMjpeg needs one
 };
 
 class AviFileWriter {
@@ -39,7 +46,8 @@ class AviFileWriter {
 
   // The one video stream. false when a stream exists already or rate or scale is 0.
   bool CreateStream(const AviStreamInfo& info);
-  // How the stream's frames are to be stored. false without a stream or after frames.
+  // How the stream's frames are to be stored. false without a stream, after frames, or
+  // for Motion-JPEG without a coder.
   bool MakeCompressedStream(const AviCompressOptions& options);
   // The frames to come: a packed bitmap header with its colour table (8 bits, at most
   // 256 entries). Plain rows of 8, 16, 24 or 32 bits. Writes the headers. false

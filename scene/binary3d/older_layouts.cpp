@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/image/image_scale.h"
 #include "platform/le_bytes.h"
+#include "platform/saturating_int.h"
 
 using le::Get16;
 using le::Get32;
 using le::GetI32;
 using le::Put16;
 using le::Put32;
-#include "scene/importer/image_scale.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ float GetF32(const std::uint8_t* p) {
 }
 
 // A colour component of 0..1 as a byte; NaN and values outside give 0 or 255.
-std::uint8_t ComponentByte(float c) {
-  if (!(c > 0)) return 0;
-  if (c >= 1) return 255;
-  return std::uint8_t(c * 255);
-}
+std::uint8_t ComponentByte(float c) { return SaturatingInt<std::uint8_t>(c * 255); }
 
 constexpr std::uint32_t kSceneColours = 256;
 constexpr std::uint32_t kPaletteBytes = kSceneColours * 3;

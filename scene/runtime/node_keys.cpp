@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/saturating_int.h"
 #include "scene/runtime/scene_runtime.h"
 
 namespace {
@@ -24,11 +25,7 @@ std::size_t Clamped(std::uint32_t index, std::size_t size) { return index < size
 
 }  // namespace
 
-std::uint32_t WholeFrame(float frame) {
-  if (!(frame > 0)) return 0;  // also NaN
-  if (frame >= 4294967295.0f) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(frame);
-}
+std::uint32_t WholeFrame(float frame) { return SaturatingInt<std::uint32_t>(frame); }
 
 matrix KeyMatrixAt(std::span<const matrix> keys, float frame, int lastFrame) {
   if (keys.empty()) {

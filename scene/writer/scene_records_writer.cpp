@@ -1,12 +1,13 @@
 // The record order of a saved scene: INFO counts and names, CURRENT view state, the
 // ENVIRONMENT, the materials, then every node with its records.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "base/settings.h"
 #include "base/trace.h"
+#include "platform/ascii_case.h"
+#include "platform/saturating_int.h"
 #include "scene/record_file/file_inp_records.h"
 #include "scene/writer/scene_write_parts.h"
 #include "vxq/fixed_text.h"
@@ -97,8 +98,8 @@ class SceneWriter {
       sink_.Record("CURRENT.CAMERA", RecordPayload().str(n ? FixedText(n->name) : std::string_view()));
     }
     const timeline* t = At(timelines_, 0);
-    const float frame = t && std::isfinite(t->frame) ? std::clamp(t->frame, 0.0f, 65535.0f) : 0.0f;
-    sink_.Record("CURRENT.FRAME", RecordPayload().u16(static_cast<std::uint16_t>(frame)));
+    const std::uint16_t frame = t && std::isfinite(t->frame) ? SaturatingInt<std::uint16_t>(t->frame) : 0;
+    sink_.Record("CURRENT.FRAME", RecordPayload().u16(frame));
   }
 
   bool Textured(const CMtl& m) const {
@@ -115,9 +116,7 @@ class SceneWriter {
 
   void WriteEnvironment() {
     const auto materials = table_.Records<CMtl>(table_.materialEntry);
-    std::string lowerScene(sceneName_);
-    std::transform(lowerScene.begin(), lowerScene.end(), lowerScene.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    const std::string backgroundName = names_.Take(lowerScene, "_gnd.jpg");
+    const std::string backgroundName = names_.Take(AsciiLowerCase(sceneName_), "_gnd.jpg");
     if (!materials.empty()) {
       const CMtl& background = materials.back();
       if (Textured(background) && (background.flags & mtlflag::background)) {

@@ -7,7 +7,7 @@
 
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
-#include "scene/importer/image_scale.h"
+#include "imaging/image/image_scale.h"
 #include "scene/writer/scene_write_parts.h"
 
 namespace {

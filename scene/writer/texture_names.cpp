@@ -1,5 +1,4 @@
-#include <cctype>
-
+#include "platform/ascii_case.h"
 #include "scene/writer/scene_write_parts.h"
 
 std::string TextureNames::Take(std::string_view materialName, std::string_view suffix) {
@@ -9,7 +8,7 @@ std::string TextureNames::Take(std::string_view materialName, std::string_view s
     // Separators and drive colons would lead out of the archive or folder; control
     // characters have no place in a file name.
     const bool unsafe = c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F;
-    base += unsafe || c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+    base += unsafe || c == ' ' ? '_' : AsciiLower(ch);
   }
   if (base.empty() || base.find_first_not_of('.') == std::string::npos) base = "texture" + base;
   std::string name = base + std::string(suffix);

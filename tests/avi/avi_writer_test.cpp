@@ -3,6 +3,7 @@
 
 #include "avi/avi_test_support.h"
 #include "imaging/avi/avi_data_file_io.h"
+#include "imaging/avi/avi_mjpeg_coder.h"
 #include "imaging/data_file.h"
 #include "platform/avi/avi_writer.h"
 
@@ -34,7 +35,7 @@ TEST_F(AviWriterTest, MotionJpegOfAShortColourTableShowsIndicesPastItAsBlack) {
     AviDataFileSink sink(&file);
     AviFileWriter writer(&sink);
     ASSERT_TRUE(writer.CreateStream(AviStreamInfo{}));
-    ASSERT_TRUE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95}));
+    ASSERT_TRUE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95, EncodeMjpegFrame}));
     ASSERT_TRUE(writer.SetFormat(format.data(), format.size()));
     ASSERT_TRUE(writer.WriteKeyFrame(0, bits.data(), bits.size()));
     ASSERT_TRUE(writer.Complete());
@@ -47,6 +48,19 @@ TEST_F(AviWriterTest, MotionJpegOfAShortColourTableShowsIndicesPastItAsBlack) {
   EXPECT_LT(top[0] + top[1] + top[2], 30);
   EXPECT_GT(bottom[0], 200);
   EXPECT_LT(bottom[1] + bottom[2], 60);
+}
+
+// The writer codes no frame itself: Motion-JPEG without its caller's coder is refused
+// before any frame, and plain frames can still be chosen.
+TEST_F(AviWriterTest, MotionJpegWithoutACoderIsRefused) {
+  CDataFile file;
+  ASSERT_TRUE(file.Open(At("no_coder.avi").c_str(), CDataFile::kModeWrite));
+  AviDataFileSink sink(&file);
+  AviFileWriter writer(&sink);
+  ASSERT_TRUE(writer.CreateStream(AviStreamInfo{}));
+  EXPECT_FALSE(writer.MakeCompressedStream(AviCompressOptions{AviCompressor::kMjpeg, 95}));
+  EXPECT_TRUE(writer.MakeCompressedStream(AviCompressOptions{}));
+  EXPECT_EQ(file.Close(), 0);
 }
 
 }  // namespace

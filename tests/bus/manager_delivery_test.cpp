@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bus/message_ring.h"
 #include "bus_fixture.h"
 #include "platform/message_box.h"
 
@@ -229,9 +230,9 @@ TEST_F(Delivery, BadRecordDoesNotSpoilTheNextBatch) {
 
   // A length word that runs past the batch.
   post(bus, ":LONG", "z");
-  bus.ring.closeMessage();
-  const std::int32_t start = bus.ring.batchEnd;
-  bus.ring.buffer[start + 1] = 0x10;
+  bus.ring->closeMessage();
+  const std::int32_t start = bus.ring->batchEnd;
+  bus.ring->buffer[start + 1] = 0x10;
   EXPECT_EQ(bus.handleMessage(), BUS_E_READ);
   post(bus, ":AGAIN", "w");
   EXPECT_EQ(bus.handleMessage(), BUS_E_EMPTY);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "bus/message_ring.h"
 #include "bus_fixture.h"
 
 namespace {

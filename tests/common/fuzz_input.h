@@ -9,6 +9,9 @@
 class FuzzInput {
  public:
   FuzzInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  // Whether every byte has been read.
+  bool Empty() const { return size_ == 0; }
+  std::uint8_t Byte() { return Take<std::uint8_t>(); }
   template <typename T>
   T Take() {
     T value{};

@@ -1,14 +1,15 @@
-// A renderer without a device: its stream lifecycle succeeds, and every operation a scene
-// draws with (transforms, lights, materials, meshes, viewports, the frame) succeeds and
-// draws nothing, with one 640 x 480 viewport in which every box is visible. Tests,
-// benchmarks and fuzz targets derive from it to record calls or script answers.
+// Renderers without a device for tests, benchmarks and fuzz targets.
 #pragma once
 
 #include <cstdint>
 
 #include "vxq/render.h"
 
-class NullRender : public IRender {
+// Defines what IRender leaves pure, the stream lifecycle, as succeeding with no error
+// text, over `Base` (IRender or a render class derived from it); every other operation
+// stays as `Base` answers it.
+template <class Base = IRender>
+class NullRenderStream : public Base {
  public:
   int init(const char*, HWND) override { return 0; }
   int close() override { return 0; }
@@ -17,7 +18,14 @@ class NullRender : public IRender {
   int onCycle() override { return 0; }
   long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
   const char* GetLastErrorText() override { return ""; }
+};
 
+// Its stream lifecycle succeeds, and every operation a scene draws with (transforms,
+// lights, materials, meshes, viewports, the frame) succeeds and draws nothing, with one
+// 640 x 480 viewport in which every box is visible. Derived classes record calls or
+// script answers.
+class NullRender : public NullRenderStream<> {
+ public:
   long InitTransforms(int) override { return 0; }
   long SetViewTransform(int, matrix*) override { return 0; }
   long SetWorldTransform(int, matrix*) override { return 0; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/file_bytes.h"
+#include "common/noisy_bytes.h"
 #include "common/temp_folder.h"
 
 // Runs a shell command line built by a test from its own paths; returns its exit status
@@ -66,15 +67,3 @@ inline std::string Quote(const std::string& path) {
   return quoted + "'";
 }
 
-// Seeded bytes that deflate only a little, the same on every platform.
-inline std::string NoisyBytes(size_t n, uint32_t seed) {
-  std::string bytes(n, '\0');
-  uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = char(x & 0x3F);  // six bits of noise: some compression, no long repeats
-  }
-  return bytes;
-}

@@ -11,6 +11,8 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_EQ(AsciiUpper('`'), '`');
   EXPECT_EQ(AsciiUpper('{'), '{');
   EXPECT_EQ(AsciiUpperCase("gr\xc3\xbc\xc3\x9f"), "GR\xc3\xbc\xc3\x9f");
+  EXPECT_EQ(AsciiLowerCase("ABZ az@[`{09"), "abz az@[`{09");
+  EXPECT_EQ(AsciiLowerCase("GR\xc3\x9c\xc3\x84"), "gr\xc3\x9c\xc3\x84");
 }
 
 TEST(AsciiCase, ComparesWithoutCase) {

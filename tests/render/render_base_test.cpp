@@ -6,22 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "common/null_render.h"
 #include "common/virtual_slot.h"
 #include "vxq/render.h"
 
 namespace {
 
 // A render object that defines only what the base class leaves pure.
-class BaseOnly final : public IRender {
- public:
-  int init(const char*, HWND) override { return 0; }
-  int close() override { return 0; }
-  int systemMessage(MSG*) override { return 0; }
-  int onMessage() override { return 0; }
-  int onCycle() override { return 0; }
-  long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-  const char* GetLastErrorText() override { return ""; }
-};
+using BaseOnly = NullRenderStream<>;
 
 struct BaseSlot {
   const char* name;

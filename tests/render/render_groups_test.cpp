@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Render/Direct3D/d3d_render.h"
+#include "common/null_render.h"
 
 namespace {
 
@@ -22,14 +23,8 @@ struct CountingStuff : CSceneStuff {
   CD3DResult InitTransforms() { return CD3DResult(0); }
 };
 
-class CountingRender final : public RenderGroups<CountingStuff> {
+class CountingRender final : public NullRenderStream<RenderGroups<CountingStuff>> {
  public:
-  int init(const char*, HWND) override { return 0; }
-  int close() override { return 0; }
-  int systemMessage(MSG*) override { return 0; }
-  int onMessage() override { return 0; }
-  int onCycle() override { return 0; }
-  long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
   const char* GetLastErrorText() override { return g_renderLastError.text.c_str(); }
 };
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/libjpeg_direct.h"
+#include "common/photo_like_pixels.h"
+#include "common/seconds_for.h"
 #include "common/temp_folder.h"
 #include "imaging/data_file.h"
 #include "scene/table/record_defaults.h"
@@ -29,7 +31,6 @@ constexpr int kTextures = 16;
 constexpr int kTextureSide = 1024;  // 16 x 1024 x 1024 x 3 bytes: 50 MB
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 template <typename T>
 std::uint16_t AddRecords(CDskTbl& t, const std::vector<T>& records, std::uint16_t type) {
@@ -38,25 +39,11 @@ std::uint16_t AddRecords(CDskTbl& t, const std::vector<T>& records, std::uint16_
   return index;
 }
 
-std::vector<std::uint8_t> Picture(int seed) {
-  std::vector<std::uint8_t> p(std::size_t(kTextureSide) * kTextureSide * 3);
-  std::uint32_t noise = 12345u + std::uint32_t(seed);
-  for (int y = 0; y < kTextureSide; ++y)
-    for (int x = 0; x < kTextureSide; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      std::uint8_t* px = &p[(std::size_t(y) * kTextureSide + x) * 3];
-      px[0] = std::uint8_t(x / 4 + seed * 9 + (noise >> 28));
-      px[1] = std::uint8_t(y / 4 + (noise >> 27));
-      px[2] = std::uint8_t((x + y) / 8);
-    }
-  return p;
-}
-
 void BuildScene(CDskTbl& t) {
   t.Init(1024, 1024);
   std::vector<CMtl> materials;
   for (int i = 0; i < kTextures; ++i) {
-    const std::vector<std::uint8_t> pixels = Picture(i);
+    const std::vector<std::uint8_t> pixels = PhotoLikePixels(kTextureSide, i);
     const std::uint16_t entry = t.Add(1, std::uint32_t(pixels.size()), kEntryPixels);
     std::memcpy(t.Entry(entry)->data, pixels.data(), pixels.size());
     CMtl m = MakeMaterial(("Texture" + std::to_string(i)).c_str());
@@ -131,7 +118,7 @@ double ReferenceSave(const std::string& stream, const CDskTbl& t, Reference& out
     out.jpegs.push_back(LibjpegCompressRgb(static_cast<const std::uint8_t*>(t.Entry(m.pixelEntry)->data), kTextureSide,
                                            kTextureSide, 90, false));
   }
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 double ReferenceLoad(const Reference& ref) {
@@ -143,7 +130,7 @@ double ReferenceLoad(const Reference& ref) {
   std::size_t total = 0;
   for (const auto& jpeg : ref.jpegs) total += LibjpegDecompress(jpeg, pixels);
   benchmark::DoNotOptimize(total);
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 void BM_Save3D(benchmark::State& state) {
@@ -157,7 +144,7 @@ void BM_Save3D(benchmark::State& state) {
       state.SkipWithError("the save failed");
       break;
     }
-    const double ours = Seconds(start);
+    const double ours = SecondsSince(start);
     Reference ref;
     const double reference = ReferenceSave(Member(path), scene, ref);
     state.SetIterationTime(ours);
@@ -185,7 +172,7 @@ void BM_Load3D(benchmark::State& state) {
       state.SkipWithError("the load failed");
       break;
     }
-    const double ours = Seconds(start);
+    const double ours = SecondsSince(start);
     const double reference = ReferenceLoad(ref);
     state.SetIterationTime(ours);
     state.counters["vs_reference"] = ours / reference;

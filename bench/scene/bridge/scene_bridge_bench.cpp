@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bus/vxq_manager.h"
-#include "common/allocation_counter.h"
+#include "common/allocations_per_call.h"
 #include "common/bench_scene.h"
 #include "common/null_render.h"
 #include "common/seconds_for.h"
@@ -80,12 +80,7 @@ void BM_BridgeFrame(benchmark::State& state) {
   for (auto _ : state) frame();
 
   constexpr int kFrames = 20;
-  const long probe = AllocationCount();
-  HeapFree(HeapAllocZeroed(16));
-  if (AllocationCount() == probe) state.SkipWithError("the allocation counter sees no heap blocks");
-  const long before = AllocationCount();
-  for (int i = 0; i < kFrames; ++i) frame();
-  state.counters["allocations"] = static_cast<double>(AllocationCount() - before) / kFrames;
+  state.counters["allocations"] = AllocationsPerCall(state, kFrames, frame);
   // Rounds of both, alternating, so load on the machine falls on both alike; the median.
   std::vector<double> ratios;
   for (int round = 0; round < 7; ++round) {

@@ -9,12 +9,10 @@
 // each mesh takes four, so the largest size grows its meshes rather than their number).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +21,9 @@
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
 #include "common/photo_like_pixels.h"
-#include "common/payload.h"
 #include "common/process_counters.h"
+#include "common/scene_record.h"
+#include "common/temp_folder.h"
 #include "imaging/data_file.h"
 #include "imaging/zip_archive.h"
 #include "scene/importer/imp_vxq.h"
@@ -47,10 +46,6 @@ struct SceneShape {
   int Textures() const { return std::max(1, objects * faces / kFacesPerTexture); }
 };
 
-void Record(std::vector<std::uint8_t>& out, const std::string& tag, const Payload& payload = {}) {
-  AppendSceneRecord(out, tag, payload.bytes.data(), static_cast<std::int32_t>(payload.bytes.size()));
-}
-
 std::string TextureName(int i) { return "tex" + std::to_string(i) + ".jpg"; }
 
 // A photo-like texture, the same on every run.
@@ -68,56 +63,50 @@ std::vector<std::uint8_t> SceneRecords(const SceneShape& shape) {
   Payload materials;
   materials.i16(static_cast<std::int16_t>(textures));
   for (int i = 0; i < textures; ++i) materials.str("m" + std::to_string(i));
-  Record(out, "INFO.MATERIAL", materials);
-  Record(out, "INFO.OBJECT", Payload().i16(static_cast<std::int16_t>(objects)));
+  AppendRecord(out, "INFO.MATERIAL", materials);
+  AppendRecord(out, "INFO.OBJECT", Payload().i16(static_cast<std::int16_t>(objects)));
   Payload nodes;
   nodes.i16(static_cast<std::int16_t>(objects + 1)).str("<World>");
   for (int i = 0; i < objects; ++i) nodes.str("o" + std::to_string(i));
-  Record(out, "INFO.NODE", nodes);
-  for (int i = 0; i < textures; ++i) Record(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str(TextureName(i)));
+  AppendRecord(out, "INFO.NODE", nodes);
+  for (int i = 0; i < textures; ++i) AppendRecord(out, "MATERIAL.m" + std::to_string(i) + ".MAPNAME", Payload().str(TextureName(i)));
 
-  Record(out, "NODE.<World>");
-  Record(out, "TYPE", Payload().str("DUMMY"));
-  Record(out, "PARENT", Payload().str("").str("").str("o0"));
-  Record(out, "..");
+  AppendRecord(out, "NODE.<World>");
+  AppendRecord(out, "TYPE", Payload().str("DUMMY"));
+  AppendRecord(out, "PARENT", Payload().str("").str("").str("o0"));
+  AppendRecord(out, "..");
   std::uint32_t x = 88172645u;
   for (int i = 0; i < objects; ++i) {
     const std::string next = i + 1 < objects ? "o" + std::to_string(i + 1) : "";
-    Record(out, "NODE.o" + std::to_string(i));
-    Record(out, "TYPE", Payload().str("OBJECT"));
-    Record(out, "PARENT", Payload().str("<World>").str(next).str(""));
+    AppendRecord(out, "NODE.o" + std::to_string(i));
+    AppendRecord(out, "TYPE", Payload().str("OBJECT"));
+    AppendRecord(out, "PARENT", Payload().str("<World>").str(next).str(""));
     Payload faces;
     faces.i32(shape.faces);
     for (int f = 0; f < shape.faces; ++f) {
       const int v = f % (vertexCount - 2);
       faces.u8(static_cast<std::uint8_t>(f % textures)).u8(0).i16(static_cast<std::int16_t>(v)).i16(static_cast<std::int16_t>(v + 1)).i16(static_cast<std::int16_t>(v + 2));
     }
-    Record(out, "FACE", faces);
+    AppendRecord(out, "FACE", faces);
     Payload vertices;
     vertices.i32(vertexCount);
     for (int v = 0; v < 3 * vertexCount; ++v) {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;
       vertices.f32(static_cast<float>(x % 20000) / 100.0f);
     }
-    Record(out, "VERT", vertices);
-    Record(out, "..");
+    AppendRecord(out, "VERT", vertices);
+    AppendRecord(out, "..");
   }
   return out;
 }
 
 // The scene archive of a shape in a private folder.
 struct SceneArchive {
-  explicit SceneArchive(const SceneShape& shape) : objects(shape.objects), faces(std::size_t(shape.objects) * shape.faces) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxq-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    path = folder + "/scene.vxq";
+  explicit SceneArchive(const SceneShape& shape)
+      : objects(shape.objects), faces(std::size_t(shape.objects) * shape.faces), folder("vxq-bench-") {
+    path = folder.Path() + "/scene.vxq";
     Write("main.xql", SceneRecords(shape));
     for (int i = 0; i < shape.Textures(); ++i) Write(TextureName(i), Texture(i));
-  }
-  ~SceneArchive() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
   SceneArchive(const SceneArchive&) = delete;
   SceneArchive& operator=(const SceneArchive&) = delete;
@@ -133,7 +122,7 @@ struct SceneArchive {
 
   int objects;
   std::size_t faces;
-  std::string folder;
+  TempFolder folder;
   std::string path;
   std::vector<std::string> members;
   std::size_t memberBytes = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/allocation_counter.h"
+#include "common/allocations_per_call.h"
 #include "common/bench_scene.h"
 #include "common/seconds_for.h"
 #include "platform/heap.h"
@@ -40,12 +40,7 @@ void BM_FullFrame(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
 
   constexpr int kFrames = 20;
-  const long probe = AllocationCount();
-  HeapFree(HeapAllocZeroed(16));
-  if (AllocationCount() == probe) state.SkipWithError("the allocation counter sees no heap blocks");
-  const long before = AllocationCount();
-  for (int i = 0; i < kFrames; ++i) scene.Frame();
-  state.counters["heap_allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / kFrames;
+  state.counters["heap_allocs_per_frame"] = AllocationsPerCall(state, kFrames, [&] { scene.Frame(); });
   const double frame = SecondsFor(kFrames, [&] { scene.Frame(); });
   const double walk = SecondsFor(kFrames, [&] { plain.Walk(); });
   state.counters["ratio_to_plain_walk"] = frame / walk;

@@ -1,4 +1,4 @@
-#include "scene/importer/image_scale.h"
+#include "imaging/image/image_scale.h"
 
 #include <cstddef>
 #include <cstring>

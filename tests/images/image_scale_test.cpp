@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "scene/importer/image_scale.h"
+#include "imaging/image/image_scale.h"
 
 namespace {
 

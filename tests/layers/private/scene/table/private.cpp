@@ -1,0 +1,2 @@
+// Reaches into the bus's own queue.
+#include "bus/message_ring.h"
