@@ -194,6 +194,13 @@ TEST_F(BatchSaveTest, AKillWhileTheArchiveIsMadeLeavesTheOldOneAndNothingBesideI
     EXPECT_EQ(Listing(folder.Work()), std::vector<std::string>{"obj.vxq"}) << "killed at link " << when;
     EXPECT_TRUE(ReadBytes(archive) == old) << "killed at link " << when;
   }
+
+  // The private work folders the killed runs left in the temporary folder are cleared by
+  // a later run once they are a day old.
+  std::string out;
+  ASSERT_EQ(RunCommand("touch -c -d '2 days ago' " + Quote(folder.Tmp()) + "VXQVorlex-*", &out), 0) << out;
+  ExpectDone(folder.Run({"-o", "obj.vxq", kSeries}));
+  for (const std::string& name : Listing(folder.Tmp())) EXPECT_EQ(name.rfind("VXQVorlex-", 0), std::string::npos) << name;
 }
 
 TEST_F(BatchSaveTest, AnOutputInsideAnArchiveIsRefusedAndTheArchiveStaysAsItWas) {
