@@ -1,5 +1,5 @@
 // What a batch run leaves on disk: the object archive replaces the old one whole, keeps
-// its mode, is opened once to be written, never lies inside another archive and leaves
+// its mode, is opened only to be written, never lies inside another archive and leaves
 // nothing behind when the run is killed; the series it is made of (letter series,
 // wildcards over any names) and the records of an output with dots in its name.
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ class BatchSaveTest : public testing::Test {
   ProgramFolder folder;
 };
 
-TEST_F(BatchSaveTest, AReplacedArchiveKeepsItsModeAndIsOpenedOnceToBeWritten) {
+TEST_F(BatchSaveTest, AReplacedArchiveKeepsItsModeAndIsOpenedNoMoreThanToWriteAndCheckIt) {
   ExpectDone(folder.Run({"-o", "obj.vxq", kSeries}));
   const std::string archive = folder.Work() + "obj.vxq";
   ASSERT_EQ(chmod(archive.c_str(), 0640), 0);
