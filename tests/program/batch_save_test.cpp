@@ -1,7 +1,7 @@
 // What a batch run leaves on disk: the object archive replaces the old one whole, keeps
 // its mode, is opened only to be written, never lies inside another archive and leaves
 // nothing behind when the run is killed; the series it is made of (letter series,
-// wildcards over any names) and the records of an output with dots in its name.
+// wildcards over any names), and an output with dots in its name loaded back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +16,7 @@
 
 #include "imaging/scratch_folder.h"
 #include "program/program_runner.h"
+#include "scene/writer/scene_roundtrip_fixture.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ class BatchSaveTest : public testing::Test {
   }
   std::vector<std::string> TraceLines() { return Lines(ReadBytes(folder.Tmp() + "trace.txt")); }
 
-  ProgramFolder folder;
+  class ProgramFolder folder;  // "class": the platform's ProgramFolder() hides the name
 };
 
 TEST_F(BatchSaveTest, AReplacedArchiveKeepsItsModeAndIsOpenedNoMoreThanToWriteAndCheckIt) {
@@ -244,24 +245,28 @@ TEST_F(BatchSaveTest, AWildcardTakesNamesWithEqualsSignsAsPictures) {
   EXPECT_GT(width, height / 4) << out;
 }
 
-TEST_F(BatchSaveTest, AnOutputNameWithDotsGivesAMaterialTheRecordsReachAndLeave) {
-  ExpectDone(folder.Run({"-o", "car.v2.vxq", kSeries}));
-  const std::string archive = folder.Work() + "car.v2.vxq";
-  const std::map<std::string, std::string> records = RecordsByPath(Member(archive, "main.xql"));
-  ASSERT_TRUE(records.count("INFO.MATERIAL"));
-  const std::string material = Text(records.at("INFO.MATERIAL").substr(2));
-  EXPECT_EQ(material.find('.'), std::string::npos) << material;
-  // The material's records are inside it, the nodes after it at the top again.
-  ASSERT_TRUE(records.count("MATERIAL." + material + ".FRAMES")) << material;
-  EXPECT_EQ(Int32(records.at("MATERIAL." + material + ".FRAMES")), 36);
-  ASSERT_TRUE(records.count("MATERIAL." + material + ".MAPNAME"));
-  const std::string map = Text(records.at("MATERIAL." + material + ".MAPNAME"));
-  EXPECT_EQ(map, material + ".jpg");
-  EXPECT_FALSE(Member(archive, map).empty()) << map;
-  ASSERT_TRUE(records.count("NODE.Camera.TYPE"));
-  EXPECT_EQ(Text(records.at("NODE.Camera.TYPE")), "CAMERA");
-  ASSERT_TRUE(records.count("NODE.Vorlex.TYPE"));
-  EXPECT_EQ(Text(records.at("NODE.Vorlex.TYPE")), "OBJECT");
+// An archive the program wrote, loaded back through FILE and the importer.
+class SavedArchiveLoadTest : public SceneRoundTrip {
+ protected:
+  SavedArchiveLoadTest()
+      : program({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+
+  class ProgramFolder program;
+};
+
+TEST_F(SavedArchiveLoadTest, AnOutputNameWithDotsLoadsBackWithItsFramesAndMaterial) {
+  const ProgramRun run = program.Run({"-o", "car.v2.vxq", kSeries});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const CDskTbl* table = Load(program.Work() + "car.v2.vxq");
+  ASSERT_NE(table, nullptr);
+  const auto materials = table->Records<CMtl>(table->materialEntry);
+  ASSERT_FALSE(materials.empty());
+  EXPECT_EQ(FixedText(materials[0].name), "car_v2");
+  EXPECT_EQ(materials[0].frames, 36);
+  EXPECT_TRUE(materials[0].flags & mtlflag::textured);
+  std::vector<std::string> nodes;
+  for (const node& n : table->Records<node>(table->nodeEntry)) nodes.emplace_back(FixedText(n.name));
+  EXPECT_EQ(nodes, (std::vector<std::string>{"Camera", "Vorlex"}));
 }
 
 }  // namespace
