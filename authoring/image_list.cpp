@@ -91,9 +91,10 @@ std::vector<std::string> NumberedSeries(const std::string& cut, const std::strin
   const std::size_t c = SeriesCounterStart(cut);
   const std::string first = cut + extension;
   if (!CVXQmain::FileExists(first)) return found;
-  // A two-part series: its letter part steps with its number.
+  // A two-part series: its letter part steps with its number. A name that ends in
+  // letters (c = n) is a letter series: its letters are the counter and step once.
   const std::string stepped = NextSeriesName(first, n);
-  const bool lettersStep = !stepped.empty() && CVXQmain::FileExists(NextSeriesName(stepped, c));
+  const bool lettersStep = c < n && !stepped.empty() && CVXQmain::FileExists(NextSeriesName(stepped, c));
   std::string name = first;
   for (std::size_t attempts = 0; found.size() < count && attempts < 2 * count && !name.empty(); ++attempts) {
     if (CVXQmain::FileExists(name)) found.push_back(name);
@@ -143,13 +144,13 @@ int ParseImageList(const std::string& path, ImageRecords& records, int& rotation
   records.clear();
   std::size_t count = 0;
   std::string cut = path;
-  std::vector<std::string> listed;
-  bool fromList = false;
+  std::vector<std::string> matched;
+  bool fromWildcard = false;
 
   if (path.find('*') != std::string::npos) {
-    listed = MatchWildcard(path);
-    count = listed.size();
-    fromList = true;
+    matched = MatchWildcard(path);
+    count = matched.size();
+    fromWildcard = true;
   } else {
     // The mark is looked for in the file name only: a folder may hold '#' or '.'.
     const std::size_t nameStart = PathFolder(path).size();
@@ -170,8 +171,10 @@ int ParseImageList(const std::string& path, ImageRecords& records, int& rotation
   const std::string folder = PathFolder(path);
   const std::string extension = PathExt(path);
   std::vector<std::string> paths;
-  if (fromList) {
-    for (const std::string& name : ListedNames(listed, count, rotation, reverse)) paths.push_back(folder + name);
+  if (fromWildcard) {
+    // The wildcard's file names are all pictures, "=" or not: options come only from a
+    // list text.
+    for (const std::string& name : matched) paths.push_back(folder + name);
   } else {
     if (!g_vorlex.batch) {
       rotation = 0;

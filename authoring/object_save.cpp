@@ -1,13 +1,15 @@
 // Saving objects and projects: the saving sequence, the size rules and the object
 // archive, which is built beside its target and moved over it once complete.
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/trace.h"
 #include "authoring/file_copy.h"
@@ -17,7 +19,10 @@
 #include "authoring/plugin_state.h"
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
+#include "imaging/archive_path.h"
 #include "imaging/data_file.h"
+#include "imaging/image/image_buf.h"
+#include "scene/record_file/file_inp_records.h"
 #include "ui/input_state.h"
 #include "vxq/bus_status.h"
 
@@ -26,6 +31,8 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292;
 // Longest side of a written strip.
 constexpr long kMaxStripSide = 64000;
+// Archive members that are JPEG pictures are stored without deflating them again.
+constexpr int kPictureLevel = 0;
 
 bool HasNode(CDskTbl* table, const char* name) {
   if (!table) return false;
@@ -35,14 +42,18 @@ bool HasNode(CDskTbl* table, const char* name) {
   return false;
 }
 
-// A new name beside `target` for the archive being built: the path rule still ends the
-// archive at the separator after it.
-std::string BuildingName(const std::string& target) {
-  static int serial = 0;
-  for (;;) {
-    const std::string name = target + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".part";
-    if (!std::filesystem::exists(name)) return name;
-  }
+// Whether an archive may be built at `target`: it must not lie inside another archive
+// (nor name a folder), where the archive path rule would make it a member of that one.
+bool IsPlainFilePath(const std::string& target) {
+  std::string archive = target, member;
+  return SplitArchivePath(archive, member) && member == target;
+}
+
+// The output's base name as a name of the object's material and of its strip member: the
+// records take a dot for a step into a context, so dots become '_'.
+std::string MaterialNameOf(std::string name) {
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
 }
 
 }  // namespace
@@ -150,24 +161,40 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
   }
 
   std::string target;
-  std::string archive;
   const std::string archiveTarget = path + ".vxq";
   switch (format) {
     case 1: target = path + ".mov"; break;
     case 2: target = path + ".jpg"; break;
     case 3: target = path + ".avi"; break;
     default: {
-      // The old archive stays until the new one is complete.
-      archive = BuildingName(archiveTarget);
+      // The archive is built as a file without a name beside the target; the old one
+      // stays until the new one is complete.
+      pendingArchive_ = {};  // a save still being recorded is superseded
+      const std::string workFolder = GetWorkFolder();
+      auto archive = std::make_unique<NewArchive>(archiveTarget);
+      if (!IsPlainFilePath(archiveTarget) || workFolder.empty() || !archive->Open()) {
+        return MyMessageBox(BUS_E_WRITE, "WARNING", "Can't make file %s", archiveTarget.c_str());
+      }
+      // Each save records under a name of its own: the end of a superseded recording is
+      // never taken for this one's.
+      static unsigned saves = 0;
+      const std::string recording = workFolder + std::to_string(++saves) + "-" + kSceneRecordMember;
+      pendingArchive_ = {std::move(archive), recording, archiveTarget};
       if (!g_vorlex.panoramaFile.empty() && !g_vorlex.panoramaMapName.empty()) {
         const std::string member = g_vorlex.panoramaMapName + ".jpg";
-        if (CopyDataFile(g_vorlex.panoramaFile + "/" + member, archive + "/" + member) != CopyResult::kCopied &&
-            CopyDataFile(PathFolder(g_vorlex.panoramaFile) + member, archive + "/" + member) != CopyResult::kCopied) {
-          std::remove(archive.c_str());
+        std::optional<std::vector<char>> picture = ReadDataFile(g_vorlex.panoramaFile + "/" + member);
+        if (!picture || picture->empty()) picture = ReadDataFile(PathFolder(g_vorlex.panoramaFile) + member);
+        if (!picture || picture->empty()) {
+          pendingArchive_ = {};
           return MyMessageBox(BUS_E_READ, "WARNING", "Can't find file %s", g_vorlex.panoramaFile.c_str());
         }
+        if (!pendingArchive_.archive->Add(member, picture->data(), static_cast<std::uint32_t>(picture->size()),
+                                          kPictureLevel)) {
+          pendingArchive_ = {};
+          return MyMessageBox(BUS_E_WRITE, "WARNING", "Can't make file %s", archiveTarget.c_str());
+        }
       }
-      target = archive + "/" + name + ".jpg";
+      target = MaterialNameOf(name) + ".jpg";
       break;
     }
   }
@@ -176,26 +203,28 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
   if (exported == BUS_E_EMPTY) {
     alpha = false;
   } else if (exported != 0) {
-    if (!archive.empty()) std::remove(archive.c_str());
+    if (format == 0) pendingArchive_ = {};
     return MyMessageBox(exported, "WARNING", "  Can't save object\nCause : Bad format ...");
   }
   if (format != 0) return 0;
-
-  // A save still being recorded is superseded: its archive never replaces the target.
-  if (!pendingArchive_.building.empty()) std::remove(pendingArchive_.building.c_str());
-  pendingArchive_ = {archive, archiveTarget};
-  WriteObjectRecords(archive, panorama, alpha, canvas, zoomDistance);
+  WriteObjectRecords(pendingArchive_.recording, panorama, alpha, canvas, zoomDistance);
   return 0;
 }
 
-void CVXQmain::WriteObjectRecords(const std::string& archive, bool panorama, bool alpha, bool canvas,
+bool CVXQmain::StorePicture(CImageBuf& picture, const std::string& member) {
+  // Encoded in memory, in the form its pixels call for: JPEG for colour, GIF for a mask.
+  if (!pendingArchive_.archive || !picture.Save(new CDataFile(""), 1)) return false;
+  return pendingArchive_.archive->Add(member, picture.file->GetBuffer(), picture.file->GetSize(), kPictureLevel);
+}
+
+void CVXQmain::WriteObjectRecords(const std::string& recording, bool panorama, bool alpha, bool canvas,
                                   float zoomDistance) {
   const int p = panorama ? 1 : 0;
   const std::string& material = g_vorlex.objectMaterialName;
   const std::string& panoramaMap = g_vorlex.panoramaMapName;
   ScenePoster post(*manager);
   post.Path(":FILE");
-  post.Path("SAVE").Str(archive + "/main.xql");
+  post.Path("SAVE").Str(recording);
   post.Path("INFO");
   post.Path("MATERIAL").U16(1 + p).Str(material);
   if (p) post.Str(panoramaMap);

@@ -1,5 +1,6 @@
 #include "authoring/path_functions.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -48,19 +50,45 @@ void AppendInfoLine(std::string& text, const char* format, ...) {
 
 namespace {
 
-std::string WorkFolderPath() {
+// A work folder that no run uses any more is this old at least.
+constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
+
+std::string TempFolder() {
   std::error_code error;
   std::string temp = std::filesystem::temp_directory_path(error).string();
   if (temp.empty()) temp = "/tmp";
   if (temp.back() != '/') temp += '/';
-  return temp + ProgramBaseName() + "-" + std::to_string(getpid()) + "/";
+  return temp;
 }
 
-// A real folder (not a link) owned by this user that no one else may enter.
-bool IsPrivateFolder(const std::string& folder) {
+std::string WorkFolderPath() { return TempFolder() + ProgramBaseName() + "-" + std::to_string(getpid()) + "/"; }
+
+// A real folder (not a link) owned by this user that no one else may enter. The name is
+// looked at without its closing '/', which would make lstat follow a link.
+bool IsPrivateFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   struct stat info {};
   if (lstat(folder.c_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+void ClearFolder(const std::string& folder) {
+  if (!IsPrivateFolder(folder)) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_directory(error)) std::filesystem::remove(entry.path(), error);
+  }
+  rmdir(folder.c_str());
+}
+
+// The process a work folder's name was made for; 0 when the name is no work folder's.
+pid_t WorkFolderProcess(const std::string& name) {
+  const std::string stem = ProgramBaseName() + "-";
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return 0;
+  const std::string digits = name.substr(stem.size());
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long process = std::stol(digits);
+  return process > 0 && std::to_string(process) == digits ? static_cast<pid_t>(process) : 0;
 }
 
 }  // namespace
@@ -71,12 +99,18 @@ std::string GetWorkFolder() {
   return IsPrivateFolder(folder) ? folder : std::string();
 }
 
-void ClearWorkFolder() {
-  const std::string folder = WorkFolderPath();
-  if (!IsPrivateFolder(folder)) return;
+void ClearWorkFolder() { ClearFolder(WorkFolderPath()); }
+
+void ClearAbandonedWorkFolders() {
+  const std::string temp = TempFolder();
+  const time_t now = std::time(nullptr);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!entry.is_directory(error)) std::filesystem::remove(entry.path(), error);
+  for (const auto& entry : std::filesystem::directory_iterator(temp, error)) {
+    const pid_t process = WorkFolderProcess(entry.path().filename().string());
+    if (process == 0 || process == getpid() || kill(process, 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    const std::string folder = entry.path().string();
+    if (lstat(folder.c_str(), &info) != 0 || now - info.st_mtime < kAbandonedAfterSeconds) continue;
+    ClearFolder(folder + "/");
   }
-  rmdir(folder.c_str());
 }

@@ -26,3 +26,6 @@ std::string GetWorkFolder();
 // Deletes the files of the work folder, then the folder. Nothing happens when it does
 // not exist or is not ours.
 void ClearWorkFolder();
+// Clears, as ClearWorkFolder does, the work folders that runs of this program left when
+// they were killed: ours, a day old, named for a process that no longer exists.
+void ClearAbandonedWorkFolders();

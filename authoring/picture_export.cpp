@@ -191,12 +191,12 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
       saved = strip.image.SaveToFile((written + ".avi").c_str()) != 0;
       break;
     default:
-      saved = strip.image.SaveToFile((written + ".jpg").c_str()) != 0;
+      saved = StorePicture(strip.image, written + ".jpg");
       if (saved && mask) {
         std::uint8_t greys[CImageBuf::kPaletteBytes];
         for (std::size_t i = 0; i < sizeof greys; ++i) greys[i] = static_cast<std::uint8_t>(i / 3);
         mask->image.palette = greys;
-        saved = mask->image.SaveToFile((written + ".gif").c_str()) != 0;
+        saved = StorePicture(mask->image, written + ".gif");
         mask->image.palette = nullptr;
       }
       break;

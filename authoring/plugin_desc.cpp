@@ -1,5 +1,6 @@
 // The library's export and descriptor, and its application object, which empties the
-// work folder when the library is loaded and again when it is unloaded.
+// work folder when the library is loaded (with those that killed runs left) and again
+// when it is unloaded.
 #include "authoring/path_functions.h"
 #include "authoring/vxq_main.h"
 #include "vxq/bus_plugin.h"
@@ -17,7 +18,10 @@ class VorlexDesc final : public IVXQDesc {
 // The library's application object: its lifetime is the library's.
 class CPluginApp {
  public:
-  CPluginApp() { ClearWorkFolder(); }
+  CPluginApp() {
+    ClearWorkFolder();
+    ClearAbandonedWorkFolders();
+  }
   ~CPluginApp() { ClearWorkFolder(); }
   CPluginApp(const CPluginApp&) = delete;
   CPluginApp& operator=(const CPluginApp&) = delete;

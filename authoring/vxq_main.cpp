@@ -6,16 +6,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/trace.h"
+#include "authoring/file_copy.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"
-#include "imaging/data_file.h"
 #include "platform/message_queue.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_messages.h"
+#include "scene/record_file/file_inp_records.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
@@ -221,8 +223,8 @@ void CVXQmain::OnLoad(const std::string& path) {
 }
 
 void CVXQmain::OnFileClosed(const std::string& path) {
-  if (!pendingArchive_.building.empty() && path == pendingArchive_.building + "/main.xql") {
-    const PendingArchive archive = pendingArchive_;
+  if (pendingArchive_.archive && path == pendingArchive_.recording) {
+    PendingArchive archive = std::move(pendingArchive_);
     pendingArchive_ = {};
     const bool complete = CompleteArchive(archive);
     if (exportState == kExportPreview) {
@@ -252,13 +254,13 @@ void CVXQmain::OnFileClosed(const std::string& path) {
   }
 }
 
-bool CVXQmain::CompleteArchive(const PendingArchive& archive) {
-  // The recording is stored only when its member can be read back from the new archive.
-  CDataFile check;
-  const bool stored = check.Open((archive.building + "/main.xql").c_str(), CDataFile::kModeRead) != 0;
-  check.Close();
-  if (!stored || std::rename(archive.building.c_str(), archive.target.c_str()) != 0) {
-    std::remove(archive.building.c_str());
+bool CVXQmain::CompleteArchive(PendingArchive& archive) {
+  // FILE leaves no recording, or an incomplete one never named, when it could not store it.
+  const std::optional<std::vector<char>> records = ReadDataFile(archive.recording);
+  std::remove(archive.recording.c_str());
+  if (!records ||
+      !archive.archive->Add(kSceneRecordMember, records->data(), static_cast<std::uint32_t>(records->size())) ||
+      !archive.archive->Commit()) {
     MyMessageBox(BUS_E_WRITE, "WARNING", "Can't make file %s", archive.target.c_str());
     return false;
   }
@@ -277,7 +279,7 @@ void CVXQmain::OnFinish(const std::string& phase) {
   } else if (phase == "stitching") {
     currentFile = outputPath;
     const int result = OnFileSave(outputPath.empty() ? 1 : 0);
-    if (result == 0 && !pendingArchive_.building.empty()) {
+    if (result == 0 && pendingArchive_.archive) {
       batchSavePending_ = true;  // ends when the archive is complete
       return;
     }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "authoring/decoded_pictures.h"
 #include "authoring/image_record.h"
+#include "imaging/new_archive.h"
 #include "vxq/bus_stream.h"
 #include "vxq/dsk_table.h"
 
@@ -72,7 +74,8 @@ class CVXQmain final : public BusStream {
   static int PowerOfTwo(int& width, int& height);
   static bool FileExists(std::string path);
 
-  // Pictures.
+  // Pictures. For the archive form (format 0) `target` is the strip's member name and
+  // the pictures go into the archive being built.
   int ExportImages(const char* target, int alpha, int width, int height, int pageWidth, int pageHeight);
 
   int OnOptions();
@@ -104,11 +107,13 @@ class CVXQmain final : public BusStream {
   std::vector<DecodedPicture> decodedPictures;
 
  private:
-  // An object archive built beside its target: renamed over it once FILE has stored
-  // its "main.xql".
+  // An object archive built as a file without a name beside its target: its pictures
+  // are in it; FILE records "main.xql" into the work folder, and once that recording is
+  // closed it is added and the archive takes the target's place.
   struct PendingArchive {
-    std::string building;  // the archive being written
-    std::string target;    // where it goes when complete
+    std::unique_ptr<NewArchive> archive;
+    std::string recording;  // where FILE records "main.xql"
+    std::string target;
   };
 
   void HandleMaterial();
@@ -123,10 +128,13 @@ class CVXQmain final : public BusStream {
   void PostZoomKey(std::uint32_t key);
   // The end of a batch run: the status text, then ":MAIN.EXIT" with the delay and status.
   void EndBatch(const std::string& status, std::int32_t delay, std::int32_t exitStatus);
-  // Moves a completed archive over its target; false (the target untouched) otherwise.
-  bool CompleteArchive(const PendingArchive& archive);
-  // The records of "main.xql" of an object archive, recorded by FILE into `archive`.
-  void WriteObjectRecords(const std::string& archive, bool panorama, bool alpha, bool canvas, float zoomDistance);
+  // Adds the recording to the archive and moves it over its target; false (the target
+  // untouched) otherwise.
+  bool CompleteArchive(PendingArchive& archive);
+  // Adds `picture` to the archive being built as `member`; false when it cannot.
+  bool StorePicture(CImageBuf& picture, const std::string& member);
+  // The records of "main.xql" of an object archive, recorded by FILE into `recording`.
+  void WriteObjectRecords(const std::string& recording, bool panorama, bool alpha, bool canvas, float zoomDistance);
   // The inserted panorama's node, copied from the attached table.
   void WritePanoramaNode();
   void CameraDistance();

@@ -9,6 +9,9 @@
 
 class CDataFile;
 
+// The record file's member name inside a scene archive.
+inline constexpr const char* kSceneRecordMember = "main.xql";
+
 struct SceneRecord {
   std::string tag;
   // The data length as read; data holds that many bytes when the record is whole.

@@ -2,7 +2,6 @@
 // plug-in: what it posts, how the run ends, and its exit status.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "program/program_runner.h"
 
@@ -26,13 +25,6 @@ std::string HexString(const std::string& s) {
     out += byte;
   }
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class BatchRunTest : public testing::Test {

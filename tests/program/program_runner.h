@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,14 @@ struct ProgramRun {
   std::chrono::milliseconds elapsed{0};
   std::chrono::microseconds cpu{0};  // user and system time of the child
 };
+
+// The lines of a program's output or of a file it wrote.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class ProgramFolder {
  public:
@@ -52,6 +61,10 @@ class ProgramFolder {
   std::string Tmp() const { return root_ + "/tmp/"; }
   std::string ProfileFile() const { return root_ + "/profile/VXQVorlex.ini"; }
 
+  // A program that runs the program (its full path first, then its arguments), such as a
+  // tracer; empty to run the program itself.
+  std::vector<std::string> launcher;
+
   // Runs bin/VXQVorlex with `args` in work/; kills it after `limit`.
   ProgramRun Run(const std::vector<std::string>& args, const std::string& display = {},
                  std::chrono::seconds limit = std::chrono::seconds(60)) const {
@@ -68,7 +81,8 @@ class ProgramFolder {
     env.push_back("TMPDIR=" + Tmp());
     if (!display.empty()) env.push_back("DISPLAY=" + display);
 
-    std::vector<std::string> argvText = {Bin() + "VXQVorlex"};
+    std::vector<std::string> argvText = launcher;
+    argvText.push_back(Bin() + "VXQVorlex");
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
     for (std::string& a : argvText) argv.push_back(a.data());
