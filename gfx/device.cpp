@@ -1,14 +1,11 @@
 #include "gfx/device.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "gfx/direct_draw.h"
+#include "gfx/gl_api.h"
 #include "gfx/vertex_workers.h"
 
 namespace gfx {
@@ -137,21 +134,21 @@ void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   const GLenum source1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
   switch (op) {
     case D3DTOP_SELECTARG1:
-      glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg1));
+      gl().TexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+      gl().TexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg1));
       break;
     case D3DTOP_SELECTARG2:
-      glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg2));
+      gl().TexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+      gl().TexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg2));
       break;
     case D3DTOP_DISABLE:
-      glTexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
-      glTexEnvi(GL_TEXTURE_ENV, source0, GL_PRIMARY_COLOR);
+      gl().TexEnvi(GL_TEXTURE_ENV, combine, GL_REPLACE);
+      gl().TexEnvi(GL_TEXTURE_ENV, source0, GL_PRIMARY_COLOR);
       break;
     default:
-      glTexEnvi(GL_TEXTURE_ENV, combine, GL_MODULATE);
-      glTexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg1));
-      glTexEnvi(GL_TEXTURE_ENV, source1, ArgumentOf(arg2));
+      gl().TexEnvi(GL_TEXTURE_ENV, combine, GL_MODULATE);
+      gl().TexEnvi(GL_TEXTURE_ENV, source0, ArgumentOf(arg1));
+      gl().TexEnvi(GL_TEXTURE_ENV, source1, ArgumentOf(arg2));
       break;
   }
 }
@@ -298,27 +295,27 @@ DeviceImpl::DeviceImpl(Direct3DImpl& direct3D, const DeviceConfig& config, Surfa
   SetDefaultStates();
   if (!BindTarget()) return;
   for (StreamBuffers& stream : streams_) {
-    glGenBuffers(1, &stream.vertices);
-    glGenBuffers(1, &stream.indices);
+    gl().GenBuffers(1, &stream.vertices);
+    gl().GenBuffers(1, &stream.indices);
   }
-  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glViewport(0, 0, static_cast<GLsizei>(target_.Width()), static_cast<GLsizei>(target_.Height()));
-  glFogi(GL_FOG_MODE, GL_LINEAR);
-  glFogf(GL_FOG_START, 0.0f);
-  glFogf(GL_FOG_END, 1.0f);
-  glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glEnable(GL_SCISSOR_TEST);
-  glReady_ = glGetError() == GL_NO_ERROR;
+  gl().ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  gl().Viewport(0, 0, static_cast<GLsizei>(target_.Width()), static_cast<GLsizei>(target_.Height()));
+  gl().Fogi(GL_FOG_MODE, GL_LINEAR);
+  gl().Fogf(GL_FOG_START, 0.0f);
+  gl().Fogf(GL_FOG_END, 1.0f);
+  gl().Fogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
+  gl().LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl().Enable(GL_SCISSOR_TEST);
+  glReady_ = gl().GetError() == GL_NO_ERROR;
 }
 
 DeviceImpl::~DeviceImpl() {
   if (BindTarget()) {
-    for (auto& [serial, texture] : textures_) glDeleteTextures(1, &texture.id);
+    for (auto& [serial, texture] : textures_) gl().DeleteTextures(1, &texture.id);
     for (StreamBuffers& stream : streams_) {
-      glDeleteBuffers(1, &stream.vertices);
-      glDeleteBuffers(1, &stream.indices);
+      gl().DeleteBuffers(1, &stream.vertices);
+      gl().DeleteBuffers(1, &stream.indices);
     }
     gl_.MarkPending();
     gl_.Finish();
@@ -355,35 +352,35 @@ void DeviceImpl::UploadTarget() {
   const int bpp = target_.Layout().bytesPerPixel;
   // Every fragment operation off, so the pixels land as they are; the rows run top-down in
   // memory and bottom-up in OpenGL, hence the flipped zoom from the top edge.
-  glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_COLOR_LOGIC_OP);
-  glDisable(GL_DITHER);
-  glDisable(GL_FOG);
-  glDisable(GL_COLOR_SUM);
-  glDisable(GL_TEXTURE_2D);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, target_.Pitch() / bpp);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelZoom(1.0f, -1.0f);
-  glWindowPos2i(0, static_cast<GLint>(target_.Height()));
+  gl().PushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl().PushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  gl().Disable(GL_SCISSOR_TEST);
+  gl().Disable(GL_DEPTH_TEST);
+  gl().Disable(GL_STENCIL_TEST);
+  gl().Disable(GL_ALPHA_TEST);
+  gl().Disable(GL_BLEND);
+  gl().Disable(GL_COLOR_LOGIC_OP);
+  gl().Disable(GL_DITHER);
+  gl().Disable(GL_FOG);
+  gl().Disable(GL_COLOR_SUM);
+  gl().Disable(GL_TEXTURE_2D);
+  gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl().DepthMask(GL_FALSE);
+  gl().BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  gl().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl().PixelStorei(GL_UNPACK_ROW_LENGTH, target_.Pitch() / bpp);
+  gl().PixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  gl().PixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  gl().PixelZoom(1.0f, -1.0f);
+  gl().WindowPos2i(0, static_cast<GLint>(target_.Height()));
   const GLsizei width = static_cast<GLsizei>(target_.Width());
   const GLsizei height = static_cast<GLsizei>(target_.Height());
   if (bpp == 2)
-    glDrawPixels(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, target_.Pixels());
+    gl().DrawPixels(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, target_.Pixels());
   else
-    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, target_.Pixels());
-  glPopClientAttrib();
-  glPopAttrib();
+    gl().DrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, target_.Pixels());
+  gl().PopClientAttrib();
+  gl().PopAttrib();
   gl_.MarkPending();
 }
 
@@ -656,39 +653,40 @@ HRESULT DeviceImpl::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices,
   StreamBuffers& stream = streams_[nextStream_];
   nextStream_ = (nextStream_ + 1) % kStreamBuffers;
   const size_t vertexBytes = vertexCount * sizeof(GlVertex);
-  glBindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+  gl().BindBuffer(GL_ARRAY_BUFFER, stream.vertices);
   if (vertexBytes > stream.vertexBytes) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STREAM_DRAW);
+    gl().BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STREAM_DRAW);
     stream.vertexBytes = vertexBytes;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), glVertices_.data());
+  gl().BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), glVertices_.data());
   const GLsizei stride = sizeof(GlVertex);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, x)));
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(GlVertex, diffuse)));
-  glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-  glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(GlVertex, specular)));
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, u)));
+  gl().EnableClientState(GL_VERTEX_ARRAY);
+  gl().VertexPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, x)));
+  gl().EnableClientState(GL_COLOR_ARRAY);
+  gl().ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(GlVertex, diffuse)));
+  gl().EnableClientState(GL_SECONDARY_COLOR_ARRAY);
+  gl().SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride,
+                             reinterpret_cast<const void*>(offsetof(GlVertex, specular)));
+  gl().EnableClientState(GL_TEXTURE_COORD_ARRAY);
+  gl().TexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, u)));
   // Fog coordinates only travel while fog is on: every attribute costs rasterizing time.
   if (renderStates_[D3DRENDERSTATE_FOGENABLE]) {
-    glEnableClientState(GL_FOG_COORD_ARRAY);
-    glFogCoordPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, fog)));
+    gl().EnableClientState(GL_FOG_COORD_ARRAY);
+    gl().FogCoordPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(GlVertex, fog)));
   } else {
-    glDisableClientState(GL_FOG_COORD_ARRAY);
+    gl().DisableClientState(GL_FOG_COORD_ARRAY);
   }
   if (indices) {
     const size_t indexBytes = indexCount * sizeof(WORD);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.indices);
+    gl().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.indices);
     if (indexBytes > stream.indexBytes) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STREAM_DRAW);
+      gl().BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STREAM_DRAW);
       stream.indexBytes = indexBytes;
     }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices);
-    glDrawElements(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
+    gl().BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices);
+    gl().DrawElements(primitive, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
   } else {
-    glDrawArrays(primitive, 0, static_cast<GLsizei>(vertexCount));
+    gl().DrawArrays(primitive, 0, static_cast<GLsizei>(vertexCount));
   }
   gl_.MarkPending();
   return D3D_OK;
@@ -768,12 +766,12 @@ DeviceImpl::GlTexture* DeviceImpl::PrepareTexture(TextureFacet& texture) {
   if (found == textures_.end()) {
     ForgetDeadTextures();
     GlTexture fresh;
-    glGenTextures(1, &fresh.id);
+    gl().GenTextures(1, &fresh.id);
     found = textures_.emplace(surface.Serial(), fresh).first;
   }
-  GlTexture& gl = found->second;
-  glBindTexture(GL_TEXTURE_2D, gl.id);
-  if (gl.version == surface.ContentVersion()) return &gl;
+  GlTexture& cached = found->second;
+  gl().BindTexture(GL_TEXTURE_2D, cached.id);
+  if (cached.version == surface.ContentVersion()) return &cached;
   int level = 0;
   for (SurfaceImpl* s = &surface; s; s = s->NextMipLevel(), ++level) {
     const DWORD w = s->Width(), h = s->Height();
@@ -783,13 +781,13 @@ DeviceImpl::GlTexture* DeviceImpl::PrepareTexture(TextureFacet& texture) {
     for (DWORD y = 0; y < h; ++y)
       DecodeRow(s->Pixels() + static_cast<size_t>(y) * s->Pitch(), static_cast<int>(w), s->Layout(), palette,
                 texels_.data() + static_cast<size_t>(y) * w);
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, texels_.data());
+    gl().TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                    GL_UNSIGNED_BYTE, texels_.data());
   }
-  gl.levels = level;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
-  gl.version = surface.ContentVersion();
-  return &gl;
+  cached.levels = level;
+  gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+  cached.version = surface.ContentVersion();
+  return &cached;
 }
 
 void DeviceImpl::ForgetDeadTextures() {
@@ -798,7 +796,7 @@ void DeviceImpl::ForgetDeadTextures() {
       ++it;
       continue;
     }
-    glDeleteTextures(1, &it->second.id);
+    gl().DeleteTextures(1, &it->second.id);
     it = textures_.erase(it);
   }
 }
@@ -809,81 +807,83 @@ void DeviceImpl::ApplyStates(bool textured) {
   ScissorTo(static_cast<LONG>(viewport.dwX), static_cast<LONG>(viewport.dwY),
             static_cast<LONG>(viewport.dwX + viewport.dwWidth), static_cast<LONG>(viewport.dwY + viewport.dwHeight));
   if (rs[D3DRENDERSTATE_ZENABLE] && target_.ZBuffer()) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(rs[D3DRENDERSTATE_ZFUNC]));
+    gl().Enable(GL_DEPTH_TEST);
+    gl().DepthFunc(CompareOf(rs[D3DRENDERSTATE_ZFUNC]));
   } else {
-    glDisable(GL_DEPTH_TEST);
+    gl().Disable(GL_DEPTH_TEST);
   }
-  glDepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  gl().DepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   const DWORD fill = rs[D3DRENDERSTATE_FILLMODE];
-  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-  glShadeModel(rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+  gl().PolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  gl().ShadeModel(rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
   // OpenGL sees the picture as the viewer does (its y runs up the screen), so a triangle
   // counter-clockwise on the screen is a front face to it.
   switch (rs[D3DRENDERSTATE_CULLMODE]) {
     case D3DCULL_CCW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
+      gl().Enable(GL_CULL_FACE);
+      gl().CullFace(GL_FRONT);
       break;
     case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      gl().Enable(GL_CULL_FACE);
+      gl().CullFace(GL_BACK);
       break;
-    default: glDisable(GL_CULL_FACE); break;
+    default: gl().Disable(GL_CULL_FACE); break;
   }
   if (rs[D3DRENDERSTATE_ALPHATESTENABLE]) {
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]), static_cast<float>(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) / 255.0f);
+    gl().Enable(GL_ALPHA_TEST);
+    gl().AlphaFunc(CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]),
+                   static_cast<float>(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) / 255.0f);
   } else {
-    glDisable(GL_ALPHA_TEST);
+    gl().Disable(GL_ALPHA_TEST);
   }
   if (rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
+    gl().Enable(GL_BLEND);
     const DWORD src = rs[D3DRENDERSTATE_SRCBLEND];
     if (src == 12) {  // D3DBLEND_BOTHSRCALPHA
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else if (src == 13) {  // D3DBLEND_BOTHINVSRCALPHA
-      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+      gl().BlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
     } else {
-      glBlendFunc(BlendOf(src), BlendOf(rs[D3DRENDERSTATE_DESTBLEND]));
+      gl().BlendFunc(BlendOf(src), BlendOf(rs[D3DRENDERSTATE_DESTBLEND]));
     }
   } else {
-    glDisable(GL_BLEND);
+    gl().Disable(GL_BLEND);
   }
   if (rs[D3DRENDERSTATE_SPECULARENABLE])
-    glEnable(GL_COLOR_SUM);
+    gl().Enable(GL_COLOR_SUM);
   else
-    glDisable(GL_COLOR_SUM);
+    gl().Disable(GL_COLOR_SUM);
   if (rs[D3DRENDERSTATE_FOGENABLE]) {
-    glEnable(GL_FOG);
+    gl().Enable(GL_FOG);
     const D3DCOLORVALUE fog = ColorValueOf(rs[D3DRENDERSTATE_FOGCOLOR]);
     const float color[4] = {fog.r, fog.g, fog.b, 1};
-    glFogfv(GL_FOG_COLOR, color);
+    gl().Fogfv(GL_FOG_COLOR, color);
   } else {
-    glDisable(GL_FOG);
+    gl().Disable(GL_FOG);
   }
   if (!textured) {
-    glDisable(GL_TEXTURE_2D);
+    gl().Disable(GL_TEXTURE_2D);
     return;
   }
   const GlTexture* texture = PrepareTexture(*texture_);
-  glEnable(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, MagFilterOf(rs[D3DRENDERSTATE_TEXTUREMAG]));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilterOf(rs[D3DRENDERSTATE_TEXTUREMIN], texture->levels > 1));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  gl().Enable(GL_TEXTURE_2D);
+  gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, MagFilterOf(rs[D3DRENDERSTATE_TEXTUREMAG]));
+  gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                     MinFilterOf(rs[D3DRENDERSTATE_TEXTUREMIN], texture->levels > 1));
+  gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
+  gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
+  gl().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   const auto& s = stageStates_[0];
   SetCombiner(false, s[D3DTSS_COLOROP], s[D3DTSS_COLORARG1], s[D3DTSS_COLORARG2]);
   SetCombiner(true, s[D3DTSS_ALPHAOP], s[D3DTSS_ALPHAARG1], s[D3DTSS_ALPHAARG2]);
   const D3DCOLORVALUE factor = ColorValueOf(rs[60]);  // D3DRENDERSTATE_TEXTUREFACTOR
   const float constant[4] = {factor.r, factor.g, factor.b, factor.a};
-  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
+  gl().TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
 }
 
 void DeviceImpl::ScissorTo(LONG left, LONG top, LONG right, LONG bottom) {
   // OpenGL counts rows from the bottom of the target.
-  glScissor(left, static_cast<GLint>(target_.Height()) - bottom, right - left, bottom - top);
+  gl().Scissor(left, static_cast<GLint>(target_.Height()) - bottom, right - left, bottom - top);
 }
 
 HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const D3DRECT* rects, DWORD flags,
@@ -908,9 +908,9 @@ HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const 
   else
     BringInTarget();
   const D3DCOLORVALUE c = ColorValueOf(color);
-  glClearColor(c.r, c.g, c.b, c.a);
-  glClearDepth(std::clamp(z, 0.0f, 1.0f));
-  glDepthMask(GL_TRUE);
+  gl().ClearColor(c.r, c.g, c.b, c.a);
+  gl().ClearDepth(std::clamp(z, 0.0f, 1.0f));
+  gl().DepthMask(GL_TRUE);
   GLbitfield mask = 0;
   if ((flags & D3DCLEAR_TARGET) && !background) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
@@ -920,45 +920,45 @@ HRESULT DeviceImpl::ClearRects(const D3DVIEWPORT2& viewport, DWORD count, const 
     const LONG x2 = std::clamp(rects[i].x2, limits.left, limits.right);
     const LONG y2 = std::clamp(rects[i].y2, limits.top, limits.bottom);
     ScissorTo(x1, y1, x2, y2);
-    if (mask) glClear(mask);
+    if (mask) gl().Clear(mask);
     if (background && (flags & D3DCLEAR_TARGET)) {
       // The background texture stretched over the viewport, seen through this rectangle.
       PrepareTexture(*background);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glDisable(GL_ALPHA_TEST);
-      glDisable(GL_FOG);
-      glDisable(GL_COLOR_SUM);
-      glDisable(GL_CULL_FACE);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      glBindBuffer(GL_ARRAY_BUFFER, 0);
-      glDisableClientState(GL_VERTEX_ARRAY);
-      glDisableClientState(GL_COLOR_ARRAY);
-      glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-      glDisableClientState(GL_FOG_COORD_ARRAY);
-      glEnable(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+      gl().Disable(GL_DEPTH_TEST);
+      gl().Disable(GL_BLEND);
+      gl().Disable(GL_ALPHA_TEST);
+      gl().Disable(GL_FOG);
+      gl().Disable(GL_COLOR_SUM);
+      gl().Disable(GL_CULL_FACE);
+      gl().PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      gl().BindBuffer(GL_ARRAY_BUFFER, 0);
+      gl().DisableClientState(GL_VERTEX_ARRAY);
+      gl().DisableClientState(GL_COLOR_ARRAY);
+      gl().DisableClientState(GL_SECONDARY_COLOR_ARRAY);
+      gl().DisableClientState(GL_TEXTURE_COORD_ARRAY);
+      gl().DisableClientState(GL_FOG_COORD_ARRAY);
+      gl().Enable(GL_TEXTURE_2D);
+      gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl().TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
       const float sw = static_cast<float>(target_.Width()), sh = static_cast<float>(target_.Height());
       const float x0 = static_cast<float>(viewport.dwX) / sw * 2 - 1;
       const float x1n = static_cast<float>(viewport.dwX + viewport.dwWidth) / sw * 2 - 1;
       const float y0 = 1 - static_cast<float>(viewport.dwY) / sh * 2;
       const float y1n = 1 - static_cast<float>(viewport.dwY + viewport.dwHeight) / sh * 2;
-      glColor4f(1, 1, 1, 1);
-      glBegin(GL_TRIANGLE_STRIP);
-      glTexCoord2f(0, 0);
-      glVertex2f(x0, y0);
-      glTexCoord2f(1, 0);
-      glVertex2f(x1n, y0);
-      glTexCoord2f(0, 1);
-      glVertex2f(x0, y1n);
-      glTexCoord2f(1, 1);
-      glVertex2f(x1n, y1n);
-      glEnd();
+      gl().Color4f(1, 1, 1, 1);
+      gl().Begin(GL_TRIANGLE_STRIP);
+      gl().TexCoord2f(0, 0);
+      gl().Vertex2f(x0, y0);
+      gl().TexCoord2f(1, 0);
+      gl().Vertex2f(x1n, y0);
+      gl().TexCoord2f(0, 1);
+      gl().Vertex2f(x0, y1n);
+      gl().TexCoord2f(1, 1);
+      gl().Vertex2f(x1n, y1n);
+      gl().End();
     }
   }
   gl_.MarkPending();

@@ -1,9 +1,9 @@
 #include "gfx/osmesa_context.h"
 
-#include <GL/osmesa.h>
-
 #include <cstddef>
 #include <vector>
+
+#include "gfx/gl_api.h"
 
 namespace gfx {
 namespace {
@@ -62,13 +62,16 @@ OsMesaContext::OsMesaContext(int bits, int depthBits) : bits_(bits), depthBits_(
       idle.erase(it);
       return;
     }
+  // Mesa is opened with the first context; without it, or without a function the layer
+  // calls, there is no context and so no device.
+  if (!LoadGlApi()) return;
   const GLenum format = bits == 16 ? OSMESA_RGB_565 : OSMESA_BGRA;
-  context_ = OSMesaCreateContextExt(format, depthBits, 0, 0, nullptr);
+  context_ = gl().OSMesaCreateContextExt(format, depthBits, 0, 0, nullptr);
 }
 
 OsMesaContext::~OsMesaContext() {
   if (g_current == this) {
-    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    gl().OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
     g_current = nullptr;
   }
   if (!context_) return;
@@ -76,7 +79,7 @@ OsMesaContext::~OsMesaContext() {
   if (idle.size() < kMaxIdleContexts)
     idle.push_back(IdleContext{bits_, depthBits_, static_cast<OSMesaContext>(context_)});
   else
-    OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+    gl().OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
 }
 
 bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels, bool* holdsPixels) {
@@ -84,7 +87,7 @@ bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels, b
   if (!context_) return false;
   // Another user of OSMesa in the process may have made its own context current, drawing
   // who knows what into the shared colour buffers.
-  if (g_current && OSMesaGetCurrentContext() != static_cast<OSMesaContext>(g_current->context_)) {
+  if (g_current && gl().OSMesaGetCurrentContext() != static_cast<OSMesaContext>(g_current->context_)) {
     g_current = nullptr;
     SharedColourBuffers().clear();
   }
@@ -96,12 +99,12 @@ bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels, b
   // Work drawn into the previous buffer lands there before anything else is bound.
   if (g_current) const_cast<OsMesaContext*>(g_current)->Finish();
   const GLenum type = bits_ == 16 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
-  if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), pixels, type, width, height)) {
+  if (!gl().OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), pixels, type, width, height)) {
     g_current = nullptr;
     return false;
   }
-  OSMesaPixelStore(OSMESA_Y_UP, 0);
-  OSMesaPixelStore(OSMESA_ROW_LENGTH, pitchPixels);
+  gl().OSMesaPixelStore(OSMESA_Y_UP, 0);
+  gl().OSMesaPixelStore(OSMESA_ROW_LENGTH, pitchPixels);
   g_current = this;
   boundPixels_ = pixels;
   boundWidth_ = width;
@@ -113,7 +116,7 @@ bool OsMesaContext::Bind(void* pixels, int width, int height, int pitchPixels, b
 
 void OsMesaContext::Finish() {
   if (!pending_ || g_current != this) return;
-  glFinish();
+  gl().Finish();
   pending_ = false;
 }
 

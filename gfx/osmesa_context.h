@@ -8,7 +8,8 @@ namespace gfx {
 
 class OsMesaContext {
  public:
-  // bits: 16 or 32; depthBits: 0, 16 or 24. Valid() tells whether OSMesa gave a context.
+  // bits: 16 or 32; depthBits: 0, 16 or 24. Valid() tells whether OSMesa loaded and gave a
+  // context.
   // A released context of the same format is taken again; its state is whatever its last
   // user left, so the user sets every state it relies on.
   OsMesaContext(int bits, int depthBits);
