@@ -52,6 +52,9 @@ class ProgramFolder {
   std::string Tmp() const { return root_ + "/tmp/"; }
   std::string ProfileFile() const { return root_ + "/profile/VXQVorlex.ini"; }
 
+  // A program that runs the program (its path first, then its arguments), or none.
+  std::vector<std::string> launcher;
+
   // Runs bin/VXQVorlex with `args` in work/; kills it after `limit`.
   ProgramRun Run(const std::vector<std::string>& args, const std::string& display = {},
                  std::chrono::seconds limit = std::chrono::seconds(60)) const {
@@ -68,7 +71,8 @@ class ProgramFolder {
     env.push_back("TMPDIR=" + Tmp());
     if (!display.empty()) env.push_back("DISPLAY=" + display);
 
-    std::vector<std::string> argvText = {Bin() + "VXQVorlex"};
+    std::vector<std::string> argvText = launcher;
+    argvText.push_back(Bin() + "VXQVorlex");
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
     for (std::string& a : argvText) argv.push_back(a.data());
