@@ -1,6 +1,7 @@
 // Each photo of a series decoded once, when the series is loaded: while its rows pass
 // they are box-averaged into the frame an export at the current settings writes and into
-// the preview's texture, so its full-size pixels are never kept.
+// the preview's texture, so its full-size pixels are never kept. A JPEG photo is decoded
+// no larger than the larger of the two needs (the library scales by eighths).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,13 @@ int PreviewTextureSide(const ImageRecords& records);
 // frameWidth x frameHeight (as laid in the strip) and its preview texture. A photo that
 // cannot be read gives an entry without frame or texture.
 std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight);
+
+// Decodes the photo of `record` (one of `series`) into its frame alone: frameWidth x
+// frameHeight R, G, B into `frame`, turned by `turns`, at the scale DecodeSeries decodes
+// it, so the frame has the same bytes as one made with the series. False when the photo
+// cannot be read.
+bool DecodeFrame(const ImageRecord& record, const ImageRecords& series, int turns, int frameWidth, int frameHeight,
+                 std::uint8_t* frame);
 
 // Hands the picture's texture to `material` of `table`, which frees the material's shade
 // ramp; the material becomes a textured R, G, B one of the texture's size, mapped to the

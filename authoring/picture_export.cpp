@@ -87,27 +87,20 @@ bool PreviewPixels(std::size_t k, int width, int height, int turns, CImageBuf& v
 
 // Scales picture `k` by box averaging into `frame` (w x h, RGB), turned by the series'
 // rotation: the frame made when the series was decoded if it was made for this size,
-// else from the importer's pixels, else loaded whole from its file. False when the
-// picture cannot be read.
-bool LoadFrame(std::size_t k, const ImageRecord& record, const DecodedPicture* decoded, int turns, CImageBuf& frame) {
+// else from the importer's pixels, else decoded from its file as the series decodes it.
+// False when the picture cannot be read.
+bool LoadFrame(std::size_t k, const ImageRecords& series, const DecodedPicture* decoded, int turns, CImageBuf& frame) {
+  const ImageRecord& record = series[k];
   if (decoded && decoded->frameWidth == frame.width && decoded->frameHeight == frame.height &&
       !decoded->frame.empty()) {
     std::memcpy(frame.pixels, decoded->frame.data(), decoded->frame.size());
     return true;
   }
-  const std::string& path = record.path;
   FrameView preview(nullptr, 0, 0, 0);
   if (PreviewPixels(k, record.width, record.height, turns, preview.image)) {
     return CImageBuf::ConvertFrom(&frame, &preview.image, CImageBuf::kConvertBoxAverage) != 0;
   }
-  CImageBuf source;
-  if (!source.LoadFromFile(path.c_str())) return false;
-  if (turns == 0) return CImageBuf::ConvertFrom(&frame, &source, CImageBuf::kConvertBoxAverage) != 0;
-  const int width = turns % 2 ? frame.height : frame.width, height = turns % 2 ? frame.width : frame.height;
-  Picture scaled(width, height, 3);
-  if (!CImageBuf::ConvertFrom(&scaled.image, &source, CImageBuf::kConvertBoxAverage)) return false;
-  TurnFrame(scaled.pixels.data(), width, height, turns, frame.pixels);
-  return true;
+  return DecodeFrame(record, series, turns, frame.width, frame.height, frame.pixels);
 }
 
 // The mask of one frame: 0 near the key colour, rising to 255 away from it.
@@ -137,7 +130,7 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
   for (int i = 0; i < frames; ++i) {
     FrameView frame(strip.pixels.data() + frameBytes * i, width, height, 3);
     const ImageRecord& record = images[i];
-    if (!LoadFrame(static_cast<std::size_t>(i), record, DecodedFor(record.label, record.path), g_vorlex.rotation,
+    if (!LoadFrame(static_cast<std::size_t>(i), images, DecodedFor(record.label, record.path), g_vorlex.rotation,
                    frame.image)) {
       TraceMessage("ExportImages: can't load %s\n", images[i].path.c_str());
       return BUS_E_READ;
