@@ -198,17 +198,17 @@ bool DecodePhoto(const std::string& path, int turns, int frameWidth, int frameHe
   return true;
 }
 
-void Decode(DecodedPicture& picture, int frameWidth, int frameHeight, int textureSide) {
+// Decodes the picture's frame into `slot` and its texture.
+void Decode(DecodedPicture& picture, int frameWidth, int frameHeight, int textureSide, std::uint8_t* slot) {
   picture.frameWidth = frameWidth;
   picture.frameHeight = frameHeight;
-  picture.frame.resize(std::size_t(frameWidth) * frameHeight * 3);
   TextureRows texture;
-  if (!DecodePhoto(picture.path, picture.turns, frameWidth, frameHeight, textureSide, picture.frame.data(), &texture)) {
+  if (!DecodePhoto(picture.path, picture.turns, frameWidth, frameHeight, textureSide, slot, &texture)) {
     TraceMessage("DecodeSeries: can't load %s\n", picture.path.c_str());
-    picture.frame.clear();
     picture.texture.reset();
     return;
   }
+  picture.frame = slot;
   picture.textureWidth = texture.width;
   picture.textureHeight = texture.height;
   picture.texture = Turned(texture.pixels.release(), texture.width, texture.height, picture.turns);
@@ -249,9 +249,12 @@ int PreviewTextureSide(const ImageRecords& records) {
   }));
 }
 
-std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight) {
+std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight,
+                                         std::vector<std::uint8_t>& frames) {
   const int textureSide = PreviewTextureSide(records);
   std::vector<DecodedPicture> pictures(records.size());
+  const std::size_t frameBytes = std::size_t(std::max(frameWidth, 0)) * std::max(frameHeight, 0) * 3;
+  if (!TryResize(frames, frameBytes * records.size())) frames.clear();
   for (std::size_t k = 0; k < records.size(); ++k) {
     DecodedPicture& picture = pictures[k];
     picture.label = records[k].label;
@@ -259,7 +262,9 @@ std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns,
     picture.turns = turns;
     picture.width = records[k].width;
     picture.height = records[k].height;
-    if (frameWidth > 0 && frameHeight > 0) Decode(picture, frameWidth, frameHeight, TextureSideOf(records[k], textureSide));
+    if (frameBytes > 0 && !frames.empty()) {
+      Decode(picture, frameWidth, frameHeight, TextureSideOf(records[k], textureSide), frames.data() + frameBytes * k);
+    }
   }
   return pictures;
 }

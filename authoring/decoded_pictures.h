@@ -29,11 +29,12 @@ struct DecodedPicture {
   int turns = 0;      // quarter turns applied to the frame and the texture
   int width = 0;      // the photo's size, turned
   int height = 0;
-  // The export frame (turned R, G, B, before tone correction) and the size it was made
-  // for; empty when the photo could not be read.
+  // The export frame (turned R, G, B, before tone correction) in the series' block of
+  // frames, and the size it was made for; null when the photo could not be read or an
+  // export took the block over.
   int frameWidth = 0;
   int frameHeight = 0;
-  std::vector<std::uint8_t> frame;
+  std::uint8_t* frame = nullptr;
   // The preview's texture, turned R, G, B from the common heap; null once a table took it.
   int textureWidth = 0;
   int textureHeight = 0;
@@ -45,9 +46,11 @@ struct DecodedPicture {
 int PreviewTextureSide(const ImageRecords& records);
 
 // Decodes every photo of `records` once, turned by `turns`, making its frame at
-// frameWidth x frameHeight (as laid in the strip) and its preview texture. A photo that
-// cannot be read gives an entry without frame or texture.
-std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight);
+// frameWidth x frameHeight and its preview texture. The frames lie one after another in
+// `frames`, as in the strip an export stacks them in, so that the export can take the
+// block as its strip. A photo that cannot be read gives an entry without frame or texture.
+std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight,
+                                         std::vector<std::uint8_t>& frames);
 
 // Decodes the photo of `record` (one of `series`) into its frame alone: frameWidth x
 // frameHeight R, G, B into `frame`, turned by `turns`, at the scale DecodeSeries decodes

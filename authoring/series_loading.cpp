@@ -70,7 +70,7 @@ int CVXQmain::ReadImageHeaders(ImageRecords& records) {
   int frameWidth = 0, frameHeight = 0;
   if (g_vorlex.batch) SavedFrameSize(outputPath.c_str(), frameWidth, frameHeight);
   else ExportFrameSize(frameWidth, frameHeight);
-  decodedPictures = DecodeSeries(images, g_vorlex.rotation, frameWidth, frameHeight);
+  decodedPictures = DecodeSeries(images, g_vorlex.rotation, frameWidth, frameHeight, decodedFrames);
   BuildPreviewScene(nullptr, 0);
   exportState = kExportReady;
   return 0;
