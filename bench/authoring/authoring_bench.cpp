@@ -18,6 +18,7 @@
 #include "authoring/vxq_main.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
+#include "common/process_folder.h"
 #include "platform/profile.h"
 #include "scene/record_file/file_inp.h"
 #include "scene/importer/imp_vxq.h"
@@ -34,14 +35,7 @@ constexpr int kQuality = 75;
 
 using Clock = std::chrono::steady_clock;
 
-std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vxq-authoring-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return folder;
-}
+std::string Folder() { return ProcessFolder("/tmp/vxq-authoring-bench-XXXXXX"); }
 
 std::string PhotoPath(int i) {
   char name[32];
@@ -191,7 +185,9 @@ double PublishSeconds(double& peakMb) {
 void BM_PublishObject(benchmark::State& state) {
   setenv("VXQ_PROFILE_DIR", (Folder() + "profile").c_str(), 1);
   ProfileReload();
-  MakePhotos();
+  // Made once for every repetition.
+  static const bool made = (MakePhotos(), true);
+  (void)made;
   for (auto _ : state) {
     double magickMb = 0, floorMb = 0, oursMb = 0;
     const double magick = MagickSeconds(magickMb);
@@ -208,7 +204,6 @@ void BM_PublishObject(benchmark::State& state) {
     state.counters["floor_peak_mb"] = floorMb;
     state.counters["magick_peak_mb"] = magickMb;
   }
-  std::system(("rm -rf '" + Folder() + "'").c_str());
 }
 BENCHMARK(BM_PublishObject)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -12,6 +12,7 @@
 
 #include "authoring/object_movie.h"
 #include "common/libjpeg_direct.h"
+#include "common/process_folder.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ constexpr int kFfmpegQscale = 7;
 
 using Clock = std::chrono::steady_clock;
 
-std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vxq-qtvr-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp") + "/";
-  }();
-  return folder;
-}
+std::string Folder() { return ProcessFolder("/tmp/vxq-qtvr-bench-XXXXXX"); }
 
 // Photo-like frames of an object turning: shading, edges and mild noise.
 std::vector<std::uint8_t> MakeStrip() {
@@ -102,7 +96,6 @@ void BM_WriteObjectMovie(benchmark::State& state) {
     state.counters["vs_ffmpeg"] = ours / ffmpeg;
     state.counters["vs_floor"] = ours / floor;
   }
-  std::system(("rm -rf '" + Folder() + "'").c_str());
 }
 BENCHMARK(BM_WriteObjectMovie)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
