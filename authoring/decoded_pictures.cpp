@@ -161,7 +161,7 @@ bool TextureOfWhole(const CImageBuf& source, int side, TextureRows& texture) {
   return made;
 }
 
-// The frame (into `frame`) and, with a texture side, the texture from the photo loaded
+// The frame (into `frame`) and, when `texture` is given, the texture from the photo loaded
 // whole: the frame exactly as an export scales a loaded picture.
 bool DecodeWhole(const std::string& path, int frameWidth, int frameHeight, std::uint8_t* frame, int textureSide,
                  TextureRows* texture) {
