@@ -8,10 +8,25 @@
 #include "imaging/image/image_buf.h"
 #include "imaging/image/image_size_cap.h"
 #include "imaging/image/picture_rows.h"
+#include "imaging/image/scaled_box_rows.h"
 #include "platform/path_names.h"
 #include "vxq/entry_types.h"
 
 namespace {
+
+// The power-of-two block TextureRows averages a picture of that size over.
+int TextureBlock(int width, int height, int side) {
+  int block = 1;
+  while (width / block > side || height / block > side) block *= 2;
+  return block;
+}
+
+// The texture side of one photo of a series whose textures are held to `seriesSide`: a
+// picture of a shape beyond 3:1 is held to the largest side only.
+int TextureSideOf(const ImageRecord& record, int seriesSide) {
+  const int longer = std::max(record.width, record.height), shorter = std::min(record.width, record.height);
+  return longer >= 3 * shorter ? static_cast<int>(kLargestTextureSide) : seriesSide;
+}
 
 // The preview's texture: the photo averaged over square blocks whose side is the
 // smallest power of two that brings both sides within the texture side (1: the photo
@@ -21,11 +36,8 @@ class TextureRows {
  public:
   // False when memory is short.
   bool Begin(int sourceWidth, int sourceHeight, int side) {
-    block_ = 1, shift_ = 0;
-    while (sourceWidth / block_ > side || sourceHeight / block_ > side) {
-      block_ *= 2;
-      ++shift_;
-    }
+    block_ = TextureBlock(sourceWidth, sourceHeight, side), shift_ = 0;
+    while ((1 << shift_) < block_) ++shift_;
     width = std::max(1, sourceWidth / block_);
     height = std::max(1, sourceHeight / block_);
     // Every byte is written once its block of rows is complete.
@@ -76,30 +88,65 @@ std::unique_ptr<std::uint8_t, HeapBlockFree> Turned(std::uint8_t* pixels, int wi
   return turned;
 }
 
-// The rows of one R, G, B photo averaged into its frame and its texture at once. Any
-// other layout is refused (it is loaded whole instead), and so is a picture the size cap
-// would shrink: a frame made from the capped picture is what a whole load gives.
+// The rows of one R, G, B photo averaged into its frame and (when kept) its texture at
+// once. A JPEG photo is decoded at the smallest eighth of its size that is at least the
+// frame and the texture the full-size photo would give, kept or not: the frame is then
+// the same whether it was made with the texture or alone. Any other layout is
+// refused (it is loaded whole instead), and so is a picture the size cap would shrink
+// unless it is decoded scaled: a frame made from the capped picture is what a whole load
+// gives.
 class FrameAndTexture : public CPictureRows {
  public:
-  FrameAndTexture(int frameWidth, int frameHeight, int textureSide)
-      : frameWidth_(frameWidth), frameHeight_(frameHeight), textureSide_(textureSide) {}
+  FrameAndTexture(int frameWidth, int frameHeight, int textureSide, bool keepTexture)
+      : frameWidth_(frameWidth), frameHeight_(frameHeight), textureSide_(textureSide), keepTexture_(keepTexture) {}
 
+  void LeastSize(std::int32_t width, std::int32_t height, std::int32_t* leastWidth,
+                 std::int32_t* leastHeight) override {
+    fullWidth_ = width;
+    fullHeight_ = height;
+    *leastWidth = std::min(width, frameWidth_);
+    *leastHeight = std::min(height, frameHeight_);
+    if (textureSide_ > 0) {
+      const int block = TextureBlock(width, height, textureSide_);
+      *leastWidth = std::max(*leastWidth, std::max(1, width / block));
+      *leastHeight = std::max(*leastHeight, std::max(1, height / block));
+    }
+  }
   bool Begin(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel, bool indexed) override {
+    if (fullWidth_ == 0) fullWidth_ = width, fullHeight_ = height;
+    scaled_ = width != fullWidth_ || height != fullHeight_;
     std::int32_t cappedWidth = width, cappedHeight = height;
-    if (bytesPerPixel != 3 || indexed || CappedImageSize(width, height, &cappedWidth, &cappedHeight)) return false;
-    return frame.Begin(width, height, 3, false, frameWidth_, frameHeight_) &&
-           texture.Begin(width, height, textureSide_);
+    if (bytesPerPixel != 3 || indexed || (!scaled_ && CappedImageSize(width, height, &cappedWidth, &cappedHeight))) {
+      return false;
+    }
+    const bool frameMade = scaled_ ? scaledFrame_.Begin(fullWidth_, fullHeight_, width, height, frameWidth_, frameHeight_)
+                                   : frame_.Begin(width, height, 3, false, frameWidth_, frameHeight_);
+    return frameMade && (!keepTexture_ || texture.Begin(width, height, textureSide_));
   }
   void Take(std::int32_t row, const std::uint8_t* pixels) override {
-    frame.Take(row, pixels);
-    texture.Take(row, pixels);
+    if (scaled_) scaledFrame_.Take(row, pixels);
+    else frame_.Take(row, pixels);
+    if (keepTexture_) texture.Take(row, pixels);
+  }
+  // The frame's pixels into `out` (frameWidth x frameHeight x 3 bytes).
+  void FinishFrame(std::uint8_t* out) {
+    if (scaled_) {
+      scaledFrame_.Finish(out);
+      return;
+    }
+    const std::unique_ptr<std::uint8_t, HeapBlockFree> frame(frame_.Finish());
+    std::memcpy(out, frame.get(), std::size_t(frameWidth_) * frameHeight_ * 3);
   }
 
-  CappedRows frame;
   TextureRows texture;
 
  private:
   int frameWidth_, frameHeight_, textureSide_;
+  bool keepTexture_;
+  int fullWidth_ = 0, fullHeight_ = 0;
+  bool scaled_ = false;
+  CappedRows frame_;
+  ScaledBoxRows scaledFrame_;
 };
 
 // The texture made from a whole picture, brought to R, G, B first.
@@ -114,54 +161,67 @@ bool TextureOfWhole(const CImageBuf& source, int side, TextureRows& texture) {
   return made;
 }
 
-// The frame and texture from the photo loaded whole: the frame exactly as an export
-// scales a loaded picture.
-bool DecodeWhole(DecodedPicture& picture, int unturnedWidth, int unturnedHeight, int textureSide) {
+// The frame (into `frame`) and, when `texture` is given, the texture from the photo loaded
+// whole: the frame exactly as an export scales a loaded picture.
+bool DecodeWhole(const std::string& path, int frameWidth, int frameHeight, std::uint8_t* frame, int textureSide,
+                 TextureRows* texture) {
   CImageBuf source;
-  if (!source.LoadFromFile(picture.path.c_str())) return false;
-  CImageBuf frame;
-  frame.width = unturnedWidth;
-  frame.height = unturnedHeight;
-  frame.bytesPerPixel = 3;
-  if (!CImageBuf::ConvertFrom(&frame, &source, CImageBuf::kConvertBoxAverage)) return false;
-  const std::unique_ptr<std::uint8_t, HeapBlockFree> framePixels(frame.pixels);
-  frame.pixels = nullptr;
-  TextureRows texture;
-  if (!TextureOfWhole(source, textureSide, texture)) return false;
-  picture.textureWidth = texture.width;
-  picture.textureHeight = texture.height;
-  picture.texture = Turned(texture.pixels.release(), texture.width, texture.height, picture.turns);
-  picture.frame.resize(std::size_t(unturnedWidth) * unturnedHeight * 3);
-  if (picture.turns == 0) std::memcpy(picture.frame.data(), framePixels.get(), picture.frame.size());
-  else TurnFrame(framePixels.get(), unturnedWidth, unturnedHeight, picture.turns, picture.frame.data());
+  if (!source.LoadFromFile(path.c_str())) return false;
+  CImageBuf scaled;
+  scaled.width = frameWidth;
+  scaled.height = frameHeight;
+  scaled.bytesPerPixel = 3;
+  scaled.pixels = frame;
+  const bool made = CImageBuf::ConvertFrom(&scaled, &source, CImageBuf::kConvertBoxAverage) != 0;
+  scaled.pixels = nullptr;
+  return made && (!texture || TextureOfWhole(source, textureSide, *texture));
+}
+
+// Decodes the photo at `path` once into its frame (frameWidth x frameHeight, turned by
+// `turns`) and, when `texture` is given, its texture (unturned). False when it can't be
+// read.
+bool DecodePhoto(const std::string& path, int turns, int frameWidth, int frameHeight, int textureSide,
+                 std::uint8_t* frame, TextureRows* texture) {
+  const bool sideways = turns % 2 != 0;
+  const int unturnedWidth = sideways ? frameHeight : frameWidth, unturnedHeight = sideways ? frameWidth : frameHeight;
+  std::vector<std::uint8_t> unturned(turns != 0 ? std::size_t(frameWidth) * frameHeight * 3 : 0);
+  std::uint8_t* target = turns != 0 ? unturned.data() : frame;
+  FrameAndTexture rows(unturnedWidth, unturnedHeight, textureSide, texture != nullptr);
+  CImageBuf streamed;
+  if (streamed.LoadRowsFromFile(path.c_str(), rows)) {
+    rows.FinishFrame(target);
+    if (texture) *texture = std::move(rows.texture);
+  } else if (!DecodeWhole(path, unturnedWidth, unturnedHeight, target, texture ? textureSide : 0, texture)) {
+    return false;
+  }
+  if (turns != 0) TurnFrame(target, unturnedWidth, unturnedHeight, turns, frame);
   return true;
 }
 
-void Decode(DecodedPicture& picture, int frameWidth, int frameHeight, int textureSide) {
-  const bool sideways = picture.turns % 2 != 0;
-  const int unturnedWidth = sideways ? frameHeight : frameWidth, unturnedHeight = sideways ? frameWidth : frameHeight;
+// Decodes the picture's frame into `slot` and its texture.
+void Decode(DecodedPicture& picture, int frameWidth, int frameHeight, int textureSide, std::uint8_t* slot) {
   picture.frameWidth = frameWidth;
   picture.frameHeight = frameHeight;
-  FrameAndTexture rows(unturnedWidth, unturnedHeight, textureSide);
-  CImageBuf streamed;
-  if (streamed.LoadRowsFromFile(picture.path.c_str(), rows)) {
-    const std::unique_ptr<std::uint8_t, HeapBlockFree> frame(rows.frame.Finish());
-    picture.frame.resize(std::size_t(frameWidth) * frameHeight * 3);
-    if (picture.turns == 0) std::memcpy(picture.frame.data(), frame.get(), picture.frame.size());
-    else TurnFrame(frame.get(), unturnedWidth, unturnedHeight, picture.turns, picture.frame.data());
-    picture.textureWidth = rows.texture.width;
-    picture.textureHeight = rows.texture.height;
-    picture.texture = Turned(rows.texture.pixels.release(), rows.texture.width, rows.texture.height, picture.turns);
-  } else if (!DecodeWhole(picture, unturnedWidth, unturnedHeight, textureSide)) {
+  TextureRows texture;
+  if (!DecodePhoto(picture.path, picture.turns, frameWidth, frameHeight, textureSide, slot, &texture)) {
     TraceMessage("DecodeSeries: can't load %s\n", picture.path.c_str());
-    picture.frame.clear();
     picture.texture.reset();
     return;
   }
-  if (sideways) std::swap(picture.textureWidth, picture.textureHeight);
+  picture.frame = slot;
+  picture.textureWidth = texture.width;
+  picture.textureHeight = texture.height;
+  picture.texture = Turned(texture.pixels.release(), texture.width, texture.height, picture.turns);
+  if (picture.turns % 2 != 0) std::swap(picture.textureWidth, picture.textureHeight);
 }
 
 }  // namespace
+
+bool DecodeFrame(const ImageRecord& record, const ImageRecords& series, int turns, int frameWidth, int frameHeight,
+                 std::uint8_t* frame) {
+  return DecodePhoto(record.path, turns, frameWidth, frameHeight, TextureSideOf(record, PreviewTextureSide(series)),
+                     frame, nullptr);
+}
 
 void TurnFrame(const std::uint8_t* in, int width, int height, int turns, std::uint8_t* out) {
   const int outWidth = turns % 2 ? height : width, outHeight = turns % 2 ? width : height;
@@ -189,9 +249,12 @@ int PreviewTextureSide(const ImageRecords& records) {
   }));
 }
 
-std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight) {
+std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight,
+                                         std::vector<std::uint8_t>& frames) {
   const int textureSide = PreviewTextureSide(records);
   std::vector<DecodedPicture> pictures(records.size());
+  const std::size_t frameBytes = std::size_t(std::max(frameWidth, 0)) * std::max(frameHeight, 0) * 3;
+  if (!TryResize(frames, frameBytes * records.size())) frames.clear();
   for (std::size_t k = 0; k < records.size(); ++k) {
     DecodedPicture& picture = pictures[k];
     picture.label = records[k].label;
@@ -199,10 +262,9 @@ std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns,
     picture.turns = turns;
     picture.width = records[k].width;
     picture.height = records[k].height;
-    // A picture of a shape beyond 3:1 is held to the largest side only.
-    const int longer = std::max(picture.width, picture.height), shorter = std::min(picture.width, picture.height);
-    const int side = longer >= 3 * shorter ? static_cast<int>(kLargestTextureSide) : textureSide;
-    if (frameWidth > 0 && frameHeight > 0) Decode(picture, frameWidth, frameHeight, side);
+    if (frameBytes > 0 && !frames.empty()) {
+      Decode(picture, frameWidth, frameHeight, TextureSideOf(records[k], textureSide), frames.data() + frameBytes * k);
+    }
   }
   return pictures;
 }

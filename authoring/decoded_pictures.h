@@ -1,6 +1,7 @@
 // Each photo of a series decoded once, when the series is loaded: while its rows pass
 // they are box-averaged into the frame an export at the current settings writes and into
-// the preview's texture, so its full-size pixels are never kept.
+// the preview's texture, so its full-size pixels are never kept. A JPEG photo is decoded
+// no larger than the larger of the two needs (the library scales by eighths).
 #pragma once
 
 #include <cstdint>
@@ -28,11 +29,12 @@ struct DecodedPicture {
   int turns = 0;      // quarter turns applied to the frame and the texture
   int width = 0;      // the photo's size, turned
   int height = 0;
-  // The export frame (turned R, G, B, before tone correction) and the size it was made
-  // for; empty when the photo could not be read.
+  // The export frame (turned R, G, B, before tone correction) in the series' block of
+  // frames, and the size it was made for; null when the photo could not be read or an
+  // export took the block over.
   int frameWidth = 0;
   int frameHeight = 0;
-  std::vector<std::uint8_t> frame;
+  std::uint8_t* frame = nullptr;
   // The preview's texture, turned R, G, B from the common heap; null once a table took it.
   int textureWidth = 0;
   int textureHeight = 0;
@@ -44,9 +46,18 @@ struct DecodedPicture {
 int PreviewTextureSide(const ImageRecords& records);
 
 // Decodes every photo of `records` once, turned by `turns`, making its frame at
-// frameWidth x frameHeight (as laid in the strip) and its preview texture. A photo that
-// cannot be read gives an entry without frame or texture.
-std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight);
+// frameWidth x frameHeight and its preview texture. The frames lie one after another in
+// `frames`, as in the strip an export stacks them in, so that the export can take the
+// block as its strip. A photo that cannot be read gives an entry without frame or texture.
+std::vector<DecodedPicture> DecodeSeries(const ImageRecords& records, int turns, int frameWidth, int frameHeight,
+                                         std::vector<std::uint8_t>& frames);
+
+// Decodes the photo of `record` (one of `series`) into its frame alone: frameWidth x
+// frameHeight R, G, B into `frame`, turned by `turns`, at the scale DecodeSeries decodes
+// it, so the frame has the same bytes as one made with the series. False when the photo
+// cannot be read.
+bool DecodeFrame(const ImageRecord& record, const ImageRecords& series, int turns, int frameWidth, int frameHeight,
+                 std::uint8_t* frame);
 
 // Hands the picture's texture to `material` of `table`, which frees the material's shade
 // ramp; the material becomes a textured R, G, B one of the texture's size, mapped to the

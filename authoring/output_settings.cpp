@@ -104,3 +104,11 @@ void ExportFrameSize(int& width, int& height) {
     height = lowered;
   }
 }
+
+void SavedFrameSize(const char* path, int& width, int& height) {
+  const OutputSettings current = g_settings;
+  LoadSettings();
+  SetFormatFromPath(path);
+  ExportFrameSize(width, height);
+  g_settings = current;
+}

@@ -43,5 +43,9 @@ int ComputeOutputSize(int& width, int& height);
 // The size of the frames an export writes at the current settings: the output-size rule
 // from the base size (the panel's or the output size), 16 rows lower for movies.
 void ExportFrameSize(int& width, int& height);
+// The size of the frames a save to `path` writes: ExportFrameSize with the settings the
+// profile holds and the format of the path's extension, as a save sets them; the
+// current settings stay as they are.
+void SavedFrameSize(const char* path, int& width, int& height);
 // The factor the viewer may zoom by: maximum zoom x 0.01 + 1.0.
 float ZoomFactor();

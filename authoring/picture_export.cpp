@@ -22,10 +22,12 @@ namespace {
 // Share of the border the key colour must cover for a mask to be made.
 constexpr float kLeastKeyShare = 0.01f;
 
-// A picture over pixels this code owns (a vector), written through the image library.
+// A picture over pixels this code owns (a vector), written through the image library:
+// `given` when it holds the picture's bytes, else zero bytes.
 struct Picture {
-  Picture(int width, int height, int bytesPerPixel)
-      : pixels(std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel), 0) {
+  Picture(int width, int height, int bytesPerPixel, std::vector<std::uint8_t> given = {}) : pixels(std::move(given)) {
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel);
+    if (pixels.size() != bytes) pixels.assign(bytes, 0);
     image.width = width;
     image.height = height;
     image.bytesPerPixel = bytesPerPixel;
@@ -87,27 +89,19 @@ bool PreviewPixels(std::size_t k, int width, int height, int turns, CImageBuf& v
 
 // Scales picture `k` by box averaging into `frame` (w x h, RGB), turned by the series'
 // rotation: the frame made when the series was decoded if it was made for this size,
-// else from the importer's pixels, else loaded whole from its file. False when the
-// picture cannot be read.
-bool LoadFrame(std::size_t k, const ImageRecord& record, const DecodedPicture* decoded, int turns, CImageBuf& frame) {
-  if (decoded && decoded->frameWidth == frame.width && decoded->frameHeight == frame.height &&
-      !decoded->frame.empty()) {
-    std::memcpy(frame.pixels, decoded->frame.data(), decoded->frame.size());
+// else from the importer's pixels, else decoded from its file as the series decodes it.
+// False when the picture cannot be read.
+bool LoadFrame(std::size_t k, const ImageRecords& series, const DecodedPicture* decoded, int turns, CImageBuf& frame) {
+  const ImageRecord& record = series[k];
+  if (decoded && decoded->frameWidth == frame.width && decoded->frameHeight == frame.height && decoded->frame) {
+    std::memcpy(frame.pixels, decoded->frame, std::size_t(frame.width) * frame.height * 3);
     return true;
   }
-  const std::string& path = record.path;
   FrameView preview(nullptr, 0, 0, 0);
   if (PreviewPixels(k, record.width, record.height, turns, preview.image)) {
     return CImageBuf::ConvertFrom(&frame, &preview.image, CImageBuf::kConvertBoxAverage) != 0;
   }
-  CImageBuf source;
-  if (!source.LoadFromFile(path.c_str())) return false;
-  if (turns == 0) return CImageBuf::ConvertFrom(&frame, &source, CImageBuf::kConvertBoxAverage) != 0;
-  const int width = turns % 2 ? frame.height : frame.width, height = turns % 2 ? frame.width : frame.height;
-  Picture scaled(width, height, 3);
-  if (!CImageBuf::ConvertFrom(&scaled.image, &source, CImageBuf::kConvertBoxAverage)) return false;
-  TurnFrame(scaled.pixels.data(), width, height, turns, frame.pixels);
-  return true;
+  return DecodeFrame(record, series, turns, frame.width, frame.height, frame.pixels);
 }
 
 // The mask of one frame: 0 near the key colour, rising to 255 away from it.
@@ -122,6 +116,20 @@ void MaskFrame(const CImageBuf& frame, color key, std::uint8_t* mask) {
 
 }  // namespace
 
+bool CVXQmain::TakeDecodedFrames(int width, int height, int frames) {
+  const std::size_t frameBytes = std::size_t(width) * height * 3;
+  if (frames != static_cast<int>(images.size()) || decodedFrames.size() != frameBytes * frames) return false;
+  for (int i = 0; i < frames; ++i) {
+    const DecodedPicture* decoded = DecodedFor(images[i].label, images[i].path);
+    if (!decoded || decoded->frame != decodedFrames.data() + frameBytes * i || decoded->frameWidth != width ||
+        decoded->frameHeight != height) {
+      return false;
+    }
+  }
+  for (DecodedPicture& picture : decodedPictures) picture.frame = nullptr;
+  return true;
+}
+
 int CVXQmain::ExportImages(const char* target, int alpha, int width, int height, int pageWidth, int pageHeight) {
   const int format = g_settings.saveFormat;
   if (format == 2 && pageWidth < width) return BUS_E_READ;
@@ -131,14 +139,16 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
 
   const std::size_t frameBytes = std::size_t(width) * height * 3;
   if (std::uint64_t(frameBytes) * frames > MaxImageBytes()) return BUS_E_READ;
-  Picture strip(width, height * frames, 3);
+  const bool taken = TakeDecodedFrames(width, height, frames);
+  Picture strip(width, height * frames, 3, taken ? std::move(decodedFrames) : std::vector<std::uint8_t>());
+  if (taken) decodedFrames.clear();
   std::unique_ptr<Picture> mask = alpha ? std::make_unique<Picture>(width, height * frames, 1) : nullptr;
   int result = 0;
   for (int i = 0; i < frames; ++i) {
     FrameView frame(strip.pixels.data() + frameBytes * i, width, height, 3);
     const ImageRecord& record = images[i];
-    if (!LoadFrame(static_cast<std::size_t>(i), record, DecodedFor(record.label, record.path), g_vorlex.rotation,
-                   frame.image)) {
+    if (!taken && !LoadFrame(static_cast<std::size_t>(i), images, DecodedFor(record.label, record.path),
+                             g_vorlex.rotation, frame.image)) {
       TraceMessage("ExportImages: can't load %s\n", images[i].path.c_str());
       return BUS_E_READ;
     }

@@ -66,9 +66,11 @@ int CVXQmain::ReadImageHeaders(ImageRecords& records) {
   }
   currentFile = file;
   ClearWorkFolder();
+  // A batch run knows what it saves: its frames are decoded at the size of that save.
   int frameWidth = 0, frameHeight = 0;
-  ExportFrameSize(frameWidth, frameHeight);
-  decodedPictures = DecodeSeries(images, g_vorlex.rotation, frameWidth, frameHeight);
+  if (g_vorlex.batch) SavedFrameSize(outputPath.c_str(), frameWidth, frameHeight);
+  else ExportFrameSize(frameWidth, frameHeight);
+  decodedPictures = DecodeSeries(images, g_vorlex.rotation, frameWidth, frameHeight, decodedFrames);
   BuildPreviewScene(nullptr, 0);
   exportState = kExportReady;
   return 0;

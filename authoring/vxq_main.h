@@ -105,6 +105,9 @@ class CVXQmain final : public BusStream {
   // The photos of the series loaded last, each decoded once: export frames and preview
   // textures (the preview's table takes the textures over).
   std::vector<DecodedPicture> decodedPictures;
+  // The block of their frames, one after another; an export whose strip they make up
+  // takes it over.
+  std::vector<std::uint8_t> decodedFrames;
 
  private:
   // An object archive built as a file without a name beside its target: its pictures
@@ -142,6 +145,10 @@ class CVXQmain final : public BusStream {
   // cancelled.
   int OpenWithPrompt(const char* filterName, const char* ext);
 
+  // Whether the decoded frames are the strip of `frames` frames of width x height, each
+  // in its place; if so the pictures let go of them and the block is the strip's to take
+  // (tone correction changes it, so later exports decode again).
+  bool TakeDecodedFrames(int width, int height, int frames);
   // The decoded picture of the series' material `label` made for `path`, or null.
   DecodedPicture* DecodedFor(const std::string& label, const std::string& path);
 

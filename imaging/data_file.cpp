@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "imaging/archive_hold.h"
 #include "imaging/archive_path.h"
 #include "platform/replacing_file.h"
 #include "imaging/zip_archive.h"
+#include "imaging/zip_directory.h"
 #include "imaging/zip_reader.h"
 
 struct CDataFileBody {
@@ -44,6 +46,21 @@ FILE* OpenForReadingOnDisk(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
   return std::fopen(path.c_str(), "rb");
+}
+
+// The path opened for reading when it is a regular file on disk that is not a zip archive:
+// one open serves both the check and the reading (a series of pictures is read file by
+// file, header first). Null for anything else, which the archive reader then resolves.
+FILE* OpenPlainFile(const std::string& path) {
+  struct stat st;
+  std::string archive, member;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ArchiveHold::Resolve(path, archive, member)) {
+    return nullptr;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file && !ZipDirectory::Read(file, /*owned=*/false) && std::fseek(file, 0, SEEK_SET) == 0) return file;
+  if (file) std::fclose(file);
+  return nullptr;
 }
 
 }  // namespace
@@ -101,6 +118,9 @@ int CDataFile::OpenForWriting() {
 }
 
 int CDataFile::OpenForReading() {
+  body_->isArchive = 0;
+  body_->file = OpenPlainFile(body_->path);
+  if (body_->file) return 1;
   xzFile archive;
   const int found = archive.OpenEntry(body_->path.c_str(), "rb");
   if (found == 1) {

@@ -188,7 +188,9 @@ double PublishSeconds(double& peakMb) {
 void BM_PublishObject(benchmark::State& state) {
   setenv("VXQ_PROFILE_DIR", (Folder() + "profile").c_str(), 1);
   ProfileReload();
-  MakePhotos();
+  // Made once for every repetition.
+  static const bool made = (MakePhotos(), true);
+  (void)made;
   for (auto _ : state) {
     double magickMb = 0, floorMb = 0, oursMb = 0;
     const double magick = MagickSeconds(magickMb);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kNoMemoryText[] = "The file could not be saved because of insufficient memory.";
 constexpr int32_t kJfifDotsPerCm = 2;
+// The denominator of the library's decoding scales: n/8 for n from 1 to 8.
+constexpr int kDctEighths = 8;
 
 // The next byte of the compressed stream, refilling the source as needed.
 unsigned NextByte(j_decompress_ptr info) {
@@ -228,6 +230,19 @@ struct StreamedRows {
 
 }  // namespace
 
+void CJpegCodec::ScaleForReceiver(CPictureRows& rows) {
+  int32_t leastWidth = image_->width, leastHeight = image_->height;
+  rows.LeastSize(image_->width, image_->height, &leastWidth, &leastHeight);
+  // The library scales by n/8 in its inverse DCT: the smallest n that still gives the
+  // receiver what it needs (8 decodes at full size).
+  for (int eighths = 1; eighths <= kDctEighths; ++eighths) {
+    decompress_.scale_num = unsigned(eighths);
+    decompress_.scale_denom = unsigned(kDctEighths);
+    jpeg_calc_output_dimensions(&decompress_);
+    if (int64_t(decompress_.output_width) >= leastWidth && int64_t(decompress_.output_height) >= leastHeight) return;
+  }
+}
+
 int CJpegCodec::LoadRows(CPictureRows& rows) {
   if (state_ != kHeaderRead && !ReadHeader()) return 0;
   state_ = kLoaded;
@@ -236,8 +251,13 @@ int CJpegCodec::LoadRows(CPictureRows& rows) {
     return 0;
   }
   if (!PrepareDecoding()) return 0;
-  if (!PixelsFit(image_->width, image_->height, image_->bytesPerPixel) ||
-      !rows.Begin(image_->width, image_->height, image_->bytesPerPixel, image_->palette != nullptr)) {
+  if (!PixelsFit(image_->width, image_->height, image_->bytesPerPixel)) {
+    jpeg_destroy_decompress(&decompress_);
+    return 0;
+  }
+  ScaleForReceiver(rows);
+  if (!rows.Begin(int32_t(decompress_.output_width), int32_t(decompress_.output_height), image_->bytesPerPixel,
+                  image_->palette != nullptr)) {
     jpeg_destroy_decompress(&decompress_);
     return 0;
   }

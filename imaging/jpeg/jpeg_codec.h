@@ -26,7 +26,8 @@ class CJpegCodec : public CImgCodec {
   // files. Leaves the decompressor open for Load. 1, or 0.
   int ReadHeader() override;
   // The pixels Load would give an uncapped picture, row by row into `rows` (grey files
-  // as palette indices with the grey-ramp palette in the image). 1, or 0 with
+  // as palette indices with the grey-ramp palette in the image), scaled down by the
+  // inverse DCT as far as the least size `rows` asks for allows. 1, or 0 with
   // MessageText() set, or when `rows` refuses the picture.
   int LoadRows(CPictureRows& rows) override;
 
@@ -53,6 +54,8 @@ class CJpegCodec : public CImgCodec {
   // Load's and LoadRows' first steps: the grey palette, the library's memory limit. False
   // (the decompressor destroyed) when the picture needs more than that.
   bool PrepareDecoding();
+  // Sets the decoding scale to the smallest of n/8 that gives `rows` its least size.
+  void ScaleForReceiver(CPictureRows& rows);
   bool PrepareRgbRows();
   void ReleaseRgbRows();
 

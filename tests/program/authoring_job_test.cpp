@@ -123,6 +123,23 @@ TEST_F(AuthoringJobTest, RotationSizeAndReverseChangeTheFrames) {
   EXPECT_EQ(small.height, 36 * 360);
 }
 
+TEST_F(AuthoringJobTest, EveryOutputReadsEachPictureOnceForItsHeaderAndOnceForItsPixels) {
+  if (Output("command -v strace").empty()) GTEST_SKIP() << "strace is not installed";
+  const std::string trace = folder.Work() + "opens.txt";
+  folder.launcher = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat,open", "-o", trace};
+  for (const char* output : {"turntable.vxq", "turntable.mov", "turntable.jpg", "turntable.avi"}) {
+    ExpectDone(folder.Run({"-o", output, kSeries}));
+    const std::string opens = ReadBytes(trace);
+    for (int k = 1; k <= 36; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/turntable_%02d.jpg\"", k);
+      std::size_t count = 0;
+      for (std::size_t at = opens.find(name); at != std::string::npos; at = opens.find(name, at + 1)) ++count;
+      EXPECT_EQ(count, 2u) << output << " opens " << name;
+    }
+  }
+}
+
 TEST_F(AuthoringJobTest, FailedJobsEndByThemselvesWithStatusOne) {
   Output("convert " + Quote(std::string(VXQ_SAMPLES_DIR) + "/turntable_01.jpg") + " " +
          Quote(folder.Work() + "picture.png"));

@@ -30,6 +30,7 @@ struct ProgramRun {
   std::string err;  // standard error
   std::chrono::milliseconds elapsed{0};
   std::chrono::microseconds cpu{0};  // user and system time of the child
+  long peakKb = 0;                   // the child's peak resident memory (its ru_maxrss)
 };
 
 // The lines of a program's output or of a file it wrote.
@@ -120,6 +121,7 @@ class ProgramFolder {
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     run.cpu = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    run.peakKb = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadBytes(outFile);
     run.err = ReadBytes(errFile);
