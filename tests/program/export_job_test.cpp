@@ -40,7 +40,7 @@ class ExportJobTest : public testing::Test {
   static std::string Photo(int k) { return photos_->Path() + "/mug" + std::to_string(k) + ".jpg"; }
   static std::string Series() { return photos_->Path() + "/mug1#" + std::to_string(kPhotos) + ".jpg"; }
 
-  ExportJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {
+  ExportJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_WINDOWS_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {
     WriteBytes(folder.ProfileFile(), kProfile);
   }
 
