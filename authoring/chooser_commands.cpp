@@ -7,19 +7,15 @@
 #include <vector>
 
 #include "base/trace.h"
-#include "authoring/chooser_view_mode.h"
-#include "authoring/image_chooser.h"
 #include "authoring/image_list.h"
 #include "authoring/my_message_box.h"
 #include "authoring/path_functions.h"
-#include "authoring/plugin_resources.h"
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
+#include "authoring/window_part.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "ui/resources.h"
-#include "ui/wnd.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -35,13 +31,15 @@ bool IsFolder(const std::string& path) {
 // and keeps the choice there; "" when cancelled or nothing was chosen.
 std::string ChooseOneFile(const char* startKey, const std::string& filter, const char* hint, const char* viewKey) {
   const std::string start = ProfileGetString(kSection, startKey, ProgramFolder());
-  ResourceScope scope(PluginResources());
-  CDlgImage chooser(true, "", start, OFN_FILEMUSTEXIST, filter, hint, CWnd::GetForegroundWindow());
+  ChooserRequest request;
+  request.mustExist = true;
+  request.fileName = start;
+  request.filter = filter;
+  request.hint = hint;
+  request.viewKey = viewKey;
+  const ChooserAnswer answer = RunImageChooser(request);
   std::string path;
-  {
-    ChooserViewMode view(chooser, viewKey);
-    if (chooser.DoModal() == IDOK && !chooser.ChosenFiles().empty()) path = chooser.ChosenFiles().front();
-  }
+  if (answer.result == IDOK && !answer.chosen.empty()) path = answer.chosen.front();
   if (!path.empty()) ProfileWriteString(kSection, startKey, path);
   return path;
 }
@@ -74,21 +72,19 @@ int CVXQmain::OnFileNew() {
     if (ParseImageList(start, listed, rotation, reverse) == 0) {
       for (const ImageRecord& record : listed) preselection.push_back(record.path);
     }
-    std::vector<std::string> chosen;
-    {
-      ResourceScope scope(PluginResources());
-      CDlgImage chooser(true, "", start, OFN_ALLOWMULTISELECT, "", "",
-                        CWnd::GetForegroundWindow());
-      ChooserViewMode view(chooser, "DlgViewImage");
-      chooser.rotation = rotation;
-      chooser.reverse = reverse;
-      chooser.preselection = preselection;
-      if (chooser.DoModal() != IDOK) return BUS_E_EMPTY;
-      chosen = chooser.ChosenFiles();
-      if (chosen.empty()) return BUS_E_EMPTY;
-      g_vorlex.rotation = chooser.rotation & 3;
-      g_vorlex.reverse = chooser.reverse;
-    }
+    ChooserRequest request;
+    request.multiSelect = true;
+    request.fileName = start;
+    request.viewKey = "DlgViewImage";
+    request.rotation = rotation;
+    request.reverse = reverse;
+    request.preselection = preselection;
+    const ChooserAnswer answer = RunImageChooser(request);
+    if (answer.result != IDOK) return BUS_E_EMPTY;
+    const std::vector<std::string>& chosen = answer.chosen;
+    if (chosen.empty()) return BUS_E_EMPTY;
+    g_vorlex.rotation = answer.rotation & 3;
+    g_vorlex.reverse = answer.reverse;
 
     if (chosen.size() == 1) {
       CImageBuf header;

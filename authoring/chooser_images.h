@@ -9,6 +9,7 @@
 
 #include "authoring/image_record.h"
 #include "imaging/image/image_buf.h"
+#include "vxq/export.h"
 
 // Most files a series walk takes, and most names it tries.
 inline constexpr int kSeriesWalkFiles = 64;
@@ -17,7 +18,7 @@ inline constexpr int kSeriesWalkNames = 128;
 // different series.
 inline constexpr double kSeriesTimeGap = 120.0;
 
-class ChooserImages {
+class VXQ_EXPORT ChooserImages {
  public:
   ChooserImages() = default;
   ChooserImages(const ChooserImages&) = delete;
@@ -60,4 +61,4 @@ class ChooserImages {
 // `byDate` the walk ends before a picture whose EXIF date lies more than kSeriesTimeGap
 // from the one before; without, it ends after the first file. Empty when `path` does
 // not exist.
-std::vector<std::string> NumberedSeriesFiles(const std::string& path, bool byDate);
+VXQ_EXPORT std::vector<std::string> NumberedSeriesFiles(const std::string& path, bool byDate);

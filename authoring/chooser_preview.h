@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "vxq/export.h"
+
 class CImageBuf;
 
 // Slider units per picture: one, or finer steps while a panorama scrolls.
 inline constexpr int kPanoramaUnits = 64;
 
 // The preview panel's pixels, 0x00RRGGBB, rows top to bottom.
-struct PreviewCanvas {
+struct VXQ_EXPORT PreviewCanvas {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
@@ -25,7 +27,7 @@ struct PreviewCanvas {
 // Draws the pictures of one preview position: a first Draw with a fraction of 0 or
 // more starts the picture; a later Draw with a negative fraction adds the neighbour
 // joined to its right edge.
-class PreviewPainter {
+class VXQ_EXPORT PreviewPainter {
  public:
   // Draws `picture` turned by `rotation` quarter turns clockwise, its fitted rectangle
   // offset by `fraction` of its width (panorama: scrolled across the panel). False when
@@ -39,9 +41,9 @@ class PreviewPainter {
 
 // Positions a single picture scrolls through: 0 when it is no panorama (its width,
 // turned, at most 1.7 times its height), else truncate(max(1, width x 4/3 / height) + 1).
-int PanoramaSteps(int width, int height, int rotation);
+VXQ_EXPORT int PanoramaSteps(int width, int height, int rotation);
 
 // The positions the slider's thumb passes when released at `position`: toward the
 // picture it lies close to (within 2/7 of a picture) in steps of units / 16 (at least
 // 1), ending there; empty when it stays.
-std::vector<int> SliderSnapPath(int position, int units);
+VXQ_EXPORT std::vector<int> SliderSnapPath(int position, int units);

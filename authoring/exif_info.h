@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "vxq/export.h"
+
 // Tag numbers and names of the printed tags, ending with tag 0.
 struct ExifTagName {
   std::uint16_t tag;
@@ -14,7 +16,7 @@ struct ExifTagName {
 };
 extern const ExifTagName ExifTagNames[];
 
-class CExifInfo {
+class VXQ_EXPORT CExifInfo {
  public:
   // Largest text the parse builds; longer texts are cut at a line end.
   static constexpr std::size_t kMaxText = 64 * 1024;
@@ -55,4 +57,4 @@ class CExifInfo {
 // exposure, focal length, aperture, brightness, flash) for the values the block holds,
 // as AppendInfoLine does; the characters in `trimmed` are removed from both ends of the
 // maker, model and date.
-void AppendCameraLines(std::string& text, CExifInfo& exif, const char* trimmed);
+VXQ_EXPORT void AppendCameraLines(std::string& text, CExifInfo& exif, const char* trimmed);

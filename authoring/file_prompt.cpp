@@ -8,21 +8,17 @@
 
 #include "base/trace.h"
 #include "authoring/chooser_images.h"
-#include "authoring/chooser_view_mode.h"
-#include "authoring/image_chooser.h"
 #include "authoring/my_message_box.h"
 #include "authoring/output_settings.h"
 #include "authoring/path_functions.h"
-#include "authoring/plugin_resources.h"
 #include "authoring/plugin_state.h"
 #include "authoring/vxq_main.h"
+#include "authoring/window_part.h"
 #include "platform/ascii_case.h"
 #include "platform/is_folder.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "ui/resources.h"
-#include "ui/wnd.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -93,23 +89,25 @@ int CVXQmain::MyPromptFile(std::string& path, const char* filterName, std::strin
   if (name.empty()) name = "Vorlex";
 
   // The chooser starts on the filter entry whose pattern matches the start name.
-  ResourceScope scope(PluginResources());
-  CDlgImage chooser(open != 0, ext.substr(1), name + ext, open ? OFN_FILEMUSTEXIST : 0, filter, filterName,
-                    CWnd::GetForegroundWindow());
-  chooser.m_request.folder = folder;
-  int result = IDCANCEL;
-  {
-    ChooserViewMode view(chooser, "DlgViewMode");
-    result = static_cast<int>(chooser.DoModal());
-  }
+  ChooserRequest request;
+  request.open = open != 0;
+  request.mustExist = open != 0;
+  request.defaultExtension = ext.substr(1);
+  request.fileName = name + ext;
+  request.folder = folder;
+  request.filter = filter;
+  request.hint = filterName;
+  request.viewKey = "DlgViewMode";
+  const ChooserAnswer answer = RunImageChooser(request);
+  const int result = answer.result;
   TraceMessage("MyPromptFile.DoModal() Result=%d(%s) Error=%d\n", result, result == IDOK ? "OK" : "CANCEL", 0);
-  if (result != IDOK || chooser.GetPathName().empty()) return 0;
+  if (result != IDOK || answer.pathName.empty()) return 0;
 
   if (formsOffered) {
-    const int chosen = chooser.GetFilterIndex() - 1;
+    const int chosen = answer.filterIndex - 1;
     if (chosen >= 0 && chosen < 4) ext = kSaveForms[chosen].ext;
   }
-  const std::string chosen = chooser.GetPathName();
+  const std::string chosen = answer.pathName;
   const std::string chosenExt = PathExt(chosen);
   // A project is only worth opening with its photos.
   if (open && AsciiUpperCase(chosenExt) == ".VXP") {

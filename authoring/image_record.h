@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "imaging/image/image_buf.h"
+#include "vxq/export.h"
 
 // width x height pixels of three bytes, rows one after another; the data is owned or
 // borrowed from somebody else.
-class RgbBuffer {
+class VXQ_EXPORT RgbBuffer {
  public:
   RgbBuffer() = default;
   RgbBuffer(const RgbBuffer& other) { *this = other; }

@@ -6,11 +6,9 @@
 
 #include "base/trace.h"
 #include "authoring/plugin_state.h"
+#include "authoring/window_part.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
-#include "ui/display.h"
-#include "ui/message_box_dialog.h"
-#include "ui/wnd.h"
 
 namespace {
 
@@ -71,12 +69,11 @@ int MyMessageBox(int type, const char* caption, const char* format, ...) {
     // A box that comes with a failure status reports a failure, whatever its caption.
     flags |= MB_ICONWARNING;
   }
-  CWnd* foreground = CWnd::GetForegroundWindow();
-  const MessageBoxRequest box{foreground ? foreground->GetSafeHwnd() : nullptr, text, caption, flags};
-  // With the program's windows up, outside a batch run and with nobody watching the
-  // boxes, the user answers; otherwise the box goes where the boxes are watched.
-  const int answer = !g_vorlex.batch && GuiStarted() && !MessageBoxHandlerSet()
-                         ? ShowMessageBoxDialog(box)
-                         : ShowMessageBox(box.owner, box.text, box.caption, box.flags);
+  // Outside a batch run the window part, once loaded, asks the user while the windows are
+  // up; otherwise (and before any window was needed) the box goes where the boxes are
+  // watched.
+  AuthoringWindows* windows = g_vorlex.batch ? nullptr : LoadedWindows();
+  const int answer =
+      windows ? windows->ShowMessageBox(text, caption, flags) : ShowMessageBox(nullptr, text, caption, flags);
   return type >= 1 ? answer : type;
 }

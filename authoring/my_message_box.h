@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "vxq/export.h"
+
 // Box types used here; negative types are bus status codes shown as a plain OK box.
 inline constexpr int kBoxOk = 0;
 inline constexpr int kBoxOkCancel = 1;
@@ -16,13 +18,13 @@ inline constexpr int kBoxYesNo = 4;
 // with the error icon when the caption names an error, else with the warning icon when the
 // type is a failure status. An empty text shows nothing. Returns the button pressed for a type of 1 or more, else
 // the type itself, so `return MyMessageBox(BUS_E_READ, ...)` shows and fails in one step.
-int MyMessageBox(int type, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
+VXQ_EXPORT int MyMessageBox(int type, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The language translation of a text under a key prefix ("DIALOG." and the caption);
 // returns "" when the language has no translation for it.
 using DialogTranslator = std::string (*)(const std::string& prefix, const std::string& text);
 // The translation of `text` under `prefix`; "" without a language or a translation.
-std::string TranslateDialogText(const std::string& prefix, const std::string& text);
+VXQ_EXPORT std::string TranslateDialogText(const std::string& prefix, const std::string& text);
 // Set by the language translation once a language is chosen; null turns translation off.
 void SetDialogTranslator(DialogTranslator translator);
 

@@ -19,11 +19,11 @@
 #include "authoring/plugin_state.h"
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
+#include "authoring/window_part.h"
 #include "imaging/archive_path.h"
 #include "imaging/data_file.h"
 #include "imaging/image/image_buf.h"
 #include "scene/record_file/file_inp_records.h"
-#include "ui/input_state.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -128,7 +128,7 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
   TraceMessage("save: preview=%d QList=%d isData=%d name=%s\n", preview, static_cast<int>(images.size()),
                isData ? 1 : 0, path.c_str());
   if (!HasImages("save object")) return BUS_E_EMPTY;
-  CWaitCursor wait;
+  PartWaitCursor wait;
 
   const int format = g_settings.saveFormat;
   const bool panel = g_settings.savePanel != 0;

@@ -2,6 +2,8 @@
 // defaults, the profile keys they live under, and the output-size rule.
 #pragma once
 
+#include "vxq/export.h"
+
 struct OutputSettings {
   int saveFormat = 0;     // 0 object archive, 1 QuickTime VR movie, 2 JPEG strip, 3 AVI
   int alterFormat = 1;    // what the page offers without the viewer; 2 and 3 add the JPEG strip
@@ -16,9 +18,9 @@ struct OutputSettings {
   int autoContrast = 1;   // tone correction stretches the contrast
 };
 
-extern OutputSettings g_settings;
+extern VXQ_EXPORT OutputSettings g_settings;
 // Held apart from the current values: what the "Set Default" buttons restore.
-extern const OutputSettings kDefaultSettings;
+extern VXQ_EXPORT const OutputSettings kDefaultSettings;
 
 // The frames' size while the viewer panel is on, and the tone parameters of the export.
 inline constexpr int kPanelWidth = 380;

@@ -11,9 +11,9 @@
 #include "authoring/plugin_state.h"
 #include "authoring/scene_posts.h"
 #include "authoring/vxq_main.h"
+#include "authoring/window_part.h"
 #include "platform/profile.h"
 #include "platform/program_paths.h"
-#include "ui/input_state.h"
 #include "vxq/bus_manager.h"
 #include "vxq/bus_status.h"
 
@@ -51,7 +51,7 @@ void CVXQmain::CameraDistance() {
 int CVXQmain::BuildPreviewScene(const char* savePath, int) {
   const bool saving = savePath && *savePath;
   if (saving && !g_vorlex.attachedTable) return BUS_E_EMPTY;
-  CWaitCursor wait;
+  PartWaitCursor wait;
   g_vorlex.firstPictureNode = 3;
   g_vorlex.panoramaFieldOfView = g_vorlex.resetFieldOfView;
   CameraDistance();

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/scoped_env.h"
+#include "program/authoring_plugin_files.h"
 #include "program/program_runner.h"
 
 namespace {
@@ -41,7 +43,7 @@ struct Size {
 
 class AuthoringJobTest : public testing::Test {
  protected:
-  AuthoringJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+  AuthoringJobTest() : folder(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {}
 
   void SetUp() override {
     if (!AuthoringPluginBuilt()) GTEST_SKIP() << "the authoring plug-in exports no GetVXQDesc yet";
@@ -158,6 +160,26 @@ TEST_F(AuthoringJobTest, FailedJobsEndByThemselvesWithStatusOne) {
       EXPECT_EQ(run.status, 1) << c.source << " -> " << c.output << "\n" << run.out << run.err;
       EXPECT_EQ(run.out.find(kSuccess), std::string::npos) << c.source;
     }
+  }
+}
+
+// A batch run shows no window: the plug-in does not link the window toolkit or the graphics
+// layer (its window part does), and nothing the run loads brings them in.
+TEST_F(AuthoringJobTest, BatchRunLoadsNoWindowToolkit) {
+  const std::string plugin = Output("ldd " + Quote(folder.Bin() + "VXQVorlex.dlf") + " 2>&1");
+  const std::string part = Output("ldd " + Quote(folder.Bin() + "VXQVorlex.dlw") + " 2>&1");
+  EXPECT_EQ(plugin.find("not found"), std::string::npos) << plugin;
+  ASSERT_NE(part.find("libvxqui"), std::string::npos) << "the toolkit comes with the window part\n" << part;
+  ProgramRun run;
+  {
+    ScopedEnv loaderTrace("LD_DEBUG", "files");
+    run = folder.Run({"-o", "turntable.vxq", kSeries});
+  }
+  ExpectDone(run);
+  ASSERT_NE(run.err.find("VXQVorlex.dlf"), std::string::npos) << "the loader names what it loads";
+  for (const char* library : {"libwx", "libgtk", "libvxqui", "libvxqgfx", "libOSMesa", "libLLVM", "VXQVorlex.dlw"}) {
+    EXPECT_EQ(plugin.find(library), std::string::npos) << library << "\n" << plugin;
+    EXPECT_EQ(run.err.find(library), std::string::npos) << library << " loaded by a batch run";
   }
 }
 

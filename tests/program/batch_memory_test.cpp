@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/scratch_folder.h"
+#include "program/authoring_plugin_files.h"
 #include "program/program_runner.h"
 
 namespace {
@@ -60,7 +61,7 @@ class BatchMemoryTest : public testing::Test {
     return photos_->Path() + name;
   }
 
-  BatchMemoryTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+  BatchMemoryTest() : folder(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {}
 
   void SetUp() override {
     if (kSanitized) GTEST_SKIP() << "the limit does not allow for a sanitizer's shadow memory";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imaging/scratch_folder.h"
+#include "program/authoring_plugin_files.h"
 #include "program/program_runner.h"
 #include "scene/writer/scene_roundtrip_fixture.h"
 
@@ -77,7 +78,7 @@ std::string Text(const std::string& data) {
 
 class BatchSaveTest : public testing::Test {
  protected:
-  BatchSaveTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {
+  BatchSaveTest() : folder(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {
     WriteBytes(folder.ProfileFile(), "[Settings]\nAutoBlend=0\nAutoContrast=0\n");
   }
 
@@ -249,7 +250,7 @@ TEST_F(BatchSaveTest, AWildcardTakesNamesWithEqualsSignsAsPictures) {
 class SavedArchiveLoadTest : public SceneRoundTrip {
  protected:
   SavedArchiveLoadTest()
-      : program({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+      : program(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {}
 
   class ProgramFolder program;
 };

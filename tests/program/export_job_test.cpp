@@ -10,6 +10,7 @@
 
 #include "common/stand_in_viewer.h"
 #include "imaging/scratch_folder.h"
+#include "program/authoring_plugin_files.h"
 #include "program/program_runner.h"
 
 namespace {
@@ -40,7 +41,7 @@ class ExportJobTest : public testing::Test {
   static std::string Photo(int k) { return photos_->Path() + "/mug" + std::to_string(k) + ".jpg"; }
   static std::string Series() { return photos_->Path() + "/mug1#" + std::to_string(kPhotos) + ".jpg"; }
 
-  ExportJobTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {
+  ExportJobTest() : folder(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {
     WriteBytes(folder.ProfileFile(), kProfile);
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/scratch_folder.h"
+#include "program/authoring_plugin_files.h"
 #include "program/program_runner.h"
 
 namespace {
@@ -39,7 +40,7 @@ class ScaledDecodeTest : public testing::Test {
     return photos_->Path() + "/shot" + std::to_string(k) + "." + extension;
   }
 
-  ScaledDecodeTest() : folder({VXQ_AUTHORING_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, ReadBytes(VXQ_SETTINGS_FILE)) {}
+  ScaledDecodeTest() : folder(AuthoringPluginFiles(), ReadBytes(VXQ_SETTINGS_FILE)) {}
 
   // Publishes the series of `extension` photos as `output`; the pictures of its frames
   // as `name`N.png (N from 1), or the one strip as `name`1.png.
