@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bus/vxq_manager.h"
+#include "common/main_attach.h"
 #include "common/payload.h"
 #include "common/process_counters.h"
 #include "scene/importer/imp_vxq.h"
@@ -86,16 +86,11 @@ class ReadingStream : public BusStream {
   std::size_t bytes = 0;
 };
 
-// Takes over each announced table, as the document does, and releases it. Like the
-// program's main module, it looks at a message's components, not at its joined path.
+// Takes over each announced table, as the document does, and releases it.
 class TableOwner : public BusStream {
  public:
   int onMessage() override {
-    const MessagePath* path = manager->path;
-    if (std::strcmp(path->get(0, MessagePath::kAbsolute), "MAIN") != 0 ||
-        std::strcmp(path->get(1, MessagePath::kAbsolute), "ATTACH") != 0) {
-      return 0;
-    }
+    if (!IsMainAttach(*manager->path)) return 0;
     CDskTbl* table = BusGetPointer<CDskTbl>(*manager);
     faces = 0;
     if (table) {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "base/trace.h"
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
+#include "common/main_attach.h"
 #include "common/photo_like_pixels.h"
 #include "common/process_counters.h"
 #include "common/scene_record.h"
@@ -128,16 +128,11 @@ struct SceneArchive {
   std::size_t memberBytes = 0;
 };
 
-// Takes the announced tables over, as the document does. Like the program's main module,
-// it looks at a message's components, not at its joined path.
+// Takes the announced tables over, as the document does.
 class TableSink : public BusStream {
  public:
   int onMessage() override {
-    const MessagePath* path = manager->path;
-    if (std::strcmp(path->get(0, MessagePath::kAbsolute), "MAIN") != 0 ||
-        std::strcmp(path->get(1, MessagePath::kAbsolute), "ATTACH") != 0) {
-      return 0;
-    }
+    if (!IsMainAttach(*manager->path)) return 0;
     table.reset(BusGetPointer<CDskTbl>(*manager));
     return 0;
   }
