@@ -263,7 +263,8 @@ TEST_F(SavedArchiveLoadTest, AnOutputNameWithDotsLoadsBackWithItsFramesAndMateri
   const auto materials = table->Records<CMtl>(table->materialEntry);
   ASSERT_FALSE(materials.empty());
   EXPECT_EQ(FixedText(materials[0].name), "car_v2");
-  EXPECT_EQ(materials[0].frames, 36);
+  const int frames = materials[0].frames;  // a field of a packed record, read by value
+  EXPECT_EQ(frames, 36);
   EXPECT_TRUE(materials[0].flags & mtlflag::textured);
   std::vector<std::string> nodes;
   for (const node& n : table->Records<node>(table->nodeEntry)) nodes.emplace_back(FixedText(n.name));

@@ -80,6 +80,17 @@ class ProgramFolder {
     }
     env.push_back("VXQ_PROFILE_DIR=" + root_ + "/profile");
     env.push_back("TMPDIR=" + Tmp());
+    // LeakSanitizer cannot run under a tracer (ptrace): a sanitized program run through
+    // a launcher such as strace checks everything else but leaks.
+    if (!launcher.empty()) {
+      auto asan = std::find_if(env.begin(), env.end(),
+                               [](const std::string& entry) { return entry.rfind("ASAN_OPTIONS=", 0) == 0; });
+      if (asan == env.end()) {
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+      } else {
+        *asan += ":detect_leaks=0";
+      }
+    }
     if (!display.empty()) env.push_back("DISPLAY=" + display);
 
     std::vector<std::string> argvText = launcher;
