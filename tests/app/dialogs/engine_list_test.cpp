@@ -48,6 +48,16 @@ TEST_F(EngineListTest, ListsUsableEnginesOfVersionFiveOnByNameAndSkipsTheRest) {
   EXPECT_TRUE(FindRenderEngines(home.ProgramFolder() + "missing/").empty());
 }
 
+TEST_F(EngineListTest, EveryUsableEngineIsListedHoweverManyThereAre) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 24; ++i) {
+    const std::string title = "Engine" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    PutEngine(i % 2 ? "0512" : "0500", title + ".dlr");
+    expected.push_back(title);
+  }
+  EXPECT_EQ(Titles(FindRenderEngines(home.ProgramFolder())), expected);
+}
+
 TEST(RenderVersionText, ShowsTheHighAndTheLowByteInDecimal) {
   EXPECT_EQ(RenderVersionText(0x0512), "5 . 18");
   EXPECT_EQ(RenderVersionText(0x0500), "5 . 0");
