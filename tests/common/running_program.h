@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/x_display.h"
@@ -164,12 +165,15 @@ class RunningProgram {
   unsigned long WaitForMainWindow(std::chrono::milliseconds limit = std::chrono::seconds(15)) const {
     return xdisplay::WaitForWindow(
         [&] {
-          std::vector<unsigned long> ids = Windows();
-          const auto area = [](unsigned long id) {
+          std::vector<std::pair<long, unsigned long>> bySize;
+          for (unsigned long id : Windows()) {
             const xdisplay::Geometry g = xdisplay::WindowGeometry(id);
-            return static_cast<long>(g.width) * g.height;
-          };
-          std::stable_sort(ids.begin(), ids.end(), [&](unsigned long a, unsigned long b) { return area(a) < area(b); });
+            bySize.emplace_back(static_cast<long>(g.width) * g.height, id);
+          }
+          std::stable_sort(bySize.begin(), bySize.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+          std::vector<unsigned long> ids;
+          for (const auto& [size, id] : bySize) ids.push_back(id);
           return ids;
         },
         limit);

@@ -29,9 +29,10 @@ inline std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-// Runs xdotool with `arguments`; true when it succeeds.
+// Runs xdotool with `arguments`; true when it succeeds. A step that cannot finish (a
+// focus or motion waited for on a window that went away) fails after 10 s.
 inline bool Xdotool(const std::string& arguments) {
-  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("timeout 10 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 inline std::vector<unsigned long> WindowIds(const std::string& searchArguments) {
@@ -52,7 +53,8 @@ inline std::vector<unsigned long> WindowsNamed(const std::string& title) {
   return WindowIds("--onlyvisible --name '" + title + "'");
 }
 
-// Polls `find` until it gives a window or `limit` passes; 0 when none came.
+// Polls `find` until it gives windows or `limit` passes: the last window it gave, 0 when
+// none came.
 template <typename Find>
 unsigned long WaitForWindow(Find find, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -70,7 +72,8 @@ struct Geometry {
 
 inline Geometry WindowGeometry(unsigned long window) {
   Geometry g;
-  std::istringstream out(CommandOutput("xdotool getwindowgeometry --shell " + std::to_string(window) + " 2>/dev/null"));
+  const std::string id = std::to_string(window);
+  std::istringstream out(CommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
   for (std::string line; std::getline(out, line);) {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
@@ -93,6 +96,20 @@ inline std::string WindowTitle(unsigned long window) {
 // What the window shows now, as the X server holds it (its children included).
 inline RgbImage Screenshot(unsigned long window) {
   return ReadPpmFrom("import -window " + std::to_string(window) + " -depth 8 ppm:- 2>/dev/null");
+}
+
+// Screenshots of the window every 50 ms until `shows` (bool of an RgbImage) holds for one
+// or `limit` passes: the last one taken, for the test to judge with its messages. A view
+// draws after the event that changed it; this waits for the drawing.
+template <typename Shows>
+RgbImage WaitForScreenshot(unsigned long window, Shows shows,
+                           std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    RgbImage shot = Screenshot(window);
+    if ((!shot.Empty() && shows(shot)) || std::chrono::steady_clock::now() > deadline) return shot;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // Gives the window the keyboard focus and presses `keys` through XTest, xdotool's key

@@ -34,9 +34,11 @@ TEST(BusCommand, ValuesBecomeThePayloadInBusOrder) {
 }
 
 TEST(BusCommand, MalformedLinesAreRefused) {
-  for (const std::string& line : std::vector<std::string>{"", "   ", "A i32", "A i32 1x", "A i32 4294967296", "A i32 -2147483649", "A f32 one",
-                                 "A f32x3 1 2", "A raw 0", "A raw 0g", "A raw +1", "A u8 1",
-                                 "A str " + std::string(256, 'x'), std::string(256, 'P')}) {
+  const std::vector<std::string> lines = {
+      "", "   ", "A i32", "A i32 1x", "A i32 4294967296", "A i32 -2147483649", "A f32 one", "A f32x3 1 2",
+      "A raw 0", "A raw 0g", "A raw +1", "A u8 1", "A str " + std::string(256, 'x'), std::string(256, 'P'),
+  };
+  for (const std::string& line : lines) {
     EXPECT_FALSE(ParseBusCommand(line)) << line;
   }
 }

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bus_command.h"
@@ -86,6 +88,7 @@ class E2EClientStream : public BusStream {
   }
 
   int onCycle() override {
+    if (!commands_) return 0;
     for (std::string& line : commands_->NewLines()) pending_.push_back(std::move(line));
     while (!pending_.empty()) {
       const std::optional<BusCommand> command = ParseBusCommand(pending_.front());

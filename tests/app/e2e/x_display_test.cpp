@@ -68,7 +68,8 @@ TEST_F(DisplayedPicture, ScreenshotShowsThePictureAndAKeyReachesTheWindow) {
   EXPECT_EQ(geometry.width, 240);
   EXPECT_EQ(geometry.height, 160);
 
-  const RgbImage shot = xdisplay::Screenshot(window);
+  const RgbImage shot =
+      xdisplay::WaitForScreenshot(window, [](const RgbImage& s) { return PixelNear(s, 180, 80, kRight, 0); });
   ASSERT_EQ(shot.Width(), 240);
   ASSERT_EQ(shot.Height(), 160);
   EXPECT_TRUE(PixelNear(shot, 60, 80, kLeft, 0));
