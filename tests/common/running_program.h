@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -122,8 +124,20 @@ class RunningProgram {
   std::string Errors() const { return ReadBytes(ErrorFile()); }
   std::string Profile() const { return ReadBytes(folder_.ProfileFile()); }
 
-  // The client's log: one line per message the bus delivered ("PATH HEX", bus_hex.h).
-  std::vector<std::string> Log() const { return Lines(ReadBytes(LogFile())); }
+  // The client's log: one line per message the bus delivered ("PATH HEX", bus_hex.h),
+  // as far as the client has written whole lines. Read on from where the last call ended.
+  const std::vector<std::string>& Log() const {
+    std::ifstream in(LogFile(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(logBytesRead_));
+    std::string fresh{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    logBytesRead_ += fresh.size();
+    logPartial_ += fresh;
+    for (std::size_t end; (end = logPartial_.find('\n')) != std::string::npos;) {
+      log_.push_back(logPartial_.substr(0, end));
+      logPartial_.erase(0, end + 1);
+    }
+    return log_;
+  }
 
   // The first log line from line `from` on that starts with `start` (a whole path, or a
   // path and the start of its payload), waiting for it up to `limit`; nothing when it
@@ -135,7 +149,7 @@ class RunningProgram {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       const bool running = Running();
-      const std::vector<std::string> log = Log();
+      const std::vector<std::string>& log = Log();
       for (std::size_t i = from; i < log.size(); ++i) {
         if (Matches(log[i], start)) return log[i];
       }
@@ -220,6 +234,9 @@ class RunningProgram {
   std::string ErrorFile() const { return Root() + "/err.txt"; }
 
   ProgramFolder folder_;
+  mutable std::vector<std::string> log_;
+  mutable std::uintmax_t logBytesRead_ = 0;
+  mutable std::string logPartial_;  // a line the client is still writing
   pid_t pid_ = -1;
   int status_ = -1;
 };

@@ -3,6 +3,10 @@
 // start, and the program ends as a posted ":MAIN.EXIT" says.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "common/bus_hex.h"
 #include "common/running_program.h"
 
@@ -41,6 +45,21 @@ TEST(E2EClient, StopEndsTheProgramThroughTheBus) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(program.WaitForLog("MAIN.EXIT " + HexI32(0), std::chrono::milliseconds(0)));
   EXPECT_FALSE(program.Running());
+}
+
+// A line the client is still writing (a long payload is written in pieces) is not read
+// until it is whole.
+TEST(E2EClient, LogHoldsWholeLinesOnly) {
+  RunningProgram program;
+  const auto append = [&](const std::string& text) {
+    std::ofstream(program.LogFile(), std::ios::binary | std::ios::app) << text;
+  };
+  append("MAIN.A 01\nMAIN.B 02");
+  EXPECT_EQ(program.Log(), std::vector<std::string>{"MAIN.A 01"});
+  EXPECT_FALSE(program.WaitForLog("MAIN.B", std::chrono::milliseconds(0)));
+  append("03\nMAIN.C\n");
+  EXPECT_EQ(program.Log(), (std::vector<std::string>{"MAIN.A 01", "MAIN.B 0203", "MAIN.C"}));
+  EXPECT_EQ(program.WaitForLog("MAIN.B", std::chrono::milliseconds(0)), "MAIN.B 0203");
 }
 
 }  // namespace
