@@ -79,7 +79,9 @@ class RunningProgram {
   }
 
   // Starts bin/VXQVorlex with `args` in work/, on the test's display (DISPLAY) or, with
-  // `onDisplay` false, without one; its output goes to files (Output, Errors).
+  // `onDisplay` false, without one; its output goes to files (Output, Errors). Once a run
+  // has ended, starting again runs the program anew in the same folder, with the profile
+  // the last run left and the log going on.
   bool Start(const std::vector<std::string>& args, bool onDisplay = true) {
     if (pid_ > 0) return false;
     std::vector<std::string> text = {folder_.Bin() + "VXQVorlex"};
