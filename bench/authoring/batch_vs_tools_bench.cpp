@@ -5,7 +5,9 @@
 //   mov_vs_ffmpeg   the object movie against ffmpeg scaling the series into Motion-JPEG
 //   avi_vs_ffmpeg   the clip of uncompressed frames against ffmpeg's raw video
 //   vxq_vs_convert  the object archive against ImageMagick resizing each photo to the
-//   jpg_vs_convert  frame size and appending them into one JPEG (and so the strip)
+//                   frame size and stacking them into one JPEG ("-append")
+//   jpg_vs_convert  the strip picture against the same with the frames side by side
+//                   ("+append")
 // Targets: on the large photos mov and avi at most 0.8, vxq and jpg at most 0.2; on the
 // samples every ratio at most 1. The seconds of each run are counters too.
 #include <benchmark/benchmark.h>
