@@ -214,7 +214,12 @@ int CVXQmain::SaveObject(const char* givenPath, int preview) {
 bool CVXQmain::StorePicture(CImageBuf& picture, const std::string& member) {
   // Encoded in memory, in the form its pixels call for: JPEG for colour, GIF for a mask.
   if (!pendingArchive_.archive || !picture.Save(new CDataFile(""), 1)) return false;
-  return pendingArchive_.archive->Add(member, picture.file->GetBuffer(), picture.file->GetSize(), kPictureLevel);
+  return StoreMember(picture.file->GetBuffer(), picture.file->GetSize(), member);
+}
+
+bool CVXQmain::StoreMember(const void* bytes, std::size_t n, const std::string& member) {
+  return pendingArchive_.archive && n <= UINT32_MAX &&
+         pendingArchive_.archive->Add(member, bytes, static_cast<std::uint32_t>(n), kPictureLevel);
 }
 
 void CVXQmain::WriteObjectRecords(const std::string& recording, bool panorama, bool alpha, bool canvas,

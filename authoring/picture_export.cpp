@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "base/trace.h"
+#include "authoring/frame_strip_jpeg.h"
 #include "authoring/output_settings.h"
 #include "authoring/object_movie.h"
 #include "authoring/path_functions.h"
 #include "authoring/plugin_state.h"
 #include "authoring/tone.h"
 #include "authoring/vxq_main.h"
+#include "imaging/data_file.h"
 #include "imaging/image/img_codec.h"
 #include "platform/heap.h"
+#include "platform/replacing_file.h"
 #include "vxq/bus_status.h"
 
 namespace {
@@ -176,32 +179,26 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
                                pageHeight, frames, g_settings.jpegQuality, ZoomFactor()) != 0;
       break;
     case 2: {
-      Picture row(pageWidth * frames, height, 3);
-      const color page = g_vorlex.pageColour;
-      if (pageWidth != width) {
-        for (std::size_t i = 0; i < row.pixels.size(); i += 3) {
-          row.pixels[i] = page.r;
-          row.pixels[i + 1] = page.g;
-          row.pixels[i + 2] = page.b;
-        }
-      }
-      const int offset = (pageWidth - width) / 2;
-      for (int i = 0; i < frames; ++i) {
-        for (int y = 0; y < height; ++y) {
-          std::memcpy(row.pixels.data() + (std::size_t(y) * pageWidth * frames + std::size_t(i) * pageWidth + offset) * 3,
-                      strip.pixels.data() + frameBytes * i + std::size_t(y) * width * 3, std::size_t(width) * 3);
-        }
-      }
-      row.image.quality = g_settings.jpegQuality;
-      saved = row.image.SaveToFile((written + ".jpg").c_str()) != 0;
+      FrameStrip sideBySide{strip.pixels.data(), width, height, frames, true, pageWidth, g_vorlex.pageColour};
+      std::vector<std::uint8_t> jpeg;
+      saved = EncodeFrameStrip(sideBySide, g_settings.jpegQuality, &jpeg) && ReplacingFile::WriteWhole(written + ".jpg", jpeg.data(), jpeg.size());
       break;
     }
-    case 3:
+    case 3: {
+      // Written straight into its file: a clip made in memory first would hold the
+      // frames twice.
       strip.image.frames = frames;
-      saved = strip.image.SaveToFile((written + ".avi").c_str()) != 0;
+      CDataFile clip((written + ".avi").c_str());
+      saved = strip.image.Save(&clip, 0) != 0;
+      strip.image.Reset();  // its codec lets the file go
+      if (saved) saved = clip.Close() == 0;
+      else clip.Abandon();
       break;
-    default:
-      saved = StorePicture(strip.image, written + ".jpg");
+    }
+    default: {
+      FrameStrip stacked{strip.pixels.data(), width, height, frames, false, width, {}};
+      std::vector<std::uint8_t> jpeg;
+      saved = EncodeFrameStrip(stacked, g_settings.jpegQuality, &jpeg) && StoreMember(jpeg.data(), jpeg.size(), written + ".jpg");
       if (saved && mask) {
         std::uint8_t greys[CImageBuf::kPaletteBytes];
         for (std::size_t i = 0; i < sizeof greys; ++i) greys[i] = static_cast<std::uint8_t>(i / 3);
@@ -210,6 +207,7 @@ int CVXQmain::ExportImages(const char* target, int alpha, int width, int height,
         mask->image.palette = nullptr;
       }
       break;
+    }
   }
   if (!saved) {
     TraceMessage("ExportImages: can't write %s\n", written.c_str());

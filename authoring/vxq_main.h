@@ -136,6 +136,9 @@ class CVXQmain final : public BusStream {
   bool CompleteArchive(PendingArchive& archive);
   // Adds `picture` to the archive being built as `member`; false when it cannot.
   bool StorePicture(CImageBuf& picture, const std::string& member);
+  // Adds the n bytes of a coded picture to the archive being built as `member`; false
+  // when it cannot.
+  bool StoreMember(const void* bytes, std::size_t n, const std::string& member);
   // The records of "main.xql" of an object archive, recorded by FILE into `recording`.
   void WriteObjectRecords(const std::string& recording, bool panorama, bool alpha, bool canvas, float zoomDistance);
   // The inserted panorama's node, copied from the attached table.

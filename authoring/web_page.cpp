@@ -255,8 +255,7 @@ int CVXQmain::saveHTML(const char* path, int preview) {
     case 3: page = MediaPlayerPage(name, title); break;
     default: page = AppletPage(folder, name, title); break;
   }
-  ReplacingFile file(pageFile);
-  if (!file.Open() || std::fwrite(page.data(), 1, page.size(), file.Stream()) != page.size() || !file.Commit()) {
+  if (!ReplacingFile::WriteWhole(pageFile, page.data(), page.size())) {
     return MyMessageBox(BUS_E_WRITE, "WARNING", "Can't make file %s", pageFile.c_str());
   }
   return 0;

@@ -259,6 +259,15 @@ bool CDataFile::Reserve(uint32_t n) {
   return true;
 }
 
+void CDataFile::Abandon() {
+  if (body_->saving) {
+    body_->saving->Abandon();
+    body_->saving.reset();
+    body_->file = nullptr;
+  }
+  Close();
+}
+
 int CDataFile::Close() {
   bool stored = true;
   if (body_->archive) {

@@ -55,6 +55,9 @@ class CDataFile {
   // releases everything. Returns 0, or -1 when the data could not be stored (the old
   // file or archive is then left as it was).
   int Close();
+  // Closes a disk file being written without moving it over its target, which stays as
+  // it was; anything else is closed as Close does.
+  void Abandon();
   void Flush();
 
  private:

@@ -29,12 +29,16 @@ bool TooLarge(std::size_t n) { return n > SIZE_MAX - sizeof(BlockHeader); }
 // large pages where the system offers them: filling one then takes one page fault per
 // 2 MB instead of one per 4 KB. Only a hint: nothing changes when it is not taken.
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
-void PreferLargePages(void* block, std::size_t n) {
+
+// Gives the system `advice` for the whole pages within the n bytes at p.
+void AdvisePagesWithin(void* p, std::size_t n, int advice) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + n) / page * page;
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const auto start = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + n) / page * page;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
 }
+
+void PreferLargePages(void* block, std::size_t n) { AdvisePagesWithin(block, n, MADV_HUGEPAGE); }
 
 // The heap itself grows by moving the program break, in steps of at least kGrowthStep.
 // Every stretch it grows into is asked to be backed by large pages before anything is
@@ -179,3 +183,5 @@ void KeepFreedBytesAtLeast(std::size_t n) {
     }
   }
 }
+
+void ReleasePagesWithin(void* p, std::size_t n) { AdvisePagesWithin(p, n, MADV_DONTNEED); }

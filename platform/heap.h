@@ -27,6 +27,10 @@ std::size_t HeapBlockSize(const void* p);
 // loaded anew then reuses its pages instead of faulting them in again. Only ever raises
 // what the heap keeps (from 512 MB on).
 void KeepFreedBytesAtLeast(std::size_t n);
+// Hands the whole pages within the n bytes at p back to the system: for the part of a
+// block whose bytes are no longer needed while the rest still is. Those bytes read as
+// zero afterwards; the block is freed as usual.
+void ReleasePagesWithin(void* p, std::size_t n);
 
 // Runs a step that allocates; false when memory ran short in it (std::bad_alloc), true
 // otherwise. What the step changed before memory ran short stays changed: a step that

@@ -187,3 +187,8 @@ void ReplacingFile::Abandon() {
     temporary_.clear();
   }
 }
+
+bool ReplacingFile::WriteWhole(const std::string& target, const void* data, std::size_t n) {
+  ReplacingFile file(target);
+  return file.Open() && std::fwrite(data, 1, n, file.Stream()) == n && file.Commit();
+}

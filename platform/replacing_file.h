@@ -8,6 +8,7 @@
 // written, once they are a day old.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,10 @@ class ReplacingFile {
   bool Commit();
   // Drops the temporary file; the target stays as it was.
   void Abandon();
+
+  // Writes `target` as the n bytes at `data` through a replacing file; false, the target
+  // untouched, when that fails.
+  static bool WriteWhole(const std::string& target, const void* data, std::size_t n);
 
   // Whether `name` (a file name without folder) has the form of a temporary file made
   // for the target named `targetName`: "." + targetName + "." + six letters or digits.

@@ -19,6 +19,7 @@
 #include "bus/vxq_manager.h"
 #include "common/libjpeg_direct.h"
 #include "common/seconds_for.h"
+#include "common/turning_photos.h"
 #include "common/temp_folder.h"
 #include "platform/profile.h"
 #include "scene/record_file/file_inp.h"
@@ -42,32 +43,7 @@ std::string Folder() {
   return folder.Path() + "/";
 }
 
-std::string PhotoPath(int i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "p%02d.jpg", i + 1);
-  return Folder() + name;
-}
-
-// 36 photo-like pictures, each turned a little further: shading, edges and mild noise.
-void MakePhotos() {
-  std::vector<std::uint8_t> p(std::size_t(kWidth) * kHeight * 3);
-  for (int i = 0; i < kPhotos; ++i) {
-    std::uint32_t x = 12345u + std::uint32_t(i);
-    std::size_t at = 0;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int c = 0; c < kWidth; ++c) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        const int shift = c + i * 111;
-        const int shade = ((shift / 97 + y / 61) & 1) * 40;
-        p[at++] = std::uint8_t(shift * 180 / (kWidth + kPhotos * 111) + shade + (x & 7));
-        p[at++] = std::uint8_t(y * 180 / kHeight + (x >> 3 & 7));
-        p[at++] = std::uint8_t(90 + shade + (x >> 6 & 15));
-      }
-    }
-    const std::vector<std::uint8_t> jpeg = LibjpegCompressRgb(p.data(), kWidth, kHeight, 90, true);
-    std::ofstream(PhotoPath(i), std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-  }
-}
+std::string PhotoPath(int i) { return TurningPhotoPath(Folder(), i); }
 
 // Peak resident memory of this process since the last reset, in megabytes.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -189,8 +165,11 @@ void BM_PublishObject(benchmark::State& state) {
   setenv("VXQ_PROFILE_DIR", (Folder() + "profile").c_str(), 1);
   ProfileReload();
   // Made once for every repetition.
-  static const bool made = (MakePhotos(), true);
-  (void)made;
+  static const bool made = WriteTurningPhotos(Folder(), kPhotos, kWidth, kHeight);
+  if (!made) {
+    state.SkipWithError("the photos could not be written");
+    return;
+  }
   for (auto _ : state) {
     double magickMb = 0, floorMb = 0, oursMb = 0;
     const double magick = MagickSeconds(magickMb);

@@ -1,6 +1,7 @@
 #include "imaging/tiff/tiff_lzw_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imaging/tiff/tiff_format.h"
 
@@ -11,105 +12,112 @@ constexpr uint64_t kCheckGap = 10000;
 // From this many input bytes on the ratio is computed so that it cannot overflow.
 constexpr uint64_t kLargeInput = 8388608;
 
+// The codes written so far, packed most significant bit first; the state of one strip,
+// kept in locals of the encoding loop so that it stays in registers.
+struct BitWriter {
+  uint8_t* out;
+  uint64_t bits = 0;   // low `pending` bits not yet written
+  uint32_t pending = 0;
+  uint64_t written = 0;  // bits put so far
+
+  void Put(uint32_t code, uint32_t width) {
+    bits = (bits << width) | code;
+    pending += width;
+    written += width;
+    if (pending >= 32) {
+      pending -= 32;
+      const uint32_t word = uint32_t(bits >> pending);
+      out[0] = uint8_t(word >> 24);
+      out[1] = uint8_t(word >> 16);
+      out[2] = uint8_t(word >> 8);
+      out[3] = uint8_t(word);
+      out += 4;
+    }
+  }
+  // The pending bits, the last byte padded with zero bits.
+  void Flush() {
+    while (pending >= 8) {
+      pending -= 8;
+      *out++ = uint8_t(bits >> pending);
+    }
+    if (pending > 0) *out++ = uint8_t(bits << (8 - pending));
+    pending = 0;
+  }
+};
+
 }  // namespace
 
-TiffLzwEncoder::TiffLzwEncoder() : hash_(kHashSize, -1), codes_(kHashSize, 0) {}
-
-void TiffLzwEncoder::ClearTable() {
-  std::fill(hash_.begin(), hash_.end(), -1);
-  nextCode_ = tiff::kLzwFirstFreeCode;
-  width_ = tiff::kLzwMinBits;
-  maxCode_ = (1u << width_) - 1;
-}
-
-void TiffLzwEncoder::PutCode(uint32_t code) {
-  bits_ = (bits_ << width_) | code;
-  bitCount_ += width_;
-  outputBits_ += width_;
-  while (bitCount_ >= 8) {
-    bitCount_ -= 8;
-    *out_++ = uint8_t(bits_ >> bitCount_);
-  }
-}
-
-void TiffLzwEncoder::Restart() {
-  PutCode(tiff::kLzwClearCode);  // still at the old width
-  ClearTable();
-}
+TiffLzwEncoder::TiffLzwEncoder() : slots_(kSlots, 0) {}
 
 void TiffLzwEncoder::EncodeStrip(const uint8_t* data, size_t count, std::vector<uint8_t>& out) {
-  inputBytes_ = 0;
-  outputBits_ = 0;
-  bestRatio_ = 0;
-  checkpoint_ = kCheckGap;
-  bits_ = 0;
-  bitCount_ = 0;
   // Every input byte yields at most one code of at most 12 bits; clear codes come at
   // most once per 256 new codes, and the first clear, last prefix and end code add three.
   const size_t start = out.size();
   out.resize(start + count * 2 + 16);
-  out_ = out.data() + start;
-  ClearTable();
-  PutCode(tiff::kLzwClearCode);
+  BitWriter writer{out.data() + start};
+  uint32_t* const slots = slots_.data();
+  uint32_t nextCode = 0, width = 0, maxCode = 0;
+  const auto clearTable = [&] {
+    std::memset(slots, 0, kSlots * sizeof *slots);
+    nextCode = tiff::kLzwFirstFreeCode;
+    width = tiff::kLzwMinBits;
+    maxCode = (1u << width) - 1;
+  };
+  const auto restart = [&] {
+    writer.Put(tiff::kLzwClearCode, width);  // still at the old width
+    clearTable();
+  };
+  clearTable();
+  writer.Put(tiff::kLzwClearCode, width);
   if (count > 0) {
+    uint64_t checkpoint = kCheckGap, bestRatio = 0;
     uint32_t prefix = data[0];
-    inputBytes_ = 1;
     for (size_t i = 1; i < count; ++i) {
       const uint32_t c = data[i];
-      ++inputBytes_;
-      const int32_t key = int32_t((c << tiff::kLzwMaxBits) + prefix);
-      // Both operands are below 4096, so the probe start lies inside the table.
-      int32_t h = int32_t((c << 4) ^ prefix);
-      bool found = hash_[h] == key;
-      if (!found && hash_[h] >= 0) {
-        const int32_t step = h == 0 ? 1 : kHashSize - h;
-        do {
-          h -= step;
-          if (h < 0) h += kHashSize;
-          found = hash_[h] == key;
-        } while (!found && hash_[h] >= 0);
-      }
-      if (found) {
-        prefix = codes_[h];
+      const uint32_t key = (c << 24) | (prefix << 12);
+      // Fibonacci hashing spreads the near-consecutive codes of a strip over the table.
+      uint32_t h = (key * 2654435761u) >> (32 - kSlotBits);
+      uint32_t slot;
+      while ((slot = slots[h]) != 0 && (slot & ~0xFFFu) != key) h = (h + 1) & (kSlots - 1);
+      if (slot != 0) {
+        prefix = slot & 0xFFFu;
         continue;
       }
-      PutCode(prefix);
+      writer.Put(prefix, width);
       prefix = c;
-      hash_[h] = key;
-      codes_[h] = uint16_t(nextCode_++);
-      if (nextCode_ == tiff::kLzwTableFull) {
-        Restart();
+      slots[h] = key | nextCode++;
+      if (nextCode == tiff::kLzwTableFull) {
+        restart();
         continue;
       }
-      if (inputBytes_ >= checkpoint_) {
-        checkpoint_ = inputBytes_ + kCheckGap;
-        const uint64_t ratio = inputBytes_ < kLargeInput
-                                   ? (inputBytes_ << 8) / outputBits_
-                                   : inputBytes_ / std::max<uint64_t>(outputBits_ >> 8, 1);
-        if (ratio > bestRatio_) {
-          bestRatio_ = ratio;
+      const uint64_t inputBytes = i + 1;
+      if (inputBytes >= checkpoint) {
+        checkpoint = inputBytes + kCheckGap;
+        const uint64_t ratio = inputBytes < kLargeInput ? (inputBytes << 8) / writer.written
+                                                        : inputBytes / std::max<uint64_t>(writer.written >> 8, 1);
+        if (ratio > bestRatio) {
+          bestRatio = ratio;
         } else {
-          Restart();
+          restart();
           continue;
         }
       }
-      if (nextCode_ > maxCode_) {
-        ++width_;
-        maxCode_ = (1u << width_) - 1;
+      if (nextCode > maxCode) {
+        ++width;
+        maxCode = (1u << width) - 1;
       }
     }
-    PutCode(prefix);
+    writer.Put(prefix, width);
     // The reader adds a table entry for this last code too; the end code must follow at
     // the width (or after the reset) that entry brings.
-    const uint32_t readerNextCode = nextCode_ + 1;
+    const uint32_t readerNextCode = nextCode + 1;
     if (readerNextCode == tiff::kLzwTableFull) {
-      Restart();
-    } else if (readerNextCode > maxCode_) {
-      ++width_;
+      restart();
+    } else if (readerNextCode > maxCode) {
+      ++width;
     }
   }
-  PutCode(tiff::kLzwEndCode);
-  if (bitCount_ > 0) *out_++ = uint8_t(bits_ << (8 - bitCount_));
-  out.resize(size_t(out_ - out.data()));
-  out_ = nullptr;
+  writer.Put(tiff::kLzwEndCode, width);
+  writer.Flush();
+  out.resize(size_t(writer.out - out.data()));
 }

@@ -16,22 +16,11 @@ class TiffLzwEncoder {
   void EncodeStrip(const uint8_t* data, size_t count, std::vector<uint8_t>& out);
 
  private:
-  void ClearTable();
-  void PutCode(uint32_t code);
-  void Restart();
+  // The string table: open addressing over a power of two of slots, at most half of them
+  // used. A slot holds (byte << 24 | prefix << 12 | code) of one entry, 0 when free (no
+  // entry's code is 0).
+  static constexpr uint32_t kSlotBits = 13;
+  static constexpr uint32_t kSlots = 1u << kSlotBits;
 
-  static constexpr int32_t kHashSize = 5003;
-
-  std::vector<int32_t> hash_;     // (byte << 12) + prefix of each entry, -1 when free
-  std::vector<uint16_t> codes_;   // the code assigned to each hash entry
-  uint32_t nextCode_ = 0;
-  uint32_t width_ = 0;
-  uint32_t maxCode_ = 0;
-  uint8_t* out_ = nullptr;        // next output byte of the strip being encoded
-  uint32_t bits_ = 0;             // accumulator, low `bitCount_` bits pending
-  uint32_t bitCount_ = 0;
-  uint64_t inputBytes_ = 0;
-  uint64_t outputBits_ = 0;
-  uint64_t checkpoint_ = 0;
-  uint64_t bestRatio_ = 0;
+  std::vector<uint32_t> slots_;
 };

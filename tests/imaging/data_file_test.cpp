@@ -109,6 +109,16 @@ TEST_F(DataFileDiskTest, WrittenFileReplacesTheOldOneOnlyAtClose) {
   EXPECT_EQ(c, 'w');
 }
 
+TEST_F(DataFileDiskTest, AbandonedWriteLeavesTheOldFileAndNoTemporary) {
+  WriteBytes(At("clip.avi"), "old contents");
+  CDataFile file;
+  ASSERT_NE(file.Open(At("clip.avi").c_str(), CDataFile::kModeWrite), 0);
+  EXPECT_EQ(file.Write("part of a clip", 14), 14u);
+  file.Abandon();
+  EXPECT_EQ(ReadBytes(At("clip.avi")), "old contents");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"clip.avi"});
+}
+
 TEST_F(DataFileDiskTest, NewFileWithSeveralDotsIsCreated) {
   CDataFile file;
   ASSERT_NE(file.Open(At("photo.small.jpg").c_str(), CDataFile::kModeWrite), 0);

@@ -1,12 +1,16 @@
 // A batch run's memory is bounded by its output: whatever the photos' size and count,
 // its peak beyond what the program takes to publish two small photos stays within the
-// strip's own pixels times 1.5 plus 64 MB. Skipped under the sanitizers, whose shadow
-// memory the limit does not allow for.
+// output's own pixels (the strip, or the movie's or the clip's frames) times 1.5 plus
+// 64 MB, for every output form. Frames as large as the photos allow make the pixels
+// outweigh the 64 MB, so holding them twice (a copy, a file built in memory) shows.
+// Skipped under the sanitizers, whose shadow memory the limit does not allow for.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "imaging/scratch_folder.h"
 #include "program/authoring_plugin_files.h"
@@ -67,19 +71,31 @@ class BatchMemoryTest : public testing::Test {
     if (kSanitized) GTEST_SKIP() << "the limit does not allow for a sanitizer's shadow memory";
   }
 
-  // Publishes `source` as an archive; the run's peak memory and the strip's pixel bytes.
-  void Publish(const std::string& source, long* peakKb, long* stripBytes) {
-    const ProgramRun run = folder.Run({"-o", "object.vxq", source});
+  // Publishes `source` as `output` with `options`: the run's peak memory and the bytes
+  // of the output's pixels (R, G, B).
+  void Publish(const std::string& source, const std::string& output, const std::vector<std::string>& options,
+               long* peakKb, long* pixelBytes) {
+    std::vector<std::string> args = options;
+    for (const std::string& a : {std::string("-o"), output, source}) args.push_back(a);
+    const ProgramRun run = folder.Run(args);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     *peakKb = run.peakKb;
+    const std::string file = Quote(folder.Work() + output);
+    const std::string extension = output.substr(output.rfind('.'));
+    // Read from the headers only: a strip is larger than ImageMagick opens.
+    std::string probe = "identify -ping -format '%w %h 1' " + file;
+    if (extension == ".vxq") {
+      probe = "unzip -p " + file + " " + output.substr(0, output.size() - 4) + ".jpg | identify -ping -format '%w %h 1' -";
+    } else if (extension == ".mov" || extension == ".avi") {
+      probe = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height,nb_frames -of default=nw=1:nk=1 " +
+              file;
+    }
     std::string out;
-    // Read from the header only: the strip is taller than ImageMagick opens.
-    const std::string strip = "unzip -p " + Quote(folder.Work() + "object.vxq") + " object.jpg";
-    ASSERT_EQ(RunCommand(strip + " | identify -ping -format '%w %h' -", &out), 0) << out;
+    ASSERT_EQ(RunCommand(probe, &out), 0) << out;
     std::istringstream size(out);
-    long width = 0, height = 0;
-    size >> width >> height;
-    *stripBytes = width * height * 3;
+    long width = 0, height = 0, frames = 0;
+    size >> width >> height >> frames;
+    *pixelBytes = width * height * frames * 3;
   }
 
   ProgramFolder folder;
@@ -88,17 +104,37 @@ class BatchMemoryTest : public testing::Test {
 
 std::unique_ptr<TempFolder> BatchMemoryTest::photos_;
 
-TEST_F(BatchMemoryTest, PeakStaysWithinTheStripAndAHeadroomWhateverThePhotos) {
-  long basePeakKb = 0, baseBytes = 0;
-  Publish(std::string(VXQ_SAMPLES_DIR) + "/turntable_01#2.jpg", &basePeakKb, &baseBytes);
-  for (const Series& series : kSeries) {
-    SCOPED_TRACE(series.name);
-    long peakKb = 0, stripBytes = 0;
-    Publish(photos_->Path() + "/" + series.name + "_01#" + std::to_string(series.count) + ".jpg", &peakKb,
-            &stripBytes);
-    ASSERT_GT(stripBytes, 0);
-    EXPECT_LE(peakKb - basePeakKb, stripBytes * 3 / 2 / 1024 + kSlackKb)
-        << "peak " << peakKb << " KB, two small photos " << basePeakKb << " KB, strip " << stripBytes / 1024 << " KB";
+TEST_F(BatchMemoryTest, PeakStaysWithinTheOutputsPixelsAndAHeadroomWhateverThePhotos) {
+  const std::vector<std::string> outputs = {"object.vxq", "object.mov", "object.avi", "object.jpg"};
+  // The options stay in the profile: the cases with the default frames come first.
+  struct Case {
+    const Series& series;
+    std::vector<std::string> options;
+    std::vector<std::string> outputs;
+  } cases[] = {
+      {kSeries[0], {}, outputs},
+      {kSeries[1], {}, outputs},
+      // Frames of 1000 x 750 (the strips 81 MB) from 36 photos of 2000 x 1500.
+      {kSeries[0], {"-w", "1000", "-h", "750"}, {"object.avi", "object.jpg"}},
+  };
+  std::map<std::string, long> basePeakKb;
+  for (const std::string& output : outputs) {
+    long pixelBytes = 0;
+    Publish(std::string(VXQ_SAMPLES_DIR) + "/turntable_01#2.jpg", output, {}, &basePeakKb[output], &pixelBytes);
+  }
+  for (const Case& c : cases) {
+    for (const std::string& output : c.outputs) {
+      const int count = c.options.empty() ? c.series.count : 36;
+      SCOPED_TRACE(std::string(c.series.name) + " x" + std::to_string(count) + (c.options.empty() ? " " : " -w 1000 ") +
+                   output);
+      long peakKb = 0, pixelBytes = 0;
+      Publish(photos_->Path() + "/" + c.series.name + "_01#" + std::to_string(count) + ".jpg", output, c.options,
+              &peakKb, &pixelBytes);
+      ASSERT_GT(pixelBytes, 0);
+      EXPECT_LE(peakKb - basePeakKb[output], pixelBytes * 3 / 2 / 1024 + kSlackKb)
+          << "peak " << peakKb << " KB, two small photos " << basePeakKb[output] << " KB, pixels " << pixelBytes / 1024
+          << " KB";
+    }
   }
 }
 
