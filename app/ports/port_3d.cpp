@@ -45,8 +45,8 @@ C3DPort::C3DPort() {
 C3DPort::~C3DPort() { C3DPort::Fini(); }
 
 int C3DPort::Fini() {
-  if (CPort::IsReady() && scene && render) {
-    scene->Fini();
+  if (CPort::IsReady() && render) {
+    if (scene) scene->Fini();
     render->FiniViewports(index);
     render = nullptr;
   }
