@@ -22,6 +22,7 @@ class FrameRender : public NullRender {
   void ReleaseDC() override { Step("ReleaseDC"); }
   long OnMove() override { return Step("OnMove"); }
   long OnResize() override { return Step("OnResize"); }
+  long FlipToGDI(int toGdi) override { return Step(toGdi ? "FlipToGDI(1)" : "FlipToGDI(0)"); }
   const char* GetLastErrorText() override { return lastError.c_str(); }
 
   int Count(const std::string& step) const {

@@ -137,4 +137,39 @@ TEST_F(ViewFrame, UndoAndRedoGoToTheTrackStreamAndAskForAFrame) {
   EXPECT_EQ(Posted(), (std::vector<std::string>{"TRACK.UNDO.UNDO", "TRACK.UNDO.REDO", "TRACK.UNDO.SAVE"}));
 }
 
+TEST_F(ViewFrame, SmallSizesAreIgnoredAndOthersFollowedByTheRenderer) {
+  view->render = &render;
+  const auto size = [&](int cx, int cy) {
+    view->WindowProc(WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>((cy << 16) | cx));
+  };
+  size(63, 400);
+  size(400, 63);
+  EXPECT_TRUE(render.steps.empty());
+  size(64, 64);
+  EXPECT_EQ(render.steps, (std::vector<std::string>{"OnMove", "OnResize"}));
+  view->previewing = 1;
+  size(640, 480);
+  view->WindowProc(WM_MOVE, 0, 0);
+  EXPECT_EQ(render.steps.size(), 2u) << "ignored while printing";
+}
+
+TEST_F(ViewFrame, GdiModeNestsAndFlipsOnlyAtTheOutermostLevelInFullScreen) {
+  view->render = &render;
+  render.fullscreen = 1;
+  view->SetGdiMode(1);
+  view->SetGdiMode(1);
+  EXPECT_EQ(view->gdiDepth, 2u);
+  view->SetGdiMode(0);
+  view->SetGdiMode(0);
+  view->SetGdiMode(0);  // nothing left to leave
+  EXPECT_EQ(view->gdiDepth, 0u);
+  EXPECT_EQ(render.steps, (std::vector<std::string>{"FlipToGDI(1)", "FlipToGDI(0)"}));
+
+  render.steps.clear();
+  view->SetGdiMode(1);
+  render.results["FlipToGDI(0)"] = -1;
+  view->SetGdiMode(0);
+  EXPECT_EQ(view->gdiDepth, 1u) << "a failed flip back keeps the window system's screen";
+}
+
 }  // namespace
