@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/view/path_tree.h"
+#include "scene/importer/imp_vxq_payload.h"
 
 namespace {
 
@@ -18,38 +19,6 @@ constexpr int kFirstLine = 90;
 constexpr int kLineStep = 20;
 // Thousandths beyond this are shown at it: the time format has room for no more.
 constexpr double kLargestThousandths = 999999999999.0;
-
-// Reads little-endian values from the payload, never past its end.
-class PayloadReader {
- public:
-  PayloadReader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-  std::size_t Left() const { return size_ - pos_; }
-  bool Has(std::size_t n) const { return Left() >= n; }
-  template <typename T>
-  T Get() {
-    T value{};
-    if (!Has(sizeof(T))) {
-      pos_ = size_;
-      return value;
-    }
-    std::memcpy(&value, bytes_ + pos_, sizeof(T));
-    pos_ += sizeof(T);
-    return value;
-  }
-  // A u8 length and that many characters, cut at the payload's end.
-  std::string String() {
-    std::size_t length = Get<std::uint8_t>();
-    if (length > Left()) length = Left();
-    std::string text(reinterpret_cast<const char*>(bytes_ + pos_), length);
-    pos_ += length;
-    return text;
-  }
-
- private:
-  const std::uint8_t* bytes_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 std::string Format(const char* format, auto... values) {
   char text[192];
@@ -109,15 +78,15 @@ class PayloadLines {
     std::uint8_t tag = 0;
     switch (kind) {
       case 'S': case 'T': case 'H':
-        headerCount = in.Get<std::int16_t>();
+        headerCount = in.I16();
         break;
       case 'A': case 'L': case 'V': case 'U': case 'N':
-        headerCount = static_cast<std::int32_t>(std::min<std::uint32_t>(in.Get<std::uint32_t>(), static_cast<std::uint32_t>(INT32_MAX)));
-        if (kind == 'L') tag = in.Get<std::uint8_t>();
+        headerCount = static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(in.I32()), static_cast<std::uint32_t>(INT32_MAX)));
+        if (kind == 'L') tag = in.U8();
         break;
       case 'E': case 'W':
-        headerCount = static_cast<std::int32_t>(std::min<std::uint32_t>(in.Get<std::uint32_t>(), static_cast<std::uint32_t>(INT32_MAX)));
-        scale = in.Get<float>();
+        headerCount = static_cast<std::int32_t>(std::min<std::uint32_t>(static_cast<std::uint32_t>(in.I32()), static_cast<std::uint32_t>(INT32_MAX)));
+        scale = in.F32();
         break;
       default:
         break;
@@ -128,7 +97,7 @@ class PayloadLines {
       Strings(in);
       return;
     }
-    count = in.Left() / elementSize;
+    count = in.Remaining() / elementSize;
     if (HasHeaderCount(kind)) count = std::min<std::size_t>(count, headerCount < 0 ? 0 : headerCount);
     const int perElement = kind == 'm' ? 4 : 1;
     int budget = lines_;
@@ -191,12 +160,12 @@ class PayloadLines {
 
   void Strings(PayloadReader& in) {
     int number = 1;
-    while (in.Left() > 0) {
+    while (in.Remaining() > 0) {
       if (written_ >= lines_) {
         Line("...");
         return;
       }
-      const std::string text = in.String();
+      const std::string text = std::string(in.Str());
       Line(Format("%02d.  %s", number++, text.c_str()));
     }
   }
@@ -204,7 +173,7 @@ class PayloadLines {
   static std::string Times(PayloadReader& in, int n, float scale, bool shorts) {
     std::string text;
     for (int k = 0; k < n; ++k)
-      text += InspectorTime(shorts ? static_cast<float>(in.Get<std::int16_t>()) * scale : in.Get<float>());
+      text += InspectorTime(shorts ? static_cast<float>(in.I16()) * scale : in.F32());
     return text;
   }
 
@@ -212,22 +181,22 @@ class PayloadLines {
   int Element(char kind, PayloadReader& in, int number, float scale, std::uint8_t tag, bool wideLinks) {
     switch (kind) {
       case '1': case 'N':
-        Line(Format("%02d.  %03d", number, in.Get<std::uint8_t>()));
+        Line(Format("%02d.  %03d", number, in.U8()));
         break;
       case '2':
-        Line(Format("%03d.  %03d", number, in.Get<std::int16_t>()));
+        Line(Format("%03d.  %03d", number, in.I16()));
         break;
       case '4':
-        Line(Format("%02d.  %03d", number, in.Get<std::int32_t>()));
+        Line(Format("%02d.  %03d", number, in.I32()));
         break;
       case 'c': {
-        const auto r = in.Get<std::uint8_t>(), g = in.Get<std::uint8_t>(), b = in.Get<std::uint8_t>(),
-                   a = in.Get<std::uint8_t>();
+        const auto r = in.U8(), g = in.U8(), b = in.U8(),
+                   a = in.U8();
         Line(Format("%02d.  %03d %03d %03d %03d", number, r, g, b, a));
         break;
       }
       case 'f':
-        Line(Format("%02d.  %s", number, InspectorTime(in.Get<float>()).c_str()));
+        Line(Format("%02d.  %s", number, InspectorTime(in.F32()).c_str()));
         break;
       case 'v': case 'V':
         Line(Format("%02d. ", number) + Times(in, 3, 1.0f, false));
@@ -242,24 +211,24 @@ class PayloadLines {
         Line(Format("%02d. ", number) + Times(in, 2, scale, true));
         break;
       case 'T': {
-        const std::int16_t frame = in.Get<std::int16_t>();
+        const std::int16_t frame = in.I16();
         Line(Format("%02d.  %03d ", number, frame) + Times(in, 3, 1.0f, false));
         break;
       }
       case 'H': {
-        const std::int16_t frame = in.Get<std::int16_t>();
-        Line(Format("%02d.  %03d %d", number, frame, in.Get<std::uint8_t>()));
+        const std::int16_t frame = in.I16();
+        Line(Format("%02d.  %03d %d", number, frame, in.U8()));
         break;
       }
       case 'A': {
-        const auto a = in.Get<std::uint8_t>(), b = in.Get<std::uint8_t>();
-        const auto i = in.Get<std::int16_t>(), j = in.Get<std::int16_t>(), k = in.Get<std::int16_t>();
+        const auto a = in.U8(), b = in.U8();
+        const auto i = in.I16(), j = in.I16(), k = in.I16();
         Line(Format("%02d.  %02d %d  %04d %04d %04d", number, a, b, i, j, k));
         break;
       }
       case 'L': {
         int v[3];
-        for (int& value : v) value = wideLinks ? in.Get<std::int16_t>() : in.Get<std::uint8_t>();
+        for (int& value : v) value = wideLinks ? in.I16() : in.U8();
         Line(Format("%02d.  %02d  %04d %04d %04d", number, tag, v[0], v[1], v[2]));
         break;
       }
@@ -301,7 +270,7 @@ std::vector<InspectorLine> InspectorLines(const PathTree& node, int height) {
   const auto size = static_cast<std::size_t>(holder->size);
   PayloadLines lines(out, (height - 10) / 20 - 2);
   if (const char kind = KindOf(node)) {
-    PayloadReader in(bytes, size);
+    PayloadReader in(std::span<const std::uint8_t>(bytes, size));
     lines.Decode(kind, in);
   } else {
     lines.Dump(bytes, size);

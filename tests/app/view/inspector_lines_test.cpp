@@ -76,11 +76,11 @@ TEST(InspectorLines, HeaderCountsAndStringLengthsStopAtThePayloadEnd) {
   Put<std::int16_t>(names, 3);
   names.push_back(3);
   names.insert(names.end(), {'C', 'a', 'm'});
-  names.push_back(200);  // runs past the end: cut there
+  names.push_back(200);  // runs past the end: read as empty
   names.insert(names.end(), {'L', 'i'});
   const Message info({"INFO", "CAMERA"}, names);
   EXPECT_EQ(Texts(InspectorLines(info.node(), 480)),
-            (std::vector<std::string>{"INFO.CAMERA  (size=9)", "01.  Cam", "02.  Li"}));
+            (std::vector<std::string>{"INFO.CAMERA  (size=9)", "01.  Cam", "02.  "}));
 
   std::vector<std::uint8_t> keys;
   Put<std::int16_t>(keys, -5);  // a negative count holds nothing
