@@ -28,9 +28,10 @@ constexpr std::int32_t kOverlayGlobal = 2;
 
 class CViewWnd : public CView {
  public:
-  // Sets g_view to this view.
+  // Sets g_view to this view; the bus's SYS.REDRAW draws through DrawFrame.
   CViewWnd();
-  // Releases the print state, clears g_viewResult and g_view.
+  // Destroys the ports left, releases the print state, clears the redraw handler,
+  // g_viewResult and g_view.
   ~CViewWnd() override;
 
   // Keeps both renderers; a valid one is registered on the bus as "RENDER" and every
