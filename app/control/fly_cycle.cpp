@@ -12,16 +12,20 @@
 
 namespace {
 
-// The rotation input's low-pass filter: the share the old value keeps each cycle.
+// The rotation input's low-pass filter: the shares of the old value and the new input.
 constexpr float kSmoothKeep = 0.95f;
-// Rotation input in degrees per pixel and per unit of inertia, scaled to the turn applied.
+constexpr float kSmoothTake = 0.05f;
+// The turn applied per cycle: a sixteenth of the rotation input with its inertia.
 constexpr float kTurnScale = 0.0625f;
+// Per pixel of mouse movement: degrees of turn, the exponent of a scale, units of move.
 constexpr float kMousePixelTurn = 0.2f;
 constexpr float kMousePixelScale = 0.002f;
 constexpr float kMousePixelMove = 0.2f;
+// The move per cycle at speed 1 in horizontal mode.
 constexpr float kSpeedMove = 0.25f;
 // The horizontal mode's arrow keys change the speed; inertia counts a tenth meanwhile.
 constexpr float kHorizontalInertia = 0.1f;
+// Less change than this posts no movement report.
 constexpr float kStill = 1e-6f;
 
 }  // namespace
@@ -97,7 +101,7 @@ int IFlyController::onCycle() {
   }
 
   const float input[3] = {yaw, pitch, roll};
-  for (int i = 0; i < 3; ++i) smoothed[i] = kSmoothKeep * smoothed[i] + (1.0f - kSmoothKeep) * input[i];
+  for (int i = 0; i < 3; ++i) smoothed[i] = kSmoothKeep * smoothed[i] + kSmoothTake * input[i];
   turn = {(turn.x + k * smoothed[0]) * -kTurnScale, (turn.y + k * smoothed[1]) * -kTurnScale,
           (turn.z + k * smoothed[2]) * kTurnScale};
   keyYaw = keyPitch = 0.0f;
