@@ -11,6 +11,25 @@
 #include "ui/cursor_resources.h"
 #include "ui/wnd.h"
 
+namespace {
+
+// A coordinate at or past either end of (low, high) moved back by the extent, `accum`
+// taking the jump so that the accumulated position stays continuous. A window too small
+// to wrap in leaves the axis alone.
+void WrapAxis(std::int32_t& coordinate, std::int32_t& accum, std::int32_t low, std::int32_t high) {
+  const std::int32_t extent = high - low;
+  if (extent <= 0) return;
+  if (coordinate >= high) {
+    coordinate -= extent;
+    accum += extent;
+  } else if (coordinate <= low) {
+    coordinate += extent;
+    accum -= extent;
+  }
+}
+
+}  // namespace
+
 IFlyController::IFlyController(VXQManager& bus) : bus_(bus) {
   AddControlCursors();
   arrowCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -118,23 +137,9 @@ void IFlyController::SampleMouse(POINT& point) {
   if (wrapCursor && window) {
     const RECT client = window->GetClientRect();
     const std::int32_t l = client.left + 1, t = client.top + 1, r = client.right - 2, b = client.bottom - 2;
-    const std::int32_t w = r - l, h = b - t;
     if (point.x >= r || point.x <= l || point.y >= b || point.y <= t) {
-      // A window too small to wrap in leaves that axis alone.
-      if (w > 0 && point.x >= r) {
-        point.x -= w;
-        accumX += w;
-      } else if (w > 0 && point.x <= l) {
-        point.x += w;
-        accumX -= w;
-      }
-      if (h > 0 && point.y >= b) {
-        point.y -= h;
-        accumY += h;
-      } else if (h > 0 && point.y <= t) {
-        point.y += h;
-        accumY -= h;
-      }
+      WrapAxis(point.x, accumX, l, r);
+      WrapAxis(point.y, accumY, t, b);
       const POINT screen = window->ClientToScreen(point);
       SetCursorPos(screen.x, screen.y);
     }
