@@ -1,0 +1,131 @@
+// The program's frame window: menu, status bar, the main, play and frame toolbars, the
+// optional scene tree pane beside the render view, and the commands that act on the
+// whole program: play control of the current scene's animation, window sizes, full
+// screen, the renderer's option dialogs, the render-engine choice, the scene option
+// pages, TWAIN acquisition and the authoring plug-in's buttons ("MAIN.BUTTON"). It keeps
+// its placement, bar layout and display mode in the profile.
+#pragma once
+
+#include <string>
+
+#include "app/main_window/play_tool_bar.h"
+#include "platform/win_types.h"
+#include "ui/cmd_target.h"
+#include "ui/combo_box.h"
+#include "ui/frame_wnd.h"
+#include "ui/menu.h"
+#include "ui/slider_ctrl.h"
+#include "ui/splitter_wnd.h"
+#include "ui/tool_bar.h"
+
+class CTwain;
+class wxMenuBar;
+
+class CMainWnd : public CFrameWnd {
+ public:
+  // Sets g_mainWnd.
+  CMainWnd();
+  // Removes the dialog hook, deletes the TWAIN object and clears g_mainWnd.
+  ~CMainWnd() override;
+
+  // Pane `pane` of the status bar shows `text`, only while the renderer is valid and
+  // windowed.
+  void SetStatusText(int pane, const std::string& text);
+  // Pane 0 shows the window's size.
+  void ShowWindowSize();
+  // Posts the view's client size as "MAIN.SCREEN.SIZE", then shows the window size.
+  void PostViewSize();
+  // The frame rectangle that puts the active view's (else the frame's) client area on
+  // `rect` (screen coordinates).
+  RECT FrameRectForView(const RECT& rect);
+  // Windowed: back to the kept rectangle; full screen: over the renderer's mode.
+  void PlaceWindow();
+  // The camera combo box lists the current desk's cameras and selects the current one.
+  void UpdateCameraList();
+  // The frame slider follows the current desk's frame range and (windowed) its frame.
+  void UpdateFrameSlider();
+  // Loads the render plug-in `file` and makes its renderer the program's; 1 on success.
+  int LoadRenderEngine(const std::string& file);
+  // Hands every message to the TWAIN object first when it exists.
+  bool PreTranslateMessage(MSG* msg) override;
+  // The splitter with the scene tree pane when `splitScr` is on, else the single view.
+  bool OnCreateClient(CCreateContext* context) override;
+
+  // The language submenu of a popup that opens (also translates the popup).
+  void OnInitMenuPopup(CMenu popup, unsigned index, bool systemMenu);
+  // Chooses the language of command `command` (32101-32200).
+  void OnLanguage(unsigned command);
+
+  CStatusBar statusBar;      // id 4000: pane 0 the window size, pane 1 status texts
+  CToolBar mainToolBar;      // id 4001
+  CToolBar playToolBar;      // id 4002, with the camera combo box
+  CComboBox cameraCombo;     // id 120
+  CPlayToolBar frameBar;     // id 4003, with the frame slider
+  CSliderCtrl frameSlider;   // id 32817
+  wxMenuBar* menu = nullptr;  // menu 128, kept while it is removed from the frame
+  CSplitterWnd splitter;      // only with `splitScr`
+  CTwain* twain = nullptr;    // made on first use
+  RECT windowedRect{};        // the window's rectangle for windowed mode (screen)
+  int dialogHook = 0;         // the dialog-translation hook's handle
+
+ protected:
+  // WM_CREATE: menu, bars, docking, the saved layout and placement, the view's overlay
+  // settings, the dialog-translation hook. -1 fails the creation.
+  LRESULT OnCreate();
+  // WM_DESTROY: saves display mode, placement and bar layout; drops the ports and the
+  // renderer, the bus manager.
+  LRESULT OnDestroy();
+  // WM_ERASEBKGND: nothing erased.
+  LRESULT OnEraseBkgnd();
+  // WM_GETMINMAXINFO: the tracking limits of full screen or windowed mode.
+  LRESULT OnGetMinMaxInfo(MINMAXINFO* info);
+  // WM_MOVE: passed on to the view.
+  LRESULT OnMove(int x, int y);
+  // WM_ACTIVATE: the render view becomes or stops being the active view.
+  LRESULT OnActivate(unsigned state);
+  // WM_NCPAINT: not painted while the renderer draws in full screen.
+  LRESULT OnNcPaint(WPARAM wParam, LPARAM lParam);
+  // WM_ENTERMENULOOP and WM_EXITMENULOOP: the view in and out of GDI mode.
+  LRESULT OnEnterMenuLoop();
+  LRESULT OnExitMenuLoop();
+
+  // 4000-4004: the status bar, toolbars and menu bar shown or hidden.
+  void OnToggleBar(unsigned id);
+  void OnUpdateToggleBar(CCmdUI* ui);
+  // 200-206: stop, next, previous, seek to start or end, play forward or backward.
+  void OnPlay(unsigned id);
+  void OnUpdatePlay(CCmdUI* ui);
+  // 4008: full screen on or off.
+  void OnToggleFullscreen();
+  // 4009: the stored language applied again.
+  void OnReapplyLanguage();
+  // 4019: the view's information overlay on or off.
+  void OnToggleInfo();
+  void OnUpdateToggleInfo(CCmdUI* ui);
+  // 31001-31003: window size 400 x 300, 640 x 480, 800 x 600.
+  void OnWindowSize(unsigned id);
+  void SetWindowSize(int width, int height);
+  // 32825: the render-engine dialog, then LoadRenderEngine.
+  void OnRenderEngine();
+  // 32826 (Esc): leaves full screen.
+  void OnEscape();
+  // 33000-33999: "MAIN.BUTTON" with the command id.
+  void OnPluginButton(unsigned id);
+  // 40020: the scene option pages of the current desk.
+  void OnSceneOptions();
+  // 40021 and 40022: the renderer's properties and screen setup dialogs.
+  void OnRenderOptions();
+  void OnScreenSettings();
+  // 43100 and 43101: TWAIN source selection and acquisition.
+  void OnSelectSource();
+  void OnUpdateSelectSource(CCmdUI* ui);
+  void OnAcquire();
+  void OnUpdateAcquire(CCmdUI* ui);
+  // 213: ":NETCTRL.RUN" "BOTTOM".
+  void OnNetControl();
+  // Closing the camera list: the current camera becomes the selection.
+  void OnCameraCloseUp();
+};
+
+// The one main window, null when there is none.
+extern CMainWnd* g_mainWnd;
