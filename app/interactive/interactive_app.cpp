@@ -99,6 +99,7 @@ bool CInteractiveApp::InitInstance() {
   if (!resources_.Load(ProgramFolder() + kResourceFile)) TraceMessage("Can't read %s\n", kResourceFile);
   AfxSetResourceFile(&resources_);
   RecordVersion();
+  m_strAppName = ApplicationTitle();
   TraceMonitors();
   AddDocTemplate(new CSingleDocTemplate(
       kMainResource, [] { return new CViewDoc(); }, [] { return new CMainWnd(); }, [] { return new CViewWnd(); }));
