@@ -1,43 +1,37 @@
 // A render engine for the program's window tests: its renderer makes no device. Built as
-// "test_engine.dlr", whose renderer is created and valid until destroyed, and as
-// "failing_engine.dlr" (VXQ_ENGINE_FAILS), whose Create fails with a text of its own.
-// Every Create and Destroy appends a line to the file VXQ_ENGINE_LOG names, when set.
-#include <cstdio>
-#include <cstdlib>
-
+// "test_engine.dlr", whose renderer is created and valid until destroyed; as
+// "failing_engine.dlr" (VXQ_ENGINE_FAILS), whose Create fails with a text of its own; and
+// as "still_engine.dlr" (VXQ_ENGINE_NEVER_VALID), which is created but never valid, so
+// the program runs without drawing.
 #include "common/null_render.h"
 #include "vxq/export.h"
 
 namespace {
 
-#ifdef VXQ_ENGINE_FAILS
+#if defined(VXQ_ENGINE_FAILS)
 constexpr bool kCreateFails = true;
+constexpr bool kEverValid = true;
 constexpr char kName[] = "failing";
+#elif defined(VXQ_ENGINE_NEVER_VALID)
+constexpr bool kCreateFails = false;
+constexpr bool kEverValid = false;
+constexpr char kName[] = "still";
 #else
 constexpr bool kCreateFails = false;
+constexpr bool kEverValid = true;
 constexpr char kName[] = "test";
 #endif
-
-void Log(const char* what) {
-  const char* path = std::getenv("VXQ_ENGINE_LOG");
-  std::FILE* log = path ? std::fopen(path, "a") : nullptr;
-  if (!log) return;
-  std::fprintf(log, "%s %s\n", kName, what);
-  std::fclose(log);
-}
 
 class TestRender final : public NullRender {
  public:
   long Create(HWND, HWND, int, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    Log("create");
     created_ = !kCreateFails;
     return kCreateFails ? kRenderGenericError : 0;
   }
   void Destroy() override {
-    Log("destroy");
     created_ = false;
   }
-  int IsValid() override { return created_ ? 1 : 0; }
+  int IsValid() override { return created_ && kEverValid ? 1 : 0; }
   const char* GetLastErrorText() override { return kCreateFails ? "the test engine makes no device" : ""; }
 
  private:
