@@ -6,6 +6,7 @@
 
 #include "app/command_line_info.h"
 #include "app/main_module.h"
+#include "app/scene_save_hooks.h"
 #include "app/version_info.h"
 #include "app/view_app.h"
 #include "base/result.h"
@@ -145,4 +146,12 @@ void PostBatchJob(VXQManager& bus, const CViewCommandLineInfo& info) {
 
 void PostFileLoad(VXQManager& bus, const std::string& fileName) {
   if (!fileName.empty()) PostString(bus, ":MAIN.FILE.LOAD", fileName);
+}
+
+void DeleteBus() {
+  // The scene steps post onto the bus: they go first.
+  UnregisterSceneSaveHooks();
+  delete g_manager;
+  g_manager = nullptr;
+  g_mainModule = nullptr;
 }

@@ -45,5 +45,9 @@ void PostBatchJob(VXQManager& bus, const CViewCommandLineInfo& info);
 // ":MAIN.FILE.LOAD" with the command line's file, when there is one.
 void PostFileLoad(VXQManager& bus, const std::string& fileName);
 
+// Takes the scene save steps back and deletes the bus, which closes every stream (the MAIN
+// stream last).
+void DeleteBus();
+
 // The line an interactive run without a display prints before it ends with kExitUsage.
 extern const char kNoDisplayText[];

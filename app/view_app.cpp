@@ -93,11 +93,7 @@ void CViewApp::WatchBatchBoxes() {
 
 int CViewApp::ExitInstance() {
   TraceMessage("ExitInstance of Vistrel\n");
-  UnregisterSceneSaveHooks();
-  // Deleting the bus closes every stream, the MAIN stream last.
-  delete g_manager;
-  g_manager = nullptr;
-  g_mainModule = nullptr;
+  DeleteBus();
   g_viewItems.clear();
   if (watchingBoxes_) {
     SetMessageBoxHandler(std::move(previousBoxHandler_));

@@ -1,6 +1,5 @@
 #include "app/interactive/interactive_app.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "app/interactive/render_engine.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_commands.h"
+#include "app/scene_save_hooks.h"
 #include "app/main_window/main_wnd.h"
 #include "app/startup_steps.h"
 #include "app/system_description.h"
@@ -59,20 +59,6 @@ bool GraphicsDriverPresent() {
   return DirectDrawEnumerateA(CountDriver, &drivers) == DD_OK && drivers > 0;
 }
 
-// A relative path that no ".." leads out of its folder, with '/' between its folders;
-// empty when it is rooted or leaves the folder.
-std::string PathInsideFolder(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || IsRootedPath(path)) return {};
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = path.find('/', start);
-    if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return {};
-    if (end == std::string::npos) return path;
-    start = end + 1;
-  }
-}
-
 }  // namespace
 
 CInteractiveApp* TheInteractiveApp() { return g_theApp; }
@@ -81,6 +67,8 @@ CInteractiveApp::CInteractiveApp() {
   g_theApp = this;
   AddDefaultCommandRange(ID_FILE_OPEN, ID_FILE_OPEN, [this](unsigned) { OnFileOpen(); });
   AddDefaultCommandRange(ID_HELP, ID_DEFAULT_HELP, [this](unsigned) { OnHelp(); });
+  AddDefaultCommandRange(ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP,
+                         [this](unsigned) { CPrintDialog(true, m_pMainWnd).DoModal(); });
 }
 
 CInteractiveApp::~CInteractiveApp() {
@@ -113,6 +101,7 @@ bool CInteractiveApp::InitInstance() {
 
   if (!CreateWindows()) return false;
   g_manager->setOwner(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+  RegisterSceneSaveHooks(*g_manager);
   if (!RegisterStreams(false, &host_, &host_, exitStatus)) return false;
   // The document's file type is not registered with the desktop: nothing of the user's
   // desktop settings is written at start-up.
@@ -147,7 +136,6 @@ bool CInteractiveApp::CreateWindows() {
   OnFileNew();
   if (!g_mainWnd || !g_view) {
     g_lastError = CResult(kOwnError);
-    g_lastError.text = "";
     ShowErrorBox("Main Window creation failed!");
     return false;
   }
@@ -228,20 +216,10 @@ bool CInteractiveApp::Fail(const char* text) {
 int CInteractiveApp::ExitInstance() {
   TraceMessage("ExitInstance of Vistrel\n");
   CloseStartupStatus();
-  // Deleting the bus closes every stream, the MAIN stream last.
-  delete g_manager;
-  g_manager = nullptr;
-  g_mainModule = nullptr;
+  DeleteBus();
   if (CWnd::FromHandle(g_mainWnd)) g_mainWnd->DestroyWindow();
-  if (g_render) {
-    if (g_view) g_view->ReleaseRender();
-    g_render->Destroy();
-    g_render = nullptr;
-    g_render2 = nullptr;
-  }
+  ReleaseRenderEngine();
   g_viewItems.clear();
-  delete g_renderLibrary;
-  g_renderLibrary = nullptr;
   const int result = CWinApp::ExitInstance();
   return exitStatus != 0 ? exitStatus : result;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/view/view_wnd.h"
 #include "app/view_app.h"
 #include "platform/ascii_case.h"
 #include "platform/profile.h"
@@ -47,6 +48,17 @@ DisplayParameters ProfileDisplayParameters() {
   display.bitsPerPixel = static_cast<std::uint32_t>(ProfileGetInt("Fullscreen", "BPP", 0));
   display.device = ProfileGetString("Fullscreen", "Device", "");
   return display;
+}
+
+void ReleaseRenderEngine() {
+  if (g_render) {
+    if (g_view) g_view->ReleaseRender();
+    g_render->Destroy();
+    g_render = nullptr;
+  }
+  g_render2 = nullptr;
+  delete g_renderLibrary;
+  g_renderLibrary = nullptr;
 }
 
 void TakeStripCallbacks(IRender* render) {

@@ -39,6 +39,9 @@ struct DisplayParameters {
 // "BPP" and "Device".
 DisplayParameters ProfileDisplayParameters();
 
+// Takes the renderer from the view, destroys it and frees its library.
+void ReleaseRenderEngine();
+
 // Hands the renderer's terrain strip functions to the strip builder.
 void TakeStripCallbacks(IRender* render);
 

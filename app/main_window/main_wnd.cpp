@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/interactive/render_engine.h"
-#include "app/main_module.h"
+#include "app/startup_steps.h"
 #include "app/main_window/main_commands.h"
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
@@ -95,6 +95,16 @@ LRESULT CMainWnd::OnCreate() {
   return 0;
 }
 
+bool CMainWnd::CreateBar(CToolBar& bar, unsigned id, unsigned resource, const char* images, const char* title,
+                         std::uint32_t sides) {
+  if (!bar.CreateEx(this, id)) return false;
+  bar.LoadToolBar(resource);
+  bar.LoadImages(images, kImageMask);
+  bar.SetWindowText(title);
+  bar.EnableDocking(sides);
+  return true;
+}
+
 void CMainWnd::CreateBars() {
   const unsigned panes[] = {IDS_WINDOW_SIZE_PANE, IDS_STATUS_PANE};
   if (statusBar.Create(this, IDW_STATUS_BAR)) {
@@ -102,29 +112,18 @@ void CMainWnd::CreateBars() {
     statusBar.SetPaneInfo(1, IDS_STATUS_PANE, SBPS_STRETCH, 0);
   }
 
-  if (mainToolBar.CreateEx(this, IDW_MAIN_TOOLBAR)) {
-    mainToolBar.LoadToolBar(136);
+  if (CreateBar(mainToolBar, IDW_MAIN_TOOLBAR, 136, "IDB_MAIN_BAR", "Main Toolbar", CBRS_ALIGN_ANY)) {
     mainToolBar.SetSizes(kMainButtonSize, kImageSize);
     mainToolBar.LoadImages("IDB_MAIN_BAR", kImageMask);
-    mainToolBar.SetWindowText("Main Toolbar");
-    mainToolBar.EnableDocking(CBRS_ALIGN_ANY);
   }
-  if (playToolBar.CreateEx(this, IDW_PLAY_TOOLBAR)) {
-    playToolBar.LoadToolBar(138);
-    playToolBar.LoadImages("138", kImageMask);
-    playToolBar.SetWindowText("Play Toolbar");
-    playToolBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  if (CreateBar(playToolBar, IDW_PLAY_TOOLBAR, 138, "138", "Play Toolbar", CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) {
     playToolBar.SetButtonInfo(kCameraComboIndex, IDC_CAMERA_COMBO, TBBS_SEPARATOR, kCameraComboWidth);
     if (playToolBar.CreateComboBox(kCameraComboIndex, IDC_CAMERA_COMBO, kCameraComboWidth) &&
         cameraCombo.SubclassDlgItem(IDC_CAMERA_COMBO, &playToolBar)) {
       cameraCombo.AddString("No view");
     }
   }
-  if (frameBar.CreateEx(this, IDW_FRAME_BAR)) {
-    frameBar.LoadToolBar(146);
-    frameBar.LoadImages("146", kImageMask);
-    frameBar.SetWindowText("Frame Bar");
-    frameBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  if (CreateBar(frameBar, IDW_FRAME_BAR, 146, "146", "Frame Bar", CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) {
     frameBar.SetButtonInfo(kFrameSliderIndex, IDC_FRAME_SLIDER, TBBS_SEPARATOR, kFrameSliderWidth);
     if (frameBar.CreateSlider(kFrameSliderIndex, IDC_FRAME_SLIDER, kFrameSliderWidth)) {
       frameSlider.SubclassDlgItem(IDC_FRAME_SLIDER, &frameBar);
@@ -165,12 +164,9 @@ LRESULT CMainWnd::OnDestroy() {
   // A menu bar taken off the frame belongs to the window.
   if (GetMenuBar() != menu) DestroyMenuBar(menu);
   menu = nullptr;
-  ReleaseRenderer();
+  ReleaseRenderEngine();
   g_lastError = CResult();
-  // Deleting the bus closes every stream, the MAIN stream last.
-  delete g_manager;
-  g_manager = nullptr;
-  g_mainModule = nullptr;
+  DeleteBus();
   return DefWindowProc(WM_DESTROY, 0, 0);
 }
 
@@ -195,17 +191,6 @@ void CMainWnd::SavePlacement() {
     ProfileWriteInt("Settings", "ShowInfo", g_view->showInfo);
     ProfileWriteInt("Settings", "ShowMode", g_view->overlayMode);
   }
-}
-
-void CMainWnd::ReleaseRenderer() {
-  if (g_render) {
-    if (g_view) g_view->ReleaseRender();
-    g_render->Destroy();
-    g_render = nullptr;
-  }
-  g_render2 = nullptr;
-  delete g_renderLibrary;
-  g_renderLibrary = nullptr;
 }
 
 LRESULT CMainWnd::OnEraseBkgnd() { return 1; }

@@ -111,11 +111,13 @@ class CMainWnd : public CFrameWnd {
 
  private:
   void CreateBars();
+  // A bar of toolbar resource `resource` with the images of bitmap `images`; false when
+  // it cannot be made.
+  bool CreateBar(CToolBar& bar, unsigned id, unsigned resource, const char* images, const char* title,
+                 std::uint32_t sides);
   void ShowBarsAsSettingsSay();
   void RestorePlacement();
   void SavePlacement();
-  // Lets go of the renderer and its library, then of the bus.
-  void ReleaseRenderer();
   // The bar that command `id` (4000-4003) toggles.
   CWnd* BarOf(unsigned id);
   // Creates `render` on this window and its view with `display`; g_lastError holds the

@@ -15,6 +15,7 @@
 #include "app/view/view_wnd.h"
 #include "common/scoped_env.h"
 #include "common/temp_folder.h"
+#include "ui/gui_pump.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -47,26 +48,13 @@ class MainWndTest : public testing::Test {
   }
 
   void TearDown() override {
-    if (app_ && CWnd::FromHandle(app_->m_pMainWnd)) app_->m_pMainWnd->DestroyWindow();
-    DispatchGuiEvents();
-    MSG drain;
-    while (PeekUiMessage(drain, PM_REMOVE)) {
-    }
-    app_.reset();
+    EndUiApp(app_);
     AfxSetResourceFile(nullptr);
     SetMessageBoxHandler(std::move(previousBoxes_));
     ProfileReload();
   }
 
-  void PumpFor(std::uint32_t ms) {
-    const std::uint32_t end = TimeMs() + ms;
-    while (static_cast<std::int32_t>(TimeMs() - end) < 0) {
-      while (PeekUiMessage(app_->m_msgCur, PM_NOREMOVE)) {
-        if (!app_->PumpMessage()) return;
-      }
-      DispatchGuiEvents(5);
-    }
-  }
+  void PumpFor(std::uint32_t ms) { PumpUiFor(*app_, ms); }
 
   void Command(unsigned id) {
     frame->SendMessage(WM_COMMAND, id, 0);
