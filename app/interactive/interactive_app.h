@@ -51,6 +51,8 @@ class CInteractiveApp : public CWinApp {
   bool Fail(const char* text);
   // One drawing step of a loop pass.
   void DrawPass();
+  // The idle work with counts 0, 1, 2 ... until it wants no more.
+  void RunIdle();
 
   ProgramHost host_;
   CResourceFile resources_;

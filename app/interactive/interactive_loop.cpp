@@ -7,6 +7,7 @@
 #include "app/main_window/main_wnd.h"
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
+#include "app/wait_or_abort.h"
 #include "base/result.h"
 #include "base/settings.h"
 #include "base/trace.h"
@@ -24,18 +25,17 @@ constexpr std::int32_t kPassMs = 5;
 constexpr std::uint32_t kStillRestMs = 40;
 // The rest after a frame.
 constexpr std::uint32_t kFrameRestMs = 1;
-// The start-up wait looks at the clock this often.
-constexpr std::uint32_t kWaitStepMs = 100;
 
 std::uint32_t g_lastPassTime = 0;
-
-bool IsWaitBreaker(std::uint32_t message) {
-  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN;
-}
 
 }  // namespace
 
 std::uint32_t LastPassTime() { return g_lastPassTime; }
+
+void CInteractiveApp::RunIdle() {
+  for (long count = 0; OnIdle(count); ++count) {
+  }
+}
 
 int CInteractiveApp::Run() {
   for (;;) {
@@ -57,10 +57,7 @@ int CInteractiveApp::Run() {
         }
       }
     }
-    if (idleWanted) {
-      for (long count = 0; OnIdle(count); ++count) {
-      }
-    }
+    if (idleWanted) RunIdle();
 
     const std::uint32_t now = TimeMs();
     const auto elapsed = static_cast<std::int32_t>(now - g_lastPassTime);
@@ -98,29 +95,24 @@ void CInteractiveApp::DrawPass() {
   g_lastError = view->DrawFrame();
   if (g_lastError.code != 0) {
     ShowErrorBox("Render Frame failed!");
+    // The program ends because drawing failed: its status says so.
+    exitStatus = kExitFailed;
     if (g_mainWnd) g_mainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT);
   }
   SleepMs(kFrameRestMs);
 }
 
 int CInteractiveApp::WaitOrAbort(int seconds) {
-  const std::uint32_t deadline = TimeMs() + static_cast<std::uint32_t>(seconds) * 1000u;
-  for (;;) {
-    bool idleWanted = false;
-    while (PeekUiMessage(m_msgCur, PM_NOREMOVE)) {
-      if (!PumpMessage()) {
-        // The wait ends, and so must the loop that follows it.
-        PostQuitMessage(static_cast<int>(m_msgCur.wParam));
-        return 0;
-      }
-      if (IsIdleMessage(&m_msgCur)) idleWanted = true;
-      if (IsWaitBreaker(m_msgCur.message)) return 0;
-    }
-    if (idleWanted) {
-      for (long count = 0; OnIdle(count); ++count) {
-      }
-    }
-    SleepMs(kWaitStepMs);
-    if (static_cast<std::int32_t>(TimeMs() - deadline) > 0) return 1;
-  }
+  bool idleWanted = false;
+  return WaitOrAbortWith(seconds, {[this] { return PeekUiMessage(m_msgCur, PM_NOREMOVE); },
+                                   [this, &idleWanted](MSG& taken) {
+                                     const bool going = PumpMessage();
+                                     taken = m_msgCur;
+                                     if (going && IsIdleMessage(&m_msgCur)) idleWanted = true;
+                                     return going;
+                                   },
+                                   [this, &idleWanted] {
+                                     if (idleWanted) RunIdle();
+                                     idleWanted = false;
+                                   }});
 }
