@@ -185,8 +185,10 @@ bool CInteractiveApp::OpenCommandLineFiles(const CViewCommandLineInfo& info, con
     ShowErrorBox("Process Shell Command failed");
     return false;
   }
-  // A scene settings file read meanwhile may have named another data file.
-  if (!dataFileBefore.empty() && dataFileBefore == dataFile) OpenDocumentFile(g_programFolder + dataFile);
+  // A scene settings file read meanwhile may have named another data file. The data file
+  // lies in the program's folder; a name leading out of it is not opened.
+  const std::string data = PathInsideFolder(dataFile);
+  if (!dataFileBefore.empty() && dataFileBefore == dataFile && !data.empty()) OpenDocumentFile(g_programFolder + data);
   const PathNameParts parts = SplitPathName(info.fileName);
   const std::string extension = AsciiUpperCase(parts.extension);
   if (extension == ".VXQ" || extension == ".VXP") {
