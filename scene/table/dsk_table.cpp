@@ -226,6 +226,18 @@ std::uint32_t CDskTbl::InsertElements(std::uint16_t index, std::uint32_t element
   return position;
 }
 
+int CDskTbl::ResizeEntry(std::uint16_t index, std::uint32_t elementCount, std::uint32_t elementSize) {
+  CDskEntry* e = Entry(index);
+  std::uint32_t bytes;
+  if (!e || !e->data || !BlockSize(elementCount, elementSize, bytes) || bytes == 0) return 0;
+  void* data = HeapReallocZeroed(e->data, bytes);
+  if (!data) return 0;
+  e->data = data;
+  e->count = elementCount;
+  e->bytes = bytes;
+  return 1;
+}
+
 int CDskTbl::SwapEntry(CDskTbl& other, std::uint16_t index) {
   if (!Realloc(index) || !other.Realloc(index)) return 0;
   std::swap(entries[index], other.entries[index]);
