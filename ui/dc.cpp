@@ -73,9 +73,20 @@ int CDC::StretchDIBits(int xDest, int yDest, int widthDest, int heightDest, int 
   if (!dc_ || widthDest <= 0 || heightDest <= 0) return 0;
   wxImage image = ImageFromDib(bits, header, nullptr, xSrc, ySrc, widthSrc, heightSrc);
   if (!image.IsOk()) return 0;
-  if (widthDest != widthSrc || heightDest != heightSrc) {
-    image.Rescale(widthDest, heightDest, wxIMAGE_QUALITY_NORMAL);
+  const bool scaled = widthDest != widthSrc || heightDest != heightSrc;
+  if (scaled && dynamic_cast<wxPostScriptDC*>(dc_)) {
+    // A PostScript page scales the picture itself: its pixels go out once at their own
+    // size, not resampled to the printer's resolution.
+    double userX = 1.0, userY = 1.0;
+    dc_->GetUserScale(&userX, &userY);
+    const double scaleX = static_cast<double>(widthDest) / widthSrc;
+    const double scaleY = static_cast<double>(heightDest) / heightSrc;
+    dc_->SetUserScale(userX * scaleX, userY * scaleY);
+    dc_->DrawBitmap(wxBitmap(image), static_cast<wxCoord>(xDest / scaleX), static_cast<wxCoord>(yDest / scaleY), false);
+    dc_->SetUserScale(userX, userY);
+    return heightSrc;
   }
+  if (scaled) image.Rescale(widthDest, heightDest, wxIMAGE_QUALITY_NORMAL);
   dc_->DrawBitmap(wxBitmap(image), xDest, yDest, false);
   return heightSrc;
 }

@@ -64,6 +64,14 @@ class CPort : public CWnd {
  protected:
   // WM_ERASEBKGND: reported done (the renderer paints everything).
   LRESULT OnEraseBkgnd();
+  // The port's rectangle in pixels of a parent client rectangle.
+  RECT LayoutIn(const RECT& client) const;
+  // g_portResult with `code` and `text`, returned (code 0: success).
+  static CResult Outcome(std::int32_t code, const std::string& text = {});
+  // g_portResult with `code` and its cause text.
+  static CResult CauseFailure(std::int32_t code);
+  // 0x8876FFFF: `line` followed by the renderer's last error text.
+  CResult RendererFailure(const char* line);
 };
 
 // The port operations build their results here.

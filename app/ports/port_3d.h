@@ -3,12 +3,16 @@
 // both are bus streams, which the port removes from the bus (deleting them) when it ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "app/ports/port.h"
 
 class IFlyController;
 class IScene;
+
+// The viewports the renderer keeps per group: a 3D port hands it no more.
+constexpr std::size_t kMaxViewportsPerGroup = 16;
 
 class C3DPort : public CPort {
  public:

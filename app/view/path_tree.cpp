@@ -1,18 +1,40 @@
 #include "app/view/path_tree.h"
 
+#include <cstdlib>
+
 PathTree::PathTree(const std::string& name, std::uintptr_t data, std::int32_t size)
     : name(name), data(data), size(size) {}
 
-PathTree::~PathTree() = default;
+PathTree::~PathTree() {
+  while (firstChild) delete firstChild;  // each child unlinks itself
+  if (parent) {
+    PathTree** link = &parent->firstChild;
+    while (*link && *link != this) link = &(*link)->next;
+    if (*link) *link = next;
+  }
+  if (size > 0) std::free(reinterpret_cast<void*>(data));
+}
 
-PathTree* PathTree::findChild(const std::string& name) const {
-  (void)name;
+PathTree* PathTree::findChild(const std::string& wanted) const {
+  for (PathTree* child = firstChild; child; child = child->next) {
+    if (child->name == wanted) return child;
+  }
   return nullptr;
 }
 
-void PathTree::addChild(PathTree* node) { (void)node; }
+void PathTree::addChild(PathTree* node) {
+  if (!node) return;
+  node->parent = this;
+  node->next = nullptr;
+  PathTree** link = &firstChild;
+  while (*link) link = &(*link)->next;
+  *link = node;
+}
 
 PathTree* PathTree::findByData(std::uintptr_t key) const {
-  (void)key;
+  for (PathTree* child = firstChild; child; child = child->next) {
+    if (child->data == key) return child;
+    if (PathTree* found = child->findByData(key)) return found;
+  }
   return nullptr;
 }

@@ -8,7 +8,7 @@
 class PathTree {
  public:
   // A node without parent, sibling or child. A payload holder (size > 0) owns `data`,
-  // a buffer of `size` bytes.
+  // a buffer of `size` bytes allocated with std::malloc, freed with the node.
   PathTree(const std::string& name, std::uintptr_t data, std::int32_t size);
   // Destroys the whole subtree, unlinks the node from its parent and siblings and frees
   // `data` when size > 0.

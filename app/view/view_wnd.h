@@ -28,9 +28,10 @@ constexpr std::int32_t kOverlayGlobal = 2;
 
 class CViewWnd : public CView {
  public:
-  // Sets g_view to this view.
+  // Sets g_view to this view; the bus's SYS.REDRAW draws through DrawFrame.
   CViewWnd();
-  // Releases the print state, clears g_viewResult and g_view.
+  // Destroys the ports left, releases the print state, clears the redraw handler,
+  // g_viewResult and g_view.
   ~CViewWnd() override;
 
   // Keeps both renderers; a valid one is registered on the bus as "RENDER" and every
@@ -39,8 +40,9 @@ class CViewWnd : public CView {
   // Takes the renderer off the bus and forgets both (before its plug-in is unloaded).
   void ReleaseRender();
   // Puts `port` (owned from now on) at `index` in place of the port there, makes its
-  // window, orders it by its index and sets it up on the renderer and `table`. Does
-  // nothing without a valid renderer.
+  // window, orders it by its index and sets it up on the renderer and `table`. Without a
+  // valid renderer the port waits in its place, window made, and the next SetRender
+  // sets it up on the document's current table.
   CResult CreatePort(std::int32_t index, const std::string& name, CPort* port, CDskTbl* table);
   // Finishes and deletes the port at `index`, leaving its place empty.
   void DestroyPort(std::int32_t index);
@@ -66,7 +68,9 @@ class CViewWnd : public CView {
   // Records an undo step on the track stream.
   void SaveUndo();
   // A key-down message that no bus stream took: trace mode, the current camera's field
-  // of view, speed, overlay mode, debug keys. 1 when the key was taken.
+  // of view, speed, overlay mode, debug keys. 1 when the key was taken. The key left of
+  // 1 alone is taken without effect here: the main window's accelerator for it sends
+  // the overlay command 4019, which switches `showInfo`.
   int OnKeyDown(const MSG& msg);
 
   std::int32_t overlayMode = kOverlayNone;
@@ -79,7 +83,8 @@ class CViewWnd : public CView {
   IRender* render = nullptr;
   IRender2* render2 = nullptr;
   // Print state: the picture as a device-independent bitmap (rows bottom-up, B, G, R,
-  // padded to 4 bytes), empty when none is made yet; the part of it and the page printed.
+  // padded to 4 bytes), empty when none is made yet; the picture's rectangle (0, 0,
+  // width, height) and the printer's page in its pixels (0, 0, width, height).
   dib::InfoHeader printHeader{};
   std::vector<std::uint8_t> printBits;
   RECT printSource{};
@@ -114,10 +119,29 @@ class CViewWnd : public CView {
   void OnEditRedo();
 
   // Offers the bus streams the print query `identifier` (57606 prepare, 57607 print,
-  // 57609 preview); the picture a stream answers, or null.
+  // 57609 preview): a window message {no window, WM_COMMAND, identifier, address of a
+  // CImageBuf pointer}. A stream that answers stores a picture made with new there and
+  // hands it over (see FreePrintPicture); null when none answers.
   CImageBuf* QueryPrintPicture(unsigned identifier);
   // Frees the print picture and clears the print state.
   void ReleasePrintState();
+
+ private:
+  // The bus's SYS.REDRAW draws a frame of this view.
+  void AttachRedrawHandler();
+  bool RenderValid() const;
+  // A valid renderer, not minimised, windowed or active.
+  bool CanDraw();
+  // g_viewResult with `code` and `text`, returned.
+  static CResult ViewResult(std::int32_t code, const std::string& text);
+  // Traces the renderer's last error text and the cause of `code`.
+  void TraceRenderFailure(long code);
+  // Posts `path` with an i32 0 when the bus exists.
+  static void PostTrackCommand(const char* path);
+  // The ports' status lines from the top; answers the next free line's y.
+  int DrawStatusLines();
+  // "Mode: ..." in full screen, else "Window: ...", with the frame time, at y.
+  void DrawInfoLine(int y);
 };
 
 // The one view, null when there is none.
