@@ -12,10 +12,18 @@
 #include "ui/input_state.h"
 #include "vxq/vector3.h"
 
+class SceneRuntime;
 class VXQManager;
 
 class IFlyController : public IController {
  public:
+  // A target field that names no node (node 0 is the scene's root, a valid target).
+  static constexpr std::int32_t kNoTarget = -1;
+  // The mouse sensitivity and inertia keys never double a factor past this, so the
+  // flight's products stay finite; halving one to exactly 0 gives kSmallestFactor.
+  static constexpr float kLargestFactor = 1000.0f;
+  static constexpr float kSmallestFactor = 0.001f;
+
   // Loads the cursors, registers itself on `bus` as "CONTROL" (the bus owns it; an
   // "Invalid VXQ!" box when that fails) and shows or hides the cursor as `mouseVisib`
   // says.
@@ -79,15 +87,33 @@ class IFlyController : public IController {
   float speed = 0.0f;
   float keyYaw = 0.0f;
   float keyPitch = 0.0f;
-  // Node indices waiting to become the current node; 0 none.
-  std::int32_t mouseTarget = 0;
-  std::int32_t joystickTarget = 0;
-  std::int32_t keyboardTarget = 0;
+  // Node indices waiting to become the current node; kNoTarget none.
+  std::int32_t mouseTarget = kNoTarget;
+  std::int32_t joystickTarget = kNoTarget;
+  std::int32_t keyboardTarget = kNoTarget;
   HCURSOR arrowCursor = nullptr;
   HCURSOR crossCursor = nullptr;      // "CUR_CROSS"
   HCURSOR dragCursor = nullptr;       // "CUR_DRAG"
   HCURSOR leftRightCursor = nullptr;  // "CUR_LR"
 
  private:
+  // Shows the pointer (display count at least 2) or hides it (count below 0).
+  static void ShowPointer(bool show);
+  // The table has its descriptors and a directory.
+  bool TableUsable() const;
+  // Posts a mouse report (x, y, third value).
+  void PostMouse(const char* path, std::int32_t third);
+  // The messages of `pendingMouse`.
+  void ReportMouse();
+  void PostUndoPoint();
+  // CONTROL.TARGET.<kind> with the node name in the payload.
+  void Target(const std::string& kind);
+  // CONTROL.CURSOR.<which>.
+  void Cursor(const std::string& which);
+  // The navigation of one flying cycle with its inputs, and its reports.
+  void Fly(const vector3& turn, const vector3& move, const vector3& scale);
+  // The pose of the current node after a navigation, for network mode.
+  void PostPose(const SceneRuntime& runtime);
+
   VXQManager& bus_;
 };
