@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/prntbase.h>
+
 #include "app/ports/port_fixture.h"
 #include "imaging/image/image_buf.h"
 #include "imaging/scratch_folder.h"
+#include "platform/message_box.h"
 #include "platform/heap.h"
 #include "ui/command_ids.h"
 #include "ui/common_dialogs.h"
@@ -57,7 +60,27 @@ std::vector<int> CentreOf(const std::string& path) {
   return {pixels[at], pixels[at + 1], pixels[at + 2]};
 }
 
-using ViewPrint = PortTest;
+class ViewPrint : public PortTest {
+ protected:
+  void SetUp() override {
+    PortTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(bus->addStream("PRINT", stream.get(), "test"), 0);
+    previousBoxes_ = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
+      boxes.push_back(box.text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler(previousBoxes_);
+    PortTest::TearDown();
+  }
+  std::unique_ptr<PrintStream> stream = std::make_unique<PrintStream>();
+  std::vector<std::string> boxes;
+
+ private:
+  MessageBoxHandler previousBoxes_;
+};
 
 TEST_F(ViewPrint, FourPageWideBandsPrintOnFourPages) {
   const std::string file = folder_->Path() + "/view_print.ps";
@@ -76,13 +99,10 @@ TEST_F(ViewPrint, FourPageWideBandsPrintOnFourPages) {
   ASSERT_GT(pageWidth, 0);
   ASSERT_GT(pageHeight, 0);
 
-  auto stream = std::make_unique<PrintStream>();
   stream->height = 120;
   stream->bandWidth = pageWidth * stream->height / pageHeight;
-  ASSERT_EQ(bus->addStream("PRINT", stream.get(), "test"), 0);
   EXPECT_TRUE(view->OnFilePrint());
   SetCommonDialogAnswerer(saved);
-  bus->deleteStream(stream.get());
   EXPECT_EQ(stream->queries, (std::vector<unsigned>{ID_FILE_PRINT_SETUP, ID_FILE_PRINT}))
       << "asked once to plan the pages and once to print them";
   EXPECT_EQ(view->previewing, 0u);
@@ -102,6 +122,45 @@ TEST_F(ViewPrint, FourPageWideBandsPrintOnFourPages) {
     EXPECT_EQ(CentreOf(folder_->Path() + "/page" + std::to_string(page) + ".ppm"), expected[page - 1])
         << "page " << page;
   EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "/page5.ppm")) << "no blank fifth page";
+}
+
+TEST_F(ViewPrint, APreviewAsksForItsOwnPictureAndEndsWhenClosed) {
+  stream->bandWidth = 50;
+  stream->height = 120;
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  PumpFor(300);
+  EXPECT_EQ(view->previewing, 1u);
+  EXPECT_EQ(stream->queries, (std::vector<unsigned>{ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW}));
+  for (wxWindow* top : wxTopLevelWindows)
+    if (dynamic_cast<wxPreviewFrame*>(top)) top->Close(true);
+  PumpFor(300);
+  EXPECT_EQ(view->previewing, 0u) << "closing the preview ends the job";
+}
+
+TEST_F(ViewPrint, WithoutAPictureOrAPrinterNothingIsPrinted) {
+  int dialogs = 0;
+  const CommonDialogAnswerer saved = SetCommonDialogAnswerer([&](const CommonDialogRequest&) {
+    ++dialogs;
+    CommonDialogAnswer answer;
+    answer.result = IDOK;  // neither a printer nor a file chosen
+    return answer;
+  });
+  bus->deleteStream(stream.get());
+  EXPECT_FALSE(view->OnFilePrint()) << "no stream answers the query";
+  EXPECT_EQ(dialogs, 0);
+
+  ASSERT_EQ(bus->addStream("PRINT", stream.get(), "test"), 0);
+  stream->bandWidth = 10;
+  stream->height = 10;
+  const char* printer = std::getenv("PRINTER");
+  const std::string savedPrinter = printer ? printer : "";
+  unsetenv("PRINTER");
+  if (DefaultPrinterName().empty()) {
+    EXPECT_FALSE(view->OnFilePrint());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Could not detect default printer..."});
+  }
+  if (!savedPrinter.empty()) setenv("PRINTER", savedPrinter.c_str(), 1);
+  SetCommonDialogAnswerer(saved);
 }
 
 }  // namespace
