@@ -440,8 +440,12 @@ void CWnd::HookEvents(bool postInput) {
                             ? event.GetWheelRotation() * 120 / event.GetWheelDelta()
                             : event.GetWheelRotation();
       const wxPoint screen = wx_->ClientToScreen(event.GetPosition());
-      KeyTarget()->PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta),
-                             PointLParam(screen.x, screen.y));
+      // The wheel turns the lightweight child under the pointer, as the desktop sends it
+      // to the window under the pointer; elsewhere the one with the keyboard focus.
+      POINT at{event.GetX(), event.GetY()};
+      CWnd* child = GetCapture() ? nullptr : ChildAt(at);
+      (child ? child : KeyTarget())
+          ->PostInput(WM_MOUSEWHEEL, WheelWParam(MouseFlags(event), delta), PointLParam(screen.x, screen.y));
     });
   }
   Guarded(w, wxEVT_SIZE, [this](wxSizeEvent& event) {
