@@ -30,6 +30,9 @@ inline std::int32_t LoggedI32(const std::string& hex, std::size_t firstByte) {
 
 class JudgeProgram : public testing::Test {
  protected:
+  // `settings`: lines the run's settings file adds.
+  explicit JudgeProgram(const std::string& settings = {}) : program(settings) {}
+
   void SetUp() override { StartOn(VXQ_JUDGE_SCENE); }
 
   // Starts the program on a copy of `scene` in its work folder and waits until the view
