@@ -121,6 +121,7 @@ void CMainWnd::CreateBars() {
     if (playToolBar.CreateComboBox(kCameraComboIndex, IDC_CAMERA_COMBO, kCameraComboWidth) &&
         cameraCombo.SubclassDlgItem(IDC_CAMERA_COMBO, &playToolBar)) {
       cameraCombo.AddString("No view");
+      cameraCombo.SetCurSel(0);
     }
   }
   if (CreateBar(frameBar, IDW_FRAME_BAR, 146, "146", "Frame Bar", CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) {
