@@ -201,7 +201,7 @@ bool CInteractiveApp::OpenCommandLineFiles(const CViewCommandLineInfo& info, con
 
 void CInteractiveApp::ShowMainWindow(const CViewCommandLineInfo& info) {
   if (info.paste) g_mainWnd->PostMessage(WM_COMMAND, ID_EDIT_PASTE);
-  g_mainWnd->ShowWindow(shownCommand_);
+  g_mainWnd->ShowAndPlace(shownCommand_);
   g_mainWnd->PostViewSize();
   g_mainWnd->UpdateWindow();
   g_mainWnd->DragAcceptFiles(true);

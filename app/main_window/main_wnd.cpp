@@ -149,13 +149,28 @@ void CMainWnd::RestorePlacement() {
   const DisplayFacts screen = PrimaryDisplayFacts();
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  if (width < kSmallestWindow || height < kSmallestWindow || width > screen.width || height > screen.height) {
-    const int left = (screen.width - kDefaultViewWidth) / 2;
-    const int top = (screen.height - kDefaultViewHeight) / 2;
-    rect = FrameRectForView({left, top, left + kDefaultViewWidth, top + kDefaultViewHeight});
-  }
+  defaultPlace =
+      width < kSmallestWindow || height < kSmallestWindow || width > screen.width || height > screen.height;
+  if (defaultPlace) rect = DefaultPlace();
   windowedRect = rect;
   MoveWindow(rect, false);
+}
+
+RECT CMainWnd::DefaultPlace() {
+  const DisplayFacts screen = PrimaryDisplayFacts();
+  const int left = (screen.width - kDefaultViewWidth) / 2;
+  const int top = (screen.height - kDefaultViewHeight) / 2;
+  return FrameRectForView({left, top, left + kDefaultViewWidth, top + kDefaultViewHeight});
+}
+
+void CMainWnd::ShowAndPlace(int showCommand) {
+  ShowWindow(showCommand);
+  if (!defaultPlace || IsIconic() || IsZoomed()) return;
+  defaultPlace = false;
+  // The bars take their room once the window is on the screen.
+  DispatchGuiEvents();
+  windowedRect = DefaultPlace();
+  MoveWindow(windowedRect, true);
 }
 
 LRESULT CMainWnd::OnDestroy() {

@@ -43,7 +43,7 @@ class MainWndTest : public testing::Test {
     ASSERT_NE(g_mainWnd, nullptr);
     ASSERT_NE(g_view, nullptr);
     frame = g_mainWnd;
-    frame->ShowWindow(SW_SHOW);
+    frame->ShowAndPlace(SW_SHOW);
     PumpFor(300);
   }
 
