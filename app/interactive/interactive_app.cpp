@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/command_line_info.h"
+#include "app/dialogs/about_dlg.h"
+#include "app/dialogs/render_engine_dlg.h"
 #include "app/document/view_doc.h"
 #include "app/interactive/render_engine.h"
 #include "app/interactive/startup_status.h"
@@ -24,7 +26,6 @@
 #include "platform/desktop_open.h"
 #include "platform/message_box.h"
 #include "platform/path_names.h"
-#include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "scene/table/view_layouts.h"
 #include "ui/command_ids.h"
@@ -67,6 +68,7 @@ CInteractiveApp::CInteractiveApp() {
   g_theApp = this;
   AddDefaultCommandRange(ID_FILE_OPEN, ID_FILE_OPEN, [this](unsigned) { OnFileOpen(); });
   AddDefaultCommandRange(ID_HELP, ID_DEFAULT_HELP, [this](unsigned) { OnHelp(); });
+  AddDefaultCommandRange(ID_APP_ABOUT, ID_APP_ABOUT, [this](unsigned) { CAboutDlg(m_pMainWnd).DoModal(); });
   AddDefaultCommandRange(ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP,
                          [this](unsigned) { CPrintDialog(true, m_pMainWnd).DoModal(); });
 }
@@ -143,9 +145,9 @@ bool CInteractiveApp::CreateWindows() {
 }
 
 bool CInteractiveApp::LoadRenderEngine() {
-  const std::string file = DefaultRenderEngineFile(ProfileGetString("Settings", "RenderEngine", ""));
-  if (file.empty()) return Fail("No Render Engines found!");
-  ProfileWriteString("Settings", "RenderEngine", file);
+  std::string title;
+  std::string file;
+  if (!ChooseStartupRenderEngine(title, file)) return Fail("No Render Engines found!");
   RenderEngineLibrary engine;
   if (!LoadRenderEngineLibrary(file, engine)) return Fail("Invalid Render Engine!");
   g_renderLibrary = engine.library.release();

@@ -65,6 +65,7 @@ CMainWnd::CMainWnd() {
   AddUpdate(ID_VIEW_INFO, [this](CCmdUI* ui) { OnUpdateToggleInfo(ui); });
   AddCommandRange(ID_WINDOW_SIZE_400, ID_WINDOW_SIZE_800, [this](unsigned id) { OnWindowSize(id); });
   AddCommand(ID_NET_CONTROL, [this] { OnNetControl(); });
+  AddCommand(ID_RENDER_ENGINE, [this] { OnRenderEngine(); });
   AddCommand(ID_ESCAPE, [this] { OnEscape(); });
   AddCommand(ID_RENDER_OPTIONS, [this] { OnRenderOptions(); });
   AddCommand(ID_SCREEN_SETTINGS, [this] { OnScreenSettings(); });
