@@ -78,6 +78,13 @@ CInteractiveApp::~CInteractiveApp() {
 }
 
 bool CInteractiveApp::InitInstance() {
+  if (StartUp()) return true;
+  // The windows did not come up: the run failed.
+  if (exitStatus == kExitDone) exitStatus = kExitFailed;
+  return false;
+}
+
+bool CInteractiveApp::StartUp() {
   TraceMessage("InitInstance of Vistrel\n");
   CViewCommandLineInfo info;
   std::vector<const char*> argv = {"VXQVorlex"};
