@@ -1,6 +1,5 @@
 #include "app/interactive/interactive_app.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "app/command_line_info.h"
@@ -10,8 +9,8 @@
 #include "app/interactive/render_engine.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_commands.h"
-#include "app/scene_save_hooks.h"
 #include "app/main_window/main_wnd.h"
+#include "app/scene_save_hooks.h"
 #include "app/startup_steps.h"
 #include "app/system_description.h"
 #include "app/view/view_wnd.h"

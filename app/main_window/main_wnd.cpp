@@ -1,10 +1,8 @@
 #include "app/main_window/main_wnd.h"
 
-#include <algorithm>
-
 #include "app/interactive/render_engine.h"
-#include "app/startup_steps.h"
 #include "app/main_window/main_commands.h"
+#include "app/startup_steps.h"
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
 #include "base/result.h"
