@@ -1,15 +1,16 @@
 #include "app/interactive/interactive_app.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "app/command_line_info.h"
+#include "app/dialogs/about_dlg.h"
+#include "app/dialogs/render_engine_dlg.h"
 #include "app/document/view_doc.h"
 #include "app/interactive/render_engine.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_commands.h"
-#include "app/scene_save_hooks.h"
 #include "app/main_window/main_wnd.h"
+#include "app/scene_save_hooks.h"
 #include "app/startup_steps.h"
 #include "app/system_description.h"
 #include "app/view/view_wnd.h"
@@ -24,7 +25,6 @@
 #include "platform/desktop_open.h"
 #include "platform/message_box.h"
 #include "platform/path_names.h"
-#include "platform/profile.h"
 #include "platform/program_paths.h"
 #include "scene/table/view_layouts.h"
 #include "ui/command_ids.h"
@@ -67,6 +67,7 @@ CInteractiveApp::CInteractiveApp() {
   g_theApp = this;
   AddDefaultCommandRange(ID_FILE_OPEN, ID_FILE_OPEN, [this](unsigned) { OnFileOpen(); });
   AddDefaultCommandRange(ID_HELP, ID_DEFAULT_HELP, [this](unsigned) { OnHelp(); });
+  AddDefaultCommandRange(ID_APP_ABOUT, ID_APP_ABOUT, [this](unsigned) { CAboutDlg(m_pMainWnd).DoModal(); });
   AddDefaultCommandRange(ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP,
                          [this](unsigned) { CPrintDialog(true, m_pMainWnd).DoModal(); });
 }
@@ -76,6 +77,13 @@ CInteractiveApp::~CInteractiveApp() {
 }
 
 bool CInteractiveApp::InitInstance() {
+  if (StartUp()) return true;
+  // The windows did not come up: the run failed.
+  if (exitStatus == kExitDone) exitStatus = kExitFailed;
+  return false;
+}
+
+bool CInteractiveApp::StartUp() {
   TraceMessage("InitInstance of Vistrel\n");
   CViewCommandLineInfo info;
   std::vector<const char*> argv = {"VXQVorlex"};
@@ -143,9 +151,9 @@ bool CInteractiveApp::CreateWindows() {
 }
 
 bool CInteractiveApp::LoadRenderEngine() {
-  const std::string file = DefaultRenderEngineFile(ProfileGetString("Settings", "RenderEngine", ""));
-  if (file.empty()) return Fail("No Render Engines found!");
-  ProfileWriteString("Settings", "RenderEngine", file);
+  std::string title;
+  std::string file;
+  if (!ChooseStartupRenderEngine(title, file)) return Fail("No Render Engines found!");
   RenderEngineLibrary engine;
   if (!LoadRenderEngineLibrary(file, engine)) return Fail("Invalid Render Engine!");
   g_renderLibrary = engine.library.release();
@@ -201,7 +209,7 @@ bool CInteractiveApp::OpenCommandLineFiles(const CViewCommandLineInfo& info, con
 
 void CInteractiveApp::ShowMainWindow(const CViewCommandLineInfo& info) {
   if (info.paste) g_mainWnd->PostMessage(WM_COMMAND, ID_EDIT_PASTE);
-  g_mainWnd->ShowWindow(shownCommand_);
+  g_mainWnd->ShowAndPlace(shownCommand_);
   g_mainWnd->PostViewSize();
   g_mainWnd->UpdateWindow();
   g_mainWnd->DragAcceptFiles(true);

@@ -18,7 +18,7 @@ class CInteractiveApp : public CWinApp {
   CInteractiveApp();
   ~CInteractiveApp() override;
 
-  // Start-up; false ends the run (after ExitInstance).
+  // Start-up; false ends the run (after ExitInstance) with status 1.
   bool InitInstance() override;
   // The main loop; returns ExitInstance's value when WM_QUIT ends it.
   int Run() override;
@@ -40,6 +40,7 @@ class CInteractiveApp : public CWinApp {
   int exitStatus = 0;
 
  private:
+  bool StartUp();
   // Start-up steps of the windows.
   void TraceMonitors();
   bool CreateWindows();

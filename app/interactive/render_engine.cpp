@@ -1,12 +1,7 @@
 #include "app/interactive/render_engine.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <vector>
-
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
-#include "platform/ascii_case.h"
 #include "platform/profile.h"
 #include "scene/terrain/terrain_strips.h"
 
@@ -64,17 +59,4 @@ void ReleaseRenderEngine() {
 void TakeStripCallbacks(IRender* render) {
   SetStripCallbacks(render ? render->GetDrawStripCallback() : nullptr,
                     render ? render->GetBoxInViewCallback() : nullptr, BeginStrip);
-}
-
-std::string DefaultRenderEngineFile(const std::string& stored) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (!stored.empty() && fs::is_regular_file(ResolveLibraryPath(stored), error)) return stored;
-  std::vector<std::string> engines;
-  for (const auto& entry : fs::directory_iterator(g_programFolder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 4 && AsciiLowerCase(name.substr(name.size() - 4)) == ".dlr") engines.push_back(name);
-  }
-  std::sort(engines.begin(), engines.end());
-  return engines.empty() ? std::string() : engines.front();
 }

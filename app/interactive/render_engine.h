@@ -44,7 +44,3 @@ void ReleaseRenderEngine();
 
 // Hands the renderer's terrain strip functions to the strip builder.
 void TakeStripCallbacks(IRender* render);
-
-// The engine start-up offers: the file the profile names when it lies in the program
-// folder, else the first engine ("*.dlr") found there; empty when there is none.
-std::string DefaultRenderEngineFile(const std::string& stored);

@@ -1,10 +1,30 @@
 #include "app/interactive/startup_status.h"
 
-// No status window is made yet: the texts are dropped.
-void OpenStartupStatus(const std::string&) {}
+#include "app/dialogs/splash_dlg.h"
+#include "ui/wnd.h"
 
-bool SetStartupStatus(const std::string&) { return false; }
+void OpenStartupStatus(const std::string& text) {
+  if (g_splash) {
+    g_splash->SetText(text);
+    return;
+  }
+  g_splash = new CSplashDlg(text);
+}
 
-void HideStartupStatus() {}
+bool SetStartupStatus(const std::string& text) {
+  if (!g_splash) return false;
+  g_splash->SetText(text);
+  return true;
+}
 
-void CloseStartupStatus() {}
+void HideStartupStatus() {
+  if (g_splash) g_splash->ShowWindow(SW_HIDE);
+}
+
+void CloseStartupStatus() {
+  CSplashDlg* splash = g_splash;
+  if (!splash) return;
+  g_splash = nullptr;
+  splash->DestroyWindow();
+  delete splash;
+}

@@ -1,10 +1,8 @@
 #include "app/main_window/main_wnd.h"
 
-#include <algorithm>
-
 #include "app/interactive/render_engine.h"
-#include "app/startup_steps.h"
 #include "app/main_window/main_commands.h"
+#include "app/startup_steps.h"
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
 #include "base/result.h"
@@ -65,6 +63,7 @@ CMainWnd::CMainWnd() {
   AddUpdate(ID_VIEW_INFO, [this](CCmdUI* ui) { OnUpdateToggleInfo(ui); });
   AddCommandRange(ID_WINDOW_SIZE_400, ID_WINDOW_SIZE_800, [this](unsigned id) { OnWindowSize(id); });
   AddCommand(ID_NET_CONTROL, [this] { OnNetControl(); });
+  AddCommand(ID_RENDER_ENGINE, [this] { OnRenderEngine(); });
   AddCommand(ID_ESCAPE, [this] { OnEscape(); });
   AddCommand(ID_RENDER_OPTIONS, [this] { OnRenderOptions(); });
   AddCommand(ID_SCREEN_SETTINGS, [this] { OnScreenSettings(); });
@@ -121,6 +120,7 @@ void CMainWnd::CreateBars() {
     if (playToolBar.CreateComboBox(kCameraComboIndex, IDC_CAMERA_COMBO, kCameraComboWidth) &&
         cameraCombo.SubclassDlgItem(IDC_CAMERA_COMBO, &playToolBar)) {
       cameraCombo.AddString("No view");
+      cameraCombo.SetCurSel(0);
     }
   }
   if (CreateBar(frameBar, IDW_FRAME_BAR, 146, "146", "Frame Bar", CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) {
@@ -148,13 +148,28 @@ void CMainWnd::RestorePlacement() {
   const DisplayFacts screen = PrimaryDisplayFacts();
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  if (width < kSmallestWindow || height < kSmallestWindow || width > screen.width || height > screen.height) {
-    const int left = (screen.width - kDefaultViewWidth) / 2;
-    const int top = (screen.height - kDefaultViewHeight) / 2;
-    rect = FrameRectForView({left, top, left + kDefaultViewWidth, top + kDefaultViewHeight});
-  }
+  defaultPlace =
+      width < kSmallestWindow || height < kSmallestWindow || width > screen.width || height > screen.height;
+  if (defaultPlace) rect = DefaultPlace();
   windowedRect = rect;
   MoveWindow(rect, false);
+}
+
+RECT CMainWnd::DefaultPlace() {
+  const DisplayFacts screen = PrimaryDisplayFacts();
+  const int left = (screen.width - kDefaultViewWidth) / 2;
+  const int top = (screen.height - kDefaultViewHeight) / 2;
+  return FrameRectForView({left, top, left + kDefaultViewWidth, top + kDefaultViewHeight});
+}
+
+void CMainWnd::ShowAndPlace(int showCommand) {
+  ShowWindow(showCommand);
+  if (!defaultPlace || IsIconic() || IsZoomed()) return;
+  defaultPlace = false;
+  // The bars take their room once the window is on the screen.
+  DispatchGuiEvents();
+  windowedRect = DefaultPlace();
+  MoveWindow(windowedRect, true);
 }
 
 LRESULT CMainWnd::OnDestroy() {

@@ -46,6 +46,9 @@ class CMainWnd : public CFrameWnd {
   void UpdateCameraList();
   // The frame slider follows the current desk's frame range and (windowed) its frame.
   void UpdateFrameSlider();
+  // Shows the window. A window without a saved place is then moved so its view's client
+  // area is 792 x 594, centred on the screen (only a shown window knows its bars' room).
+  void ShowAndPlace(int showCommand);
   // Loads the render plug-in `file` and makes its renderer the program's; 1 on success.
   int LoadRenderEngine(const std::string& file);
 
@@ -57,6 +60,7 @@ class CMainWnd : public CFrameWnd {
   CSliderCtrl frameSlider;   // id 32817
   wxMenuBar* menu = nullptr;  // menu 128, kept while it is removed from the frame
   RECT windowedRect{};        // the window's rectangle for windowed mode (screen)
+  bool defaultPlace = false;  // no saved place: the view is centred once shown
 
  protected:
   // WM_CREATE: menu, bars, docking, the saved layout and placement, the view's overlay
@@ -117,6 +121,8 @@ class CMainWnd : public CFrameWnd {
                  std::uint32_t sides);
   void ShowBarsAsSettingsSay();
   void RestorePlacement();
+  // The frame rectangle that centres a 792 x 594 view on the screen.
+  RECT DefaultPlace();
   void SavePlacement();
   // The bar that command `id` (4000-4003) toggles.
   CWnd* BarOf(unsigned id);

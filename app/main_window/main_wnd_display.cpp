@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/interactive/render_engine.h"
+#include "app/dialogs/render_engine_dlg.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_commands.h"
 #include "app/main_window/main_wnd.h"
@@ -130,6 +131,12 @@ void CMainWnd::OnScreenSettings() {
   if (newWidth != width || newHeight != height) PlaceWindow();
   if (g_lastError.code == 0) return;
   ShowErrorBox(g_lastError.text.empty() ? "SetScreenOptions: Memory problems..." : "");
+}
+
+void CMainWnd::OnRenderEngine() {
+  CRenderEngineDlg dialog(ProfileGetString("Settings", "RenderEngine", ""), 1, this);
+  if (dialog.DoModal() != IDOK || dialog.file == dialog.storedFile) return;
+  LoadRenderEngine(dialog.file);
 }
 
 bool CMainWnd::CreateRenderer(IRender* render, IRender2* render2, const DisplayParameters& display) {

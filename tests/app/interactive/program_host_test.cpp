@@ -2,6 +2,7 @@
 // command, the view's redraw, the display, the document's path and recent files.
 #include <gtest/gtest.h>
 
+#include "app/interactive/interactive_app.h"
 #include "app/interactive/program_host.h"
 #include "app/main_window/main_wnd_fixture.h"
 #include "common/null_render.h"
@@ -13,7 +14,11 @@ struct ValidRender : NullRender {
   int IsValid() override { return 1; }
 };
 
-using ProgramHostTest = MainWndTest;
+// The window of the program's own application object.
+class ProgramHostTest : public MainWndTest {
+ protected:
+  std::unique_ptr<CWinApp> MakeApp() override { return std::make_unique<CInteractiveApp>(); }
+};
 
 TEST_F(ProgramHostTest, ReachesTheMainWindowAndTheView) {
   ProgramHost host;
@@ -39,6 +44,17 @@ TEST_F(ProgramHostTest, ReachesTheMainWindowAndTheView) {
   EXPECT_EQ(posted.hwnd, frame->GetSafeHwnd());
   EXPECT_EQ(posted.message, static_cast<std::uint32_t>(WM_COMMAND));
   EXPECT_EQ(posted.wParam, ID_APP_EXIT);
+}
+
+TEST_F(ProgramHostTest, ALoadedFileBecomesTheDocumentsPathAndTheFirstRecentFile) {
+  app_->LoadStdProfileSettings(9);
+  ProgramHost host;
+  host.RegisterRecentFile("/scenes/house.vxq");
+  host.RegisterRecentFile("/scenes/garden.vxq");
+  EXPECT_EQ(g_doc->GetPathName(), "/scenes/garden.vxq");
+  ProfileReload();
+  EXPECT_EQ(ProfileGetString("Recent File List", "File1", ""), "/scenes/garden.vxq");
+  EXPECT_EQ(ProfileGetString("Recent File List", "File2", ""), "/scenes/house.vxq");
 }
 
 TEST_F(ProgramHostTest, WithoutAMainWindowNothingIsReached) {

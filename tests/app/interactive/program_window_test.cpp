@@ -21,14 +21,39 @@ constexpr char kWatcher[] =
     "touch exit.request\n"
     "wait $program\n";
 
-TEST(ProgramWindowTest, MainWindowComesUpWhereTheProfileSaysAndMainExitEndsTheRun) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
+// Waits for the program's box (captioned "VXQVorlex"), notes it in "box.txt" and answers
+// it with Enter; the shell's status is the program's.
+constexpr char kBoxAnswerer[] =
+    "\"$@\" & program=$!\n"
+    "box=$(timeout 30 xdotool search --sync --onlyvisible --pid $program --name '^VXQVorlex$' | head -n 1)\n"
+    "[ -n \"$box\" ] && echo shown > box.txt && xdotool mousemove --window \"$box\" 20 20 key Return\n"
+    "wait $program\n";
+
+// The program, its window part and the layers it links, its resources and `extra` files.
+std::vector<std::string> WindowProgramFiles(const std::vector<std::string>& extra) {
   const std::string resources = VXQ_RESOURCE_DIR;
-  ProgramFolder folder({VXQ_WINDOW_PART_FILE, VXQ_UI_FILE, VXQ_GFX_FILE, VXQ_STILL_ENGINE, VXQ_EXIT_PLUGIN,
-                        resources + "/VXQVorlex.xrc", resources + "/VXQVorlex.main_bar.xpm",
-                        resources + "/VXQVorlex.play_bar.xpm", resources + "/VXQVorlex.frame_bar.xpm"},
-                       "client = Exit, exit_request.dlf\n");
+  std::vector<std::string> files = {VXQ_WINDOW_PART_FILE,
+                                    VXQ_UI_FILE,
+                                    VXQ_GFX_FILE,
+                                    resources + "/VXQVorlex.xrc",
+                                    resources + "/VXQVorlex.main_bar.xpm",
+                                    resources + "/VXQVorlex.play_bar.xpm",
+                                    resources + "/VXQVorlex.frame_bar.xpm",
+                                    resources + "/VXQVorlex.dialogs.xrc",
+                                    resources + "/VXQVorlex.dialogs.159.xpm"};
+  files.insert(files.end(), extra.begin(), extra.end());
+  return files;
+}
+
+const char* TestDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display ? display : nullptr;
+}
+
+TEST(ProgramWindowTest, MainWindowComesUpWhereTheProfileSaysAndMainExitEndsTheRun) {
+  const char* display = TestDisplay();
+  if (!display) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
+  ProgramFolder folder(WindowProgramFiles({VXQ_STILL_ENGINE, VXQ_EXIT_PLUGIN}), "client = Exit, exit_request.dlf\n");
   WriteBytes(folder.ProfileFile(), "[Window]\nLeft=100\nTop=80\nRight=900\nBottom=680\n");
   folder.launcher = {"/bin/sh", "-c", kWatcher, "sh"};
 
@@ -50,6 +75,16 @@ TEST(ProgramWindowTest, MainWindowComesUpWhereTheProfileSaysAndMainExitEndsTheRu
   EXPECT_NE(profile.find("[Window]"), std::string::npos) << profile;
   EXPECT_NE(profile.find("Right=900"), std::string::npos) << profile;
   EXPECT_NE(profile.find("[Bars\\"), std::string::npos) << profile;
+}
+
+TEST(ProgramWindowTest, WithoutARenderEngineTheBoxSaysSoAndTheRunFails) {
+  const char* display = TestDisplay();
+  if (!display) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
+  ProgramFolder folder(WindowProgramFiles({}), "");
+  folder.launcher = {"/bin/sh", "-c", kBoxAnswerer, "sh"};
+  const ProgramRun run = folder.Run({}, display, std::chrono::seconds(60));
+  EXPECT_EQ(ReadBytes(folder.Work() + "box.txt"), "shown\n");
+  EXPECT_EQ(run.status, 1) << run.err;
 }
 
 }  // namespace

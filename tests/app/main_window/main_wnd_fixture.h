@@ -36,14 +36,14 @@ class MainWndTest : public testing::Test {
       boxes.push_back(box.text);
       return IDOK;
     });
-    app_ = std::make_unique<CWinApp>("Test");
+    app_ = MakeApp();
     app_->AddDocTemplate(new CSingleDocTemplate(
         kMainResource, [] { return new CViewDoc; }, [] { return new CMainWnd; }, [] { return new CViewWnd; }));
     app_->OnFileNew();
     ASSERT_NE(g_mainWnd, nullptr);
     ASSERT_NE(g_view, nullptr);
     frame = g_mainWnd;
-    frame->ShowWindow(SW_SHOW);
+    frame->ShowAndPlace(SW_SHOW);
     PumpFor(300);
   }
 
@@ -53,6 +53,9 @@ class MainWndTest : public testing::Test {
     SetMessageBoxHandler(std::move(previousBoxes_));
     ProfileReload();
   }
+
+  // The application the window is made for.
+  virtual std::unique_ptr<CWinApp> MakeApp() { return std::make_unique<CWinApp>("Test"); }
 
   void PumpFor(std::uint32_t ms) { PumpUiFor(*app_, ms); }
 

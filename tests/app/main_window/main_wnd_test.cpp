@@ -208,3 +208,17 @@ TEST_F(PlayTest, CameraListNamesTheCamerasAndItsChoiceBecomesCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWndTest, WithoutASavedPlaceTheViewIsCentredAt792By594) {
+  const RECT client = g_view->GetClientRect();
+  const POINT origin = g_view->ClientToScreen({0, 0});
+  const DisplayFacts screen = PrimaryDisplayFacts();
+  EXPECT_EQ(Width(client), 792);
+  EXPECT_EQ(Height(client), 594);
+  EXPECT_EQ(origin.x, (screen.width - 792) / 2);
+  EXPECT_EQ(origin.y, (screen.height - 594) / 2);
+}
+
+}  // namespace
