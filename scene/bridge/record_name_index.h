@@ -5,6 +5,7 @@
 // or count, or after Invalidate (a table loaded or renamed in the same block).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -20,11 +21,12 @@ class RecordNameIndex {
   std::int32_t Find(std::span<const Record> records, std::string_view name) {
     if (!built_ || data_ != records.data() || count_ != records.size()) Build(records);
     if (slots_.empty()) return -1;
-    const std::uint32_t hash = HashOf(name);
+    const std::size_t hash = HashOf(name);
+    const auto tag = static_cast<std::uint8_t>(hash >> 56);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.record == kEmpty) return -1;
-      if (slot.hash == hash && NameAt(slot) == name) return static_cast<std::int32_t>(slot.record);
+      if (slot.tag == tag && NameAt(slot) == name) return slot.record;
     }
   }
   void Invalidate() { built_ = false; }
@@ -36,35 +38,37 @@ class RecordNameIndex {
   }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  // Records are numbered by u16 indices, 0xFFFF being none: it marks an empty slot.
+  static constexpr std::uint16_t kEmpty = 0xFFFF;
+  // Eight bytes, so that the slots of a large table stay in the cache.
   struct Slot {
-    std::uint32_t hash;
-    std::uint32_t record;
     std::uint32_t nameStart;  // in names_
-    std::uint32_t nameLength;
+    std::uint16_t record;
+    std::uint8_t nameLength;  // record names are shorter than 256
+    std::uint8_t tag;         // the hash's top byte, compared before the name
   };
   std::string_view NameAt(const Slot& slot) const { return std::string_view(names_.data() + slot.nameStart, slot.nameLength); }
-  static std::uint32_t HashOf(std::string_view name) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
-  }
+  static std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
   template <typename Record>
   void Build(std::span<const Record> records) {
+    const std::size_t count = std::min<std::size_t>(records.size(), kEmpty);
     std::size_t capacity = 16;
-    while (capacity < 2 * records.size()) capacity *= 2;
+    while (capacity < count + count / 2) capacity *= 2;
     slots_.assign(capacity, Slot{0, kEmpty, 0, 0});
     names_.clear();
     mask_ = capacity - 1;
-    for (std::size_t i = 0; i < records.size() && i < kEmpty; ++i) {
-      const std::string_view name = NameOf(records[i]);
-      const std::uint32_t hash = HashOf(name);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view name = NameOf(records[i]).substr(0, 255);
+      const std::size_t hash = HashOf(name);
+      const auto tag = static_cast<std::uint8_t>(hash >> 56);
       std::size_t at = hash & mask_;
       bool held = false;
       for (; slots_[at].record != kEmpty; at = (at + 1) & mask_)
-        if (slots_[at].hash == hash && NameAt(slots_[at]) == name) held = true;
+        if (slots_[at].tag == tag && NameAt(slots_[at]) == name) held = true;
       if (held) continue;  // the first record of a name stays
-      slots_[at] = Slot{hash, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(names_.size()),
-                        static_cast<std::uint32_t>(name.size())};
+      slots_[at] = Slot{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint16_t>(i),
+                        static_cast<std::uint8_t>(name.size()), tag};
       names_.append(name);
     }
     data_ = records.data();
