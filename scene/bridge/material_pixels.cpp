@@ -1,11 +1,5 @@
 #include "scene/bridge/material_pixels.h"
 
-namespace {
-
-constexpr std::uint32_t kPaletteBytes = 256 * 3;
-
-}  // namespace
-
 std::uint64_t FrameBytes(const CMtl& material) {
   return std::uint64_t{material.width} * material.height * (material.bitsPerPixel / 8u);
 }
@@ -33,6 +27,6 @@ std::uint8_t* MaterialPalette(CDskTbl& table, const CMtl& material) {
   const auto index = static_cast<std::uint16_t>(material.paletteEntry);
   if (!table.Exists(index)) return nullptr;
   const CDskEntry& entry = *table.Entry(index);
-  if ((entry.type & 0xFF) != kEntryPalette || entry.bytes < kPaletteBytes) return nullptr;
+  if ((entry.type & 0xFF) != kEntryPalette || entry.bytes < kMaterialPaletteBytes) return nullptr;
   return static_cast<std::uint8_t*>(entry.data);
 }

@@ -8,6 +8,9 @@
 #include "vxq/dsk_table.h"
 #include "vxq/scene_records.h"
 
+// A palette: 256 entries of R, G, B.
+constexpr std::uint32_t kMaterialPaletteBytes = 256 * 3;
+
 // Bytes of one frame of the material.
 std::uint64_t FrameBytes(const CMtl& material);
 // Whether `index` may hold the material's pixels: unused so far, or an entry of pixels or

@@ -20,3 +20,6 @@ struct SceneWindowHooks {
 };
 
 extern SceneWindowHooks g_sceneWindowHooks;
+
+// Redraws the view through its hook (nothing while none is set).
+void RedrawSceneView();

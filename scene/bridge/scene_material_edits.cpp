@@ -13,10 +13,6 @@
 
 namespace {
 
-void Redraw() {
-  if (g_sceneWindowHooks.redraw) g_sceneWindowHooks.redraw();
-}
-
 // The palette index nearest to the colour by the sum of squared differences; of equal
 // distances the highest index.
 std::uint8_t NearestIndex(const std::uint8_t* palette, int red, int green, int blue) {
@@ -78,7 +74,7 @@ int IScene::EditMaterial(std::string_view section, std::string_view materialName
   } else if (property == "MAP") {
     return MapPicture(m);
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -137,6 +133,6 @@ int IScene::DrawMaterialText(std::uint16_t m) {
     render->UpdateMaterial(group, materials.data(), m);
     render->SetMaterialFrame(group, cache.currentFrame, m);
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }

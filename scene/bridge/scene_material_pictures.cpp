@@ -8,16 +8,6 @@
 #include "scene/bridge/scene_bridge.h"
 #include "vxq/bus_manager.h"
 
-namespace {
-
-void Redraw() {
-  if (g_sceneWindowHooks.redraw) g_sceneWindowHooks.redraw();
-}
-
-constexpr std::uint32_t kPaletteBytes = 256 * 3;
-
-}  // namespace
-
 int IScene::SaveMaterial(std::uint16_t m) {
   CMtl& material = table->Records<CMtl>(table->materialEntry)[m];
   // The name as given: file names on this system are case-sensitive.
@@ -38,7 +28,7 @@ int IScene::SaveMaterial(std::uint16_t m) {
   // The pixels and the palette are the table's.
   picture.pixels = nullptr;
   picture.palette = nullptr;
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -108,11 +98,11 @@ int IScene::MapPicture(std::uint16_t m) {
     if (palette != kNoIndex && palette <= 0x7FFF) material.paletteEntry = static_cast<std::int16_t>(palette);
   }
   std::uint8_t* palette = MaterialPalette(*table, material);
-  if (palette && picture.palette) std::memcpy(palette, picture.palette, kPaletteBytes);
+  if (palette && picture.palette) std::memcpy(palette, picture.palette, kMaterialPaletteBytes);
   std::uint8_t* frame = FramePixels(*table, material, cache.currentFrame);
   if (frame && picture.pixels) std::memcpy(frame, picture.pixels, frameSize);
   render->UpdateMaterial(group, materials.data(), m);
   render->SetMaterialFrame(group, cache.currentFrame, m);
-  Redraw();
+  RedrawSceneView();
   return 0;
 }

@@ -12,14 +12,14 @@
 FloatRing g_poseIntervals(10);
 SceneWindowHooks g_sceneWindowHooks;
 
+void RedrawSceneView() {
+  if (g_sceneWindowHooks.redraw) g_sceneWindowHooks.redraw();
+}
+
 namespace {
 
 constexpr vector3 kZero{0.0f, 0.0f, 0.0f};
 constexpr vector3 kOne{1.0f, 1.0f, 1.0f};
-
-void Redraw() {
-  if (g_sceneWindowHooks.redraw) g_sceneWindowHooks.redraw();
-}
 
 std::uint32_t PassTime() { return g_sceneWindowHooks.lastPassTime ? g_sceneWindowHooks.lastPassTime() : TimeMs(); }
 
@@ -78,7 +78,7 @@ int IScene::onMessage() {
   } else {
     return 0;
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -93,7 +93,7 @@ int IScene::ResetNodes() {
     s.local.Identity(1.0f);
     s.state = static_cast<std::uint16_t>(s.state & ~nodestatebit::localInUse);
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -108,7 +108,7 @@ int IScene::RefreshMeshes() {
     g_sceneWindowHooks.reloadTree();
     table->view.currentNode = currentNode;
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -139,7 +139,7 @@ int IScene::EditNode(const MessagePath& path) {
   } else if (p == "FOV" || p == "MULT" || p == "ANGLE" || p == "RANGE" || p == "CLIPNEAR" || p == "CLIPFAR") {
     return EditNodeView(property, index);
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -174,7 +174,7 @@ int IScene::EditNodePose(const char* property, std::uint16_t index) {
     s.positionRate = s.rotationRate = s.scaleRate = kZero;
     s.startTime = s.endTime = PassTime();
     s.motion = 1;
-    Redraw();
+    RedrawSceneView();
     return 0;
   }
   const bool rates = p == "VEL";
@@ -215,7 +215,7 @@ int IScene::EditNodePose(const char* property, std::uint16_t index) {
     s.startTime = s.endTime = PassTime();
     s.motion = 1;
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -242,7 +242,7 @@ int IScene::Glide(std::uint16_t index) {
     if (present[2]) DumpScale("POSE", values[2]);
     s.startTime = s.endTime = now;
     s.motion = 1;
-    Redraw();
+    RedrawSceneView();
     return 0;
   }
   const auto gap = static_cast<std::int32_t>(now - s.startTime);
@@ -275,7 +275,7 @@ int IScene::Glide(std::uint16_t index) {
   s.endTime = static_cast<std::int32_t>(arrival - now) > 0 ? arrival : now;
   s.startTime = now;
   s.motion = 4;
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -350,7 +350,7 @@ int IScene::EditNodeView(const char* property, std::uint16_t index) {
                                                       : (l.flags & ~lightflag::rangeAttenuation));
     }
   }
-  Redraw();
+  RedrawSceneView();
   return 0;
 }
 
@@ -363,7 +363,7 @@ int IScene::SelectCamera(std::string_view section, std::string_view property) {
                  static_cast<int>(property.size()), property.data());
     table->view.currentCamera = static_cast<std::uint16_t>(i);
     if (g_sceneWindowHooks.cameraListChanged) g_sceneWindowHooks.cameraListChanged();
-    Redraw();
+    RedrawSceneView();
     return 0;
   }
   TraceMessage("IScene: can't find CAMERA '%s'\n", cameraName.c_str());
@@ -378,6 +378,6 @@ int IScene::SetFogColour() {
   const auto fogs = table->Records<fog>(table->fogEntry);
   if (!fogs.empty()) fogs[0].ambient = ambient;
   if (render) render->SetAmbientColor(ambient);
-  Redraw();
+  RedrawSceneView();
   return 0;
 }

@@ -230,9 +230,18 @@ int CDskTbl::ResizeEntry(std::uint16_t index, std::uint32_t elementCount, std::u
   CDskEntry* e = Entry(index);
   std::uint32_t bytes;
   if (!e || !e->data || !BlockSize(elementCount, elementSize, bytes) || bytes == 0) return 0;
-  void* data = HeapReallocZeroed(e->data, bytes);
-  if (!data) return 0;
-  e->data = data;
+  const std::size_t room = HeapBlockSize(e->data);
+  if (bytes <= e->bytes || bytes > room) {
+    // A block that must grow at least doubles, so that appending element after element
+    // moves no more bytes in all than the entry ends up holding.
+    const std::size_t wanted = bytes > e->bytes ? std::max<std::size_t>(bytes, 2 * room) : bytes;
+    void* data = HeapReallocZeroed(e->data, wanted);
+    if (!data) return 0;
+    e->data = data;
+  } else {
+    // The room past the entry's bytes held something before: it is zeroed as new bytes are.
+    std::memset(static_cast<char*>(e->data) + e->bytes, 0, bytes - e->bytes);
+  }
   e->count = elementCount;
   e->bytes = bytes;
   return 1;
