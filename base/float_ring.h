@@ -7,11 +7,16 @@
 
 class FloatRing {
  public:
+  FloatRing() = default;
+  explicit FloatRing(std::int32_t n) { Resize(n); }
+
   // Frees the items and makes `n` zeroed ones, not yet filled; 1 when they were made.
   int Resize(std::int32_t n);
   // Puts `v` in place of the oldest value and keeps `sum` up to date; the first value
   // after Resize fills every item. Answers the running average, sum / size.
   float Average(float v);
+  // The mean of the items; 0 when the ring has none.
+  float Mean() const { return size > 0 ? sum / static_cast<float>(size) : 0.0f; }
 
   std::unique_ptr<float[]> items;
   float sum = 0.0f;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "gfx/gdi_dc.h"
@@ -49,6 +50,11 @@ void RegisterDc(SurfaceDc* dc) { LiveDcs().push_back(dc); }
 void UnregisterDc(SurfaceDc* dc) {
   std::vector<SurfaceDc*>& live = LiveDcs();
   live.erase(std::remove(live.begin(), live.end(), dc), live.end());
+}
+
+void ForgetFont(const GdiFont* font) {
+  for (SurfaceDc* dc : LiveDcs())
+    if (dc->font == font) dc->font = nullptr;
 }
 
 }  // namespace gfx
@@ -103,6 +109,52 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
   const COLORREF old = live->textColor;
   live->textColor = color & 0xFFFFFF;
   return old;
+}
+
+namespace {
+
+// The fonts made and not yet deleted.
+std::vector<gfx::GdiFont*>& LiveFonts() {
+  static std::vector<gfx::GdiFont*> fonts;
+  return fonts;
+}
+
+gfx::GdiFont* FontOfHandle(HGDIOBJ object) {
+  auto* candidate = static_cast<gfx::GdiFont*>(object);
+  const std::vector<gfx::GdiFont*>& live = LiveFonts();
+  return candidate && std::find(live.begin(), live.end(), candidate) != live.end() ? candidate : nullptr;
+}
+
+}  // namespace
+
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                  const char* face) {
+  auto* font = new gfx::GdiFont();
+  font->family = face && *face ? face : "Arial";
+  const long pixels = height == 0 ? 16 : std::labs(static_cast<long>(height));
+  font->pixelHeight = static_cast<int>(std::min<long>(pixels, kLargestFontPixels));
+  font->bold = weight >= 600;
+  LiveFonts().push_back(font);
+  return font;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  gfx::SurfaceDc* live = gfx::DcOfHandle(dc);
+  gfx::GdiFont* font = FontOfHandle(object);
+  if (!live || !font) return nullptr;
+  const gfx::GdiFont* previous = live->font;
+  live->font = font;
+  return const_cast<gfx::GdiFont*>(previous);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  gfx::GdiFont* font = FontOfHandle(object);
+  if (!font) return 0;
+  gfx::ForgetFont(font);
+  std::vector<gfx::GdiFont*>& live = LiveFonts();
+  live.erase(std::remove(live.begin(), live.end(), font), live.end());
+  delete font;
+  return 1;
 }
 
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count) {

@@ -1,10 +1,11 @@
-// Text on surfaces: glyphs of the default font rendered by FreeType without antialiasing.
+// Text on surfaces: glyphs of the selected font rendered by FreeType without antialiasing.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <array>
 #include <climits>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,17 @@ namespace {
 // The default font's family and pixel height.
 constexpr const char* kDefaultFamily = "Arial";
 constexpr int kDefaultPixelHeight = 16;
+// Faces kept loaded at once; the one loaded longest ago makes room for a new one.
+constexpr std::size_t kFacesKept = 8;
 
-std::string FindFontFile(const char* family) {
+std::string FindFontFile(const char* family, bool bold) {
   // A configuration of our own, destroyed afterwards, so nothing of fontconfig stays behind.
   std::string file;
   FcConfig* config = FcInitLoadConfigAndFonts();
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcPattern* pattern = FcPatternCreate();
   if (config && pattern) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
@@ -37,25 +42,7 @@ std::string FindFontFile(const char* family) {
   return file;
 }
 
-// The default font, loaded once per process; null when no font file can be opened.
-FT_Face DefaultFace() {
-  static FT_Library library = nullptr;
-  static FT_Face face = nullptr;
-  static bool tried = false;
-  if (tried) return face;
-  tried = true;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
-  const std::string file = FindFontFile(kDefaultFamily);
-  if (file.empty() || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
-    face = nullptr;
-    return nullptr;
-  }
-  FT_Set_Pixel_Sizes(face, 0, kDefaultPixelHeight);
-  return face;
-}
-
-// One character of the default font rendered without antialiasing, kept after its first
-// use so that drawing the same text every frame allocates nothing.
+// One character rendered without antialiasing.
 struct Glyph {
   bool loaded = false;
   bool present = false;
@@ -68,11 +55,58 @@ struct Glyph {
   std::vector<unsigned char> bits;
 };
 
-const Glyph& GlyphOf(FT_Face face, unsigned char character) {
-  static std::array<Glyph, 256> glyphs;
-  Glyph& glyph = glyphs[character];
+// A loaded face at one pixel height with its glyphs, each kept after its first use so
+// that drawing the same text every frame allocates nothing.
+struct LoadedFace {
+  std::string family;
+  int pixelHeight = 0;
+  bool bold = false;
+  FT_Face face = nullptr;
+  std::array<Glyph, 256> glyphs;
+};
+
+FT_Library Library() {
+  static FT_Library library = nullptr;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  return library;
+}
+
+// The face of a font, loaded at its first use; null when no font file can be opened (a
+// failure is remembered too, so a missing font is not searched for on every frame).
+LoadedFace* FaceOf(const std::string& family, int pixelHeight, bool bold) {
+  static std::deque<LoadedFace> faces;
+  for (LoadedFace& loaded : faces)
+    if (loaded.pixelHeight == pixelHeight && loaded.bold == bold && loaded.family == family)
+      return loaded.face ? &loaded : nullptr;
+  FT_Library library = Library();
+  if (!library) return nullptr;
+  const std::string file = FindFontFile(family.c_str(), bold);
+  FT_Face face = nullptr;
+  if (file.empty() || FT_New_Face(library, file.c_str(), 0, &face) != 0)
+    face = nullptr;
+  else
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+  if (faces.size() >= kFacesKept) {
+    if (faces.front().face) FT_Done_Face(faces.front().face);
+    faces.pop_front();
+  }
+  LoadedFace& added = faces.emplace_back();
+  added.family = family;
+  added.pixelHeight = pixelHeight;
+  added.bold = bold;
+  added.face = face;
+  return face ? &added : nullptr;
+}
+
+const Glyph& GlyphOf(LoadedFace& loaded, unsigned char character) {
+  Glyph& glyph = loaded.glyphs[character];
   if (glyph.loaded) return glyph;
   glyph.loaded = true;
+  FT_Face face = loaded.face;
   if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return glyph;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -127,15 +161,17 @@ void PutPixel(SurfaceImpl& surface, int x, int y, std::uint32_t raw) {
 }  // namespace
 
 bool DrawText(SurfaceDc& dc, int x, int y, const char* text, int count) {
-  FT_Face face = DefaultFace();
-  if (!face) return false;
+  LoadedFace* loaded = dc.font ? FaceOf(dc.font->family, dc.font->pixelHeight, dc.font->bold)
+                               : FaceOf(kDefaultFamily, kDefaultPixelHeight, false);
+  if (!loaded) return false;
+  FT_Face face = loaded->face;
   SurfaceImpl& surface = *dc.surface;
   const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
   const int cellHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
 
   if (dc.backMode == OPAQUE) {
     int width = 0;
-    for (int i = 0; i < count; ++i) width += GlyphOf(face, static_cast<unsigned char>(text[i])).advance;
+    for (int i = 0; i < count; ++i) width += GlyphOf(*loaded, static_cast<unsigned char>(text[i])).advance;
     const std::uint32_t back = RawOf(surface, dc.backColor);
     for (int py = y; py < y + cellHeight; ++py)
       for (int px = x; px < x + width; ++px) PutPixel(surface, px, py, back);
@@ -143,7 +179,7 @@ bool DrawText(SurfaceDc& dc, int x, int y, const char* text, int count) {
   const std::uint32_t ink = RawOf(surface, dc.textColor);
   int penX = x;
   for (int i = 0; i < count; ++i) {
-    const Glyph& glyph = GlyphOf(face, static_cast<unsigned char>(text[i]));
+    const Glyph& glyph = GlyphOf(*loaded, static_cast<unsigned char>(text[i]));
     if (!glyph.present) continue;
     const int left = penX + glyph.left;
     const int top = y + ascent - glyph.top;

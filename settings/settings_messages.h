@@ -9,6 +9,10 @@ class IVXQManager;
 // Whether a scene's settings file may post a message to the absolute path `path` (its
 // components joined by '.').
 bool IsSceneMessageAllowed(const char* path);
+// Whether the absolute path `path` is a live edit of the scene that names a file to load
+// or write (a texture's MAP and SAVE): never a record of a scene, refused from all of a
+// scene's input.
+bool IsSceneFileEdit(const char* path);
 
 // Parses `text` as a parameter text and posts its items in order through `bus`, as the
 // caller's sender. Items of a scene's file that the scene rule refuses are left out (with

@@ -148,6 +148,12 @@ class CDskTbl {
   // Opens n zeroed elements at position `at` of an entry (at < 0 or past its end:
   // appended). Returns the position used, kNoIndex on failure (entry unchanged).
   std::uint32_t InsertElements(std::uint16_t index, std::uint32_t elementSize, std::int32_t at, std::uint32_t n);
+  // Makes an existing entry `count` elements of `elementSize` bytes, keeping the bytes it
+  // holds (up to the new size) and zeroing the rest. A growing block takes room for as
+  // much again (the entry's bytes stay exact), so appending one element at a time does not copy the
+  // whole entry each time. 0 (entry unchanged) when the entry does not exist or memory is
+  // short.
+  int ResizeEntry(std::uint16_t index, std::uint32_t count, std::uint32_t elementSize);
   // Exchanges the descriptors of the two tables at `index`.
   int SwapEntry(CDskTbl& other, std::uint16_t index);
   // SwapEntry at every index where both tables hold an entry of the same non-zero type;

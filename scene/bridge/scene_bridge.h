@@ -1,18 +1,25 @@
 // The scene bridge: hands one scene table to the renderer when its 3D port is set up and
 // draws it frame by frame (animation clock, scene evaluation, camera and projection,
 // lights, the visible objects in depth order), one viewport per view layout. It is the
-// bus stream "DATA" of its port.
+// bus stream "DATA" of its port, through which the scene is edited while it is shown.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/float_ring.h"
 #include "base/result.h"
+#include "vxq/bus_path.h"
 #include "vxq/bus_stream.h"
 #include "vxq/dsk_table.h"
 #include "vxq/matrix.h"
 #include "vxq/render.h"
+#include "scene/bridge/frame_cache.h"
+#include "scene/bridge/record_name_index.h"
+#include "scene/bridge/scene_hooks.h"
 
 class CTrack;
 class VXQManager;
@@ -26,6 +33,8 @@ extern CDskTbl* g_sortTable;
 // The animation clock: the play state of the last frame and its time base (ms).
 extern std::int32_t g_lastPlay;
 extern std::int32_t g_clockBase;
+// The running average of the intervals between POSE messages, shared by all scenes.
+extern FloatRing g_poseIntervals;
 
 // The camera and projection one view pass hands to its object pass.
 struct SceneFrameView {
@@ -58,8 +67,10 @@ class IScene : public BusStream {
   ~IScene() noexcept(false) override;
 
   int close() override;
-  // Live edits arrive here; none are applied yet.
-  int onMessage() override { return 0; }
+  // Live edits: DATA messages that move, hide and change nodes, cameras, lights,
+  // materials and the ambient colour. Messages between a load's CFG START (or MERGE) and
+  // FINISH build a table for the importer and are left alone.
+  int onMessage() override;
 
   // A null table keeps the one held. Sets up geometry and render data, resets the node
   // transforms and registers the scene's track stream "TRACK".
@@ -83,7 +94,8 @@ class IScene : public BusStream {
   CDskTbl* table = nullptr;
   IRender* render = nullptr;
   IRender2* render2 = nullptr;
-  void* frameCaches = nullptr;
+  // One frame cache per material, made when a material message first needs them.
+  std::unique_ptr<FrameCache[]> frameCaches;
   std::uint32_t frameCacheCount = 0;
   std::string name = "DATA";
   // View layouts that have a viewport of their own (the port sets one up per layout
@@ -94,6 +106,31 @@ class IScene : public BusStream {
 
  private:
   bool HasTable() const;
+  // The live edits by section; each returns the bus status.
+  int ResetNodes();
+  int RefreshMeshes();
+  int EditNode(const MessagePath& path);
+  int EditNodePose(const char* property, std::uint16_t index);
+  int EditNodeView(const char* property, std::uint16_t index);
+  int Glide(std::uint16_t index);
+  int SelectCamera(std::string_view section, std::string_view property);
+  int SetFogColour();
+  int EditMaterial(std::string_view section, std::string_view materialName, std::string_view property);
+  int DrawMaterialText(std::uint16_t m);
+  int SaveMaterial(std::uint16_t m);
+  int MapPicture(std::uint16_t m);
+  // The frame caches for the current material count; null when they cannot be had.
+  FrameCache* FrameCaches();
+  // The trace lines of a scale received, and the rest of the payload byte by byte.
+  void DumpScale(const char* property, const vector3& scale);
+  bool RendererValid() const { return render && render->IsValid() != 0; }
+
+  // Between a load's CFG START (or MERGE) and FINISH.
+  bool loadFraming_ = false;
+  RecordNameIndex nodeNames_;
+  RecordNameIndex materialNames_;
+  // The node name of the message being handled, built from its path.
+  std::string nodeName_;
   // One view pass in the current viewport: clock, evaluation, camera, lights, objects.
   CResult DrawView(std::int32_t* pickOut, const CPoint* pickPoint);
   // The two object passes of a view between BeginRender and EndRender.

@@ -44,7 +44,7 @@ std::int32_t CFileInp::StartLoad(bool merge) {
   manager->writePath(client.c_str());
   manager->writePath("CFG");
   manager->putString(merge ? "MERGE" : "START");
-  guard_.Reset(ReplayTagGuard::ComponentCount(client));
+  guard_.Reset(client);
   mode = kLoading;
   return BUS_OK;
 }

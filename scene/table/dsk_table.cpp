@@ -226,6 +226,27 @@ std::uint32_t CDskTbl::InsertElements(std::uint16_t index, std::uint32_t element
   return position;
 }
 
+int CDskTbl::ResizeEntry(std::uint16_t index, std::uint32_t elementCount, std::uint32_t elementSize) {
+  CDskEntry* e = Entry(index);
+  std::uint32_t bytes;
+  if (!e || !e->data || !BlockSize(elementCount, elementSize, bytes) || bytes == 0) return 0;
+  const std::size_t room = HeapBlockSize(e->data);
+  if (bytes <= e->bytes || bytes > room) {
+    // A block that must grow at least doubles, so that appending element after element
+    // moves no more bytes in all than the entry ends up holding.
+    const std::size_t wanted = bytes > e->bytes ? std::max<std::size_t>(bytes, 2 * room) : bytes;
+    void* data = HeapReallocZeroed(e->data, wanted);
+    if (!data) return 0;
+    e->data = data;
+  } else {
+    // The room past the entry's bytes held something before: it is zeroed as new bytes are.
+    std::memset(static_cast<char*>(e->data) + e->bytes, 0, bytes - e->bytes);
+  }
+  e->count = elementCount;
+  e->bytes = bytes;
+  return 1;
+}
+
 int CDskTbl::SwapEntry(CDskTbl& other, std::uint16_t index) {
   if (!Realloc(index) || !other.Realloc(index)) return 0;
   std::swap(entries[index], other.entries[index]);

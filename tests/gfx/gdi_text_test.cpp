@@ -58,6 +58,59 @@ TEST_P(GdiTextTest, TextPixelsHaveExactlyTheTextColourInsideTheTextCell) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, GdiTextTest, ::testing::Values(16u, 32u));
 
+// Ink of "Wide" drawn in white on black with the font selected (null: the default one).
+int InkOf(IDirectDraw4* dd, HFONT font) {
+  const DDPIXELFORMAT format = gfx::RgbFormat(32);
+  Ref<IDirectDrawSurface4> surface;
+  if (CreatePlainSurface(dd, 200, 120, DDSCAPS_OFFSCREENPLAIN, &format, surface) != DD_OK) return -1;
+  HDC dc = nullptr;
+  if (surface->GetDC(&dc) != DD_OK) return -1;
+  if (font) SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, MakeColorRef(255, 255, 255));
+  TextOutA(dc, 2, 2, "Wide", 4);
+  surface->ReleaseDC(dc);
+  const gfx::Image image = gfx::ReadSurfaceImage(surface.get());
+  int inked = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) inked += (image.At(x, y) & 0xFFFFFF) != 0;
+  return inked;
+}
+
+// A selected font sets the face's weight and pixel height; deleting it puts the contexts
+// that hold it back to the default font.
+TEST(GdiFontTest, SelectedFontsSetWeightAndHeightAndDeletingOneRestoresTheDefault) {
+  gfx::SetWorld(gfx::DefaultWorld());
+  Ref<IDirectDraw4> dd;
+  CreateDirectDraw(dd);
+  const auto font = [](int height, int weight) {
+    return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, VARIABLE_PITCH, "Arial");
+  };
+  HFONT regular = font(32, FW_NORMAL), bold = font(32, FW_BOLD), small = font(-12, FW_BOLD);
+  const int defaultInk = InkOf(dd.get(), nullptr);
+  const int regularInk = InkOf(dd.get(), regular);
+  EXPECT_GT(defaultInk, 0);
+  EXPECT_GT(regularInk, 2 * defaultInk) << "32 pixels high against the default 16";
+  EXPECT_GT(InkOf(dd.get(), bold), regularInk * 5 / 4);
+  EXPECT_LT(InkOf(dd.get(), small), regularInk);
+
+  Ref<IDirectDrawSurface4> surface;
+  const DDPIXELFORMAT format = gfx::RgbFormat(32);
+  ASSERT_EQ(CreatePlainSurface(dd.get(), 8, 8, DDSCAPS_OFFSCREENPLAIN, &format, surface), DD_OK);
+  HDC dc = nullptr;
+  ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+  EXPECT_EQ(SelectObject(dc, bold), nullptr) << "the default font was selected";
+  EXPECT_EQ(SelectObject(dc, regular), bold);
+  EXPECT_EQ(DeleteObject(regular), 1);
+  EXPECT_EQ(SelectObject(dc, bold), nullptr) << "the deleted font left the context";
+  EXPECT_EQ(SelectObject(dc, regular), nullptr) << "a deleted font is no font";
+  EXPECT_EQ(DeleteObject(regular), 0);
+  ASSERT_EQ(surface->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(DeleteObject(bold), 1);
+  EXPECT_EQ(DeleteObject(small), 1);
+}
+
 TEST(GdiScreenTest, TheScreenContextReportsTheDesktopMode) {
   gfx::World world = gfx::DefaultWorld();
   world.drivers[0].desktop = gfx::DisplayModeConfig{800, 600, 8};

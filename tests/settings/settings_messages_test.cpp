@@ -95,6 +95,11 @@ TEST_F(SettingsMessages, SceneMessagePaths) {
       {"DATA.ENVIRONMENT.MAPPING", true}, {"", false},
       {"DATA.MATERIAL.Wood.MAPNAME", false}, {"data.material.x.mapname.more", false},
       {"DATA.MATERIAL.MAPNAME", true},       {"DATA.MATERIAL.Wood.AMBIENT", true},
+      // The live edits that load and write texture pictures, under names with dots too.
+      {"DATA.MATERIAL.Wood.MAP", false},     {"data.material.wood.save", false},
+      {"DATA.MATERIAL.a.b.MAP", false},      {"DATA.MATERIAL.a.b.MAPNAME", false},
+      {"DATA.MATERIAL.MAP", false},          {"DATA.MATERIAL.SAVE", false},
+      {"DATA.MATERIAL.Wood.MAPPING", true},  {"DATA.NODE.Wood.MAP", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSceneMessageAllowed(c.path), c.allowed) << c.path;
 }

@@ -41,6 +41,10 @@ class RecordingRender : public NullRender {
     return Call("InitMaterials(" + Num(g) + "," + Num(n) + ")");
   }
   void FiniMaterials(int g) override { Call("FiniMaterials(" + Num(g) + ")"); }
+  long UpdateMaterial(int g, CMtl*, std::uint16_t m) override {
+    return Call("UpdateMaterial(" + Num(g) + "," + Num(m) + ")");
+  }
+  int IsValid() override { return valid; }
   long SetCurrentMaterial(int g, std::uint16_t m) override {
     return Call("SetCurrentMaterial(" + Num(g) + "," + Num(m) + ")");
   }
@@ -99,6 +103,7 @@ class RecordingRender : public NullRender {
   CRect viewport{0, 0, 640, 480};
   int boxVisible = 1;
   int order = 1;
+  int valid = 1;
 
  private:
   static std::string Num(long v) { return std::to_string(v); }

@@ -144,6 +144,30 @@ TEST_F(ReplayTest, TagsThatReachOutsideTheLoadsContextAreSkipped) {
   EXPECT_NE(log.find("CFileInp: record A..B skipped (empty path component)"), std::string::npos);
 }
 
+// A texture's MAP and SAVE are live edits of a scene on show, never records of a scene
+// file: a file carrying them, in whatever context or case, has them skipped, while the
+// importer's MAPNAME passes.
+TEST_F(ReplayTest, LiveEditsThatNameFilesAreSkipped) {
+  const std::string target = scratch("texture.bmp");
+  const std::string path = writeRecords(
+      "pictures.xql", RecordBytes()
+                          .record("MATERIAL.Wood.SAVE", StringPayload(target))
+                          .record("material.wood.map", StringPayload(target))
+                          .record("MATERIAL")
+                          .record("Wood.Grain.MAP", StringPayload(target))
+                          .record("Wood.MAPNAME", StringPayload("wood.bmp"))
+                          .record("SAVE", StringPayload(target))
+                          .record(".")
+                          .record("OK", {2}));
+  command(":FILE.LOAD", {path});
+  deliver();
+  ASSERT_EQ(cycleToEnd(), 1);
+  EXPECT_EQ(pathsFrom(1), (std::vector<std::string>{"DATA", "DATA.CFG", "DATA.MATERIAL", "DATA.MATERIAL.Wood.MAPNAME",
+                                                    "DATA.OK", "DATA", "DATA.CFG"}));
+  EXPECT_NE(trace().find("CFileInp: record MATERIAL.Wood.SAVE skipped (a live edit that names a file"),
+            std::string::npos);
+}
+
 TEST_F(ReplayTest, PathWithoutExtensionOpensTheSceneArchiveAndItsRecordFile) {
   const std::string scene = scratch("room");
   {

@@ -2,6 +2,7 @@
 // inserting, swapping and copying.
 // Fields of packed records are compared as copies (unary +): gtest would otherwise bind
 // references to unaligned memory.
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,35 @@ TEST(DskTable, AddAppendsZeroedEntries) {
   ASSERT_EQ(bytes.size(), 3u);  // whole elements of the type asked for, never past count
   EXPECT_TRUE(table.Exists(nodes));
   EXPECT_EQ(+table.count, 2);
+}
+
+// Resizing keeps what the entry holds and zeroes the rest, also in room left by a shrink
+// or taken ahead by a growth; the block is moved a bounded number of times when grown
+// one element at a time.
+TEST(DskTable, ResizeEntryKeepsTheBytesAndZeroesTheRest) {
+  CDskTbl t;
+  ASSERT_EQ(t.Init(4, 4), 1);
+  EXPECT_EQ(t.ResizeEntry(0, 2, 4), 0) << "no such entry";
+  const std::uint16_t e = t.Add(1, 4, kEntryPixels);
+  std::memset(t.Entry(e)->data, 0xAB, 4);
+  int moves = 0;
+  const void* block = t.Entry(e)->data;
+  for (std::uint32_t n = 2; n <= 200; ++n) {
+    ASSERT_EQ(t.ResizeEntry(e, n, 4), 1);
+    ASSERT_EQ(t.Entry(e)->bytes, n * 4);
+    ASSERT_EQ(static_cast<std::uint8_t*>(t.Entry(e)->data)[(n - 1) * 4], 0);
+    std::memset(static_cast<std::uint8_t*>(t.Entry(e)->data) + (n - 1) * 4, 0xCD, 4);
+    moves += t.Entry(e)->data != block;
+    block = t.Entry(e)->data;
+  }
+  EXPECT_LT(moves, 20);
+  EXPECT_EQ(static_cast<std::uint8_t*>(t.Entry(e)->data)[0], 0xAB);
+  ASSERT_EQ(t.ResizeEntry(e, 3, 4), 1);
+  ASSERT_EQ(t.ResizeEntry(e, 5, 4), 1);
+  const auto* bytes = static_cast<const std::uint8_t*>(t.Entry(e)->data);
+  EXPECT_EQ(bytes[8], 0xCD);
+  EXPECT_EQ(bytes[12], 0) << "bytes beyond a shrink come back zeroed";
+  EXPECT_EQ(t.Entry(e)->count, 5u);
 }
 
 TEST(DskTable, GrowingLogsTheLineAndKeepsTheEntries) {
