@@ -1,6 +1,7 @@
 // The CONTROL vocabulary: movement fed in, button presses, navigation targets, the
 // cursor and the modifier keys.
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -20,10 +21,18 @@ int IFlyController::onMessage() {
   const std::string e2(path->view(2, MessagePath::kAbsolute));
 
   if (e1 == "DMOV") {
-    // Each vector counts only when all its 12 bytes are there.
+    // Each vector counts only when all its 12 bytes are there and every component is a
+    // finite number: one NaN would stay in the movement filter for good.
+    const auto finite = [](const vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     vector3 move{}, turn{};
-    if (manager->read(&move, sizeof move) == 0) moveInput = moveInput + move;
-    if (manager->read(&turn, sizeof turn) == 0) turnInput = turnInput + turn;
+    if (manager->read(&move, sizeof move) == 0) {
+      if (finite(move)) moveInput = moveInput + move;
+      else TraceMessage("IFlyController: DMOV movement not finite, ignored\n");
+    }
+    if (manager->read(&turn, sizeof turn) == 0) {
+      if (finite(turn)) turnInput = turnInput + turn;
+      else TraceMessage("IFlyController: DMOV turn not finite, ignored\n");
+    }
     return 0;
   }
   if (e1 == "DOWN" || e1 == "UP") {

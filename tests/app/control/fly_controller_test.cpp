@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "app/control/controller.h"
 #include "common/virtual_slot.h"
@@ -109,6 +110,21 @@ TEST_F(FlyControllerTest, AMoveOnlyPartlyThereAddsWhatIsWhole) {
   Send("CONTROL.DMOV", Payload().vec3(1, 1, 1).vec3(5, 0, 0));
   EXPECT_EQ(controller->moveInput.y, 3.0f);
   EXPECT_EQ(controller->turnInput.x, 5.0f);
+}
+
+TEST_F(FlyControllerTest, AMoveThatIsNotANumberIsRefusedAndTheNextFlightStaysFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Send("CONTROL.DMOV", Payload().vec3(0, nan, 0).vec3(inf, 0, 0));
+  EXPECT_EQ(controller->moveInput.y, 0.0f);
+  EXPECT_EQ(controller->turnInput.x, 0.0f);
+
+  controller->OnLButtonDown();
+  Send("CONTROL.DMOV", Payload().vec3(0, 1, 0).vec3(nan, 0, 0));
+  Cycle();
+  EXPECT_TRUE(std::isfinite(controller->smoothed[0]));
+  EXPECT_TRUE(std::isfinite(+state(kArm).rotation.z));
+  EXPECT_TRUE(std::isfinite(+state(kArm).position.y));
 }
 
 TEST_F(FlyControllerTest, TheVocabulary) {
