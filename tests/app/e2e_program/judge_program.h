@@ -42,10 +42,21 @@ class JudgeProgram : public testing::Test {
     if (!display || !*display) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
     const std::string name = std::filesystem::path(program.AddToWork(scene)).filename().string();
     ASSERT_TRUE(program.Start({name})) << "the program did not start";
-    window = program.WaitForMainWindow();
-    ASSERT_NE(window, 0u) << "no main window came up\n" << program.Errors();
     ReadViewSize();
     ASSERT_GT(width, 0) << "no MAIN.SCREEN.SIZE on the bus\n" << program.Errors();
+    // The main window holds the view; the start-up status window, which may still show,
+    // is smaller.
+    window = xdisplay::WaitForWindow(
+        [&] {
+          std::vector<unsigned long> holding;
+          for (unsigned long id : program.Windows()) {
+            const xdisplay::Geometry g = xdisplay::WindowGeometry(id);
+            if (g.width >= width && g.height >= height) holding.push_back(id);
+          }
+          return holding;
+        },
+        std::chrono::seconds(15));
+    ASSERT_NE(window, 0u) << "no main window came up\n" << program.Errors();
     const RgbImage shown = WaitForView([&](const RgbImage& view) { return ShowsJudge(view, centreBlue); });
     ASSERT_TRUE(ShowsJudge(shown, centreBlue)) << program.Errors();
   }
@@ -58,7 +69,7 @@ class JudgeProgram : public testing::Test {
 
   // The view's size from its last MAIN.SCREEN.SIZE (width, then height).
   void ReadViewSize() {
-    const std::optional<std::string> size = program.WaitForLog("MAIN.SCREEN.SIZE ");
+    const std::optional<std::string> size = program.WaitForLog("MAIN.SCREEN.SIZE ", std::chrono::seconds(15));
     if (!size) return;
     std::optional<std::string> last = size;
     for (const std::string& line : program.Log()) {
