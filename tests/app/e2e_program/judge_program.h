@@ -11,22 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "common/bus_hex.h"
 #include "common/judge_view.h"
 #include "common/running_program.h"
-
-// The i32 that starts at byte `firstByte` of a payload logged in hexadecimal.
-inline std::int32_t LoggedI32(const std::string& hex, std::size_t firstByte) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<std::uint32_t>(std::stoul(hex.substr((firstByte + i) * 2, 2), nullptr, 16));
-  }
-  return static_cast<std::int32_t>(value);
-}
+#include "common/view_size_on_bus.h"
 
 class JudgeProgram : public testing::Test {
  protected:
@@ -42,7 +33,7 @@ class JudgeProgram : public testing::Test {
     if (!display || !*display) GTEST_SKIP() << "window tests need a display (run under xvfb-run)";
     const std::string name = std::filesystem::path(program.AddToWork(scene)).filename().string();
     ASSERT_TRUE(program.Start({name})) << "the program did not start";
-    ReadViewSize();
+    std::tie(width, height) = ViewSizeOnBus(program);
     ASSERT_GT(width, 0) << "no MAIN.SCREEN.SIZE on the bus\n" << program.Errors();
     // The main window holds the view; the start-up status window, which may still show,
     // is smaller.
@@ -65,20 +56,6 @@ class JudgeProgram : public testing::Test {
     if (program.Running()) {
       EXPECT_EQ(program.Stop(), 0) << program.Errors();
     }
-  }
-
-  // The view's size from its last MAIN.SCREEN.SIZE (width, then height).
-  void ReadViewSize() {
-    const std::optional<std::string> size = program.WaitForLog("MAIN.SCREEN.SIZE ", std::chrono::seconds(15));
-    if (!size) return;
-    std::optional<std::string> last = size;
-    for (const std::string& line : program.Log()) {
-      if (line.rfind("MAIN.SCREEN.SIZE ", 0) == 0) last = line;
-    }
-    const std::string hex = last->substr(std::string("MAIN.SCREEN.SIZE ").size());
-    if (hex.size() < 16) return;
-    width = LoggedI32(hex, 0);
-    height = LoggedI32(hex, 4);
   }
 
   // The view's picture as soon as `shows` holds for one, or the last one after `limit`.
