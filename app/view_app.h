@@ -1,10 +1,11 @@
 // The application object: builds the process-wide objects at start-up, runs the main
 // loop and tears everything down at exit.
 //
-// This build serves batch runs from the command line: no window is made and the GUI
+// This object serves batch runs from the command line: no window is made and the GUI
 // toolkit is never loaded. The program hands the source and the output path to the
 // authoring plug-in through the bus and runs the loop until ":MAIN.EXIT" ends it; the
-// exit status tells how the work went (0 done, 1 failed, 2 usage).
+// exit status tells how the work went (0 done, 1 failed, 2 usage). Any other command line
+// is handed to the window part (app/window_part.h), which runs the interactive program.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +53,6 @@ class CViewApp {
 
   // One message from the queue into `currentMessage`, dispatched; false for WM_QUIT.
   bool PumpMessage();
-  // The clock's time (ms) of the main loop's previous pass: "now" for the scene's timed
-  // edits (the program hands it to the scene bridge's lastPassTime hook).
-  std::uint32_t LastPassTime() const { return lastPassTime_; }
 
   bool batch = false;
   // The last message pumped.
@@ -64,12 +62,8 @@ class CViewApp {
 
  private:
   // Start-up steps.
-  bool ParseArguments(CViewCommandLineInfo& info);
-  void RecordVersion();
+  bool ParseArguments(const CViewCommandLineInfo& info);
   void TraceMachine();
-  void MakeAbsolute(std::string& path) const;
-  bool RegisterStreams();
-  void PostCommandLine(const CViewCommandLineInfo& info);
   // Shows every box display-less and notes boxes shown with the error or the warning icon.
   void WatchBatchBoxes();
   // After a batch pass: sleeps when the bus was quiet, and ends the run with status 1
@@ -78,7 +72,6 @@ class CViewApp {
 
   int argc_ = 0;
   const char* const* argv_ = nullptr;
-  std::string currentFolder_;
   std::uint32_t lastPassTime_ = 0;
   std::uint32_t lastBusActivity_ = 0;
   bool boxReportedFailure_ = false;
@@ -92,5 +85,5 @@ extern CMainModule* g_mainModule;
 // The program's folder, ending in '/'.
 extern std::string g_programFolder;
 
-// The usage line printed for a command line that is not a batch run.
+// The usage lines printed for a command line that cannot be run.
 extern const char kUsageText[];

@@ -5,6 +5,7 @@
 #include "app/main_module.h"
 #include "base/trace.h"
 #include "app/view_app.h"
+#include "app/wait_or_abort.h"
 #include "bus/vxq_manager.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Passes of the loop are at least this far apart.
 constexpr std::int32_t kPassMs = 5;
-constexpr std::uint32_t kWaitStepMs = 100;
 
 bool WaitingMessage() {
   MSG msg{};
@@ -82,18 +82,11 @@ void CViewApp::EndBatchPass(std::uint32_t deliveredBefore) {
 }
 
 int CViewApp::WaitOrAbort(int seconds) {
-  const std::uint32_t deadline = TimeMs() + static_cast<std::uint32_t>(seconds) * 1000u;
-  for (;;) {
-    while (WaitingMessage()) {
-      if (!PumpMessage()) {
-        // The wait ends, and so must the loop that follows it.
-        PostQuitMessage(static_cast<int>(currentMessage.wParam));
-        return 0;
-      }
-      const std::uint32_t message = currentMessage.message;
-      if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN) return 0;
-    }
-    SleepMs(kWaitStepMs);
-    if (static_cast<std::int32_t>(TimeMs() - deadline) > 0) return 1;
-  }
+  return WaitOrAbortWith(seconds, {WaitingMessage,
+                                   [this](MSG& taken) {
+                                     const bool going = PumpMessage();
+                                     taken = currentMessage;
+                                     return going;
+                                   },
+                                   {}});
 }

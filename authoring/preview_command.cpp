@@ -1,14 +1,10 @@
 // "Preview": the object exported into the private work folder under a new name each time
 // and its page opened in the desktop's browser.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "base/trace.h"
 #include "authoring/output_settings.h"
@@ -17,9 +13,9 @@
 #include "authoring/vxq_main.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
+#include "platform/desktop_open.h"
 #include "vxq/bus_status.h"
 
-extern char** environ;
 
 namespace {
 
@@ -82,14 +78,5 @@ void CVXQmain::OpenPreview() {
     return;
   }
   // The page's path is one argument of the opener; nothing in it reaches a shell.
-  char opener[] = "xdg-open";
-  std::string argument = page;
-  char* argv[] = {opener, argument.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) != 0) {
-    TraceMessage("OpenPreview: can't start xdg-open for %s\n", page.c_str());
-    return;
-  }
-  // The opener may wait for the browser: it is reaped in the background.
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  if (!OpenWithDesktop(page)) TraceMessage("OpenPreview: can't start xdg-open for %s\n", page.c_str());
 }

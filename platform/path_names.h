@@ -2,6 +2,8 @@
 // folders: the separator test, rooted paths and the split into folder, name and extension.
 #pragma once
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
@@ -25,4 +27,17 @@ inline PathNameParts SplitPathName(std::string_view path) {
   const std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return {path.substr(0, nameStart), file, {}};
   return {path.substr(0, nameStart), file.substr(0, dot), file.substr(dot)};
+}
+
+// `path` with '/' between its folders when it is relative and no ".." element leads out of
+// the folder it is taken in; empty otherwise.
+inline std::string PathInsideFolder(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || IsRootedPath(path)) return {};
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('/', start);
+    if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return {};
+    if (end == std::string::npos) return path;
+    start = end + 1;
+  }
 }

@@ -217,6 +217,13 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
 }
 
 LRESULT CFrameWnd::DefWindowProc(std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DROPFILES) {
+    // Files dropped on the frame are opened as documents, one after the other.
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    CWinApp* app = AfxGetApp();
+    for (unsigned i = 0; app && i < DragQueryFileCount(drop); ++i) app->OpenDocumentFile(DragQueryFile(drop, i));
+    return 0;
+  }
   if (message == WM_CLOSE) {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {

@@ -1,5 +1,6 @@
 // CFrameWnd: a top-level frame with a menu bar from resources, an accelerator table,
-// a status bar and the active view. Commands go to the active view (and its document
+// a status bar and the active view. Files dropped on it (DragAcceptFiles) are opened as
+// documents. Commands go to the active view (and its document
 // and template), then to the frame, then to the application. Popup menus are updated
 // through the same route when they open; items nobody handles are disabled. The status
 // bar is updated when the application is idle.

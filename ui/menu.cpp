@@ -98,6 +98,10 @@ wxMenuBar* LoadMenuBar(CResourceFile* file, unsigned id) {
   return bar;
 }
 
+void DestroyMenuBar(wxMenuBar* bar) {
+  if (bar && !bar->GetFrame()) delete bar;
+}
+
 int CMenu::GetMenuItemCount() const { return menu_ ? static_cast<int>(menu_->GetMenuItemCount()) : -1; }
 
 int CMenu::GetMenuItemID(int position) const {

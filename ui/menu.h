@@ -28,6 +28,8 @@ unsigned CommandFromWxId(int wxId);
 
 // The menu bar `id` of `file`, null when missing or without a display.
 wxMenuBar* LoadMenuBar(CResourceFile* file, unsigned id);
+// Frees a menu bar that no frame holds (a frame frees its own).
+void DestroyMenuBar(wxMenuBar* bar);
 
 // A menu handled by position or by command, as the Windows menu calls do. Does not own
 // the toolkit menu.

@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/slider.h>
 #include <wx/toolbar.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
@@ -159,6 +160,23 @@ bool CToolBar::SetButtonControl(int index, wxControl* control) {
   buttons_[index].control = control;
   Rebuild();
   return true;
+}
+
+bool CToolBar::CreateComboBox(int index, unsigned id, int width) {
+  wxToolBar* bar = GetToolBarCtrl();
+  if (!bar || index < 0 || index >= GetCount() || !(buttons_[index].style & TBBS_SEPARATOR)) return false;
+  auto* combo = new wxComboBox(bar, WxIdFromCommand(id), wxString(), wxDefaultPosition, wxSize(width, -1), 0, nullptr,
+                               wxCB_READONLY | wxCB_DROPDOWN);
+  SetButtonInfo(index, id, TBBS_SEPARATOR, width);
+  return SetButtonControl(index, combo);
+}
+
+bool CToolBar::CreateSlider(int index, unsigned id, int width) {
+  wxToolBar* bar = GetToolBarCtrl();
+  if (!bar || index < 0 || index >= GetCount() || !(buttons_[index].style & TBBS_SEPARATOR)) return false;
+  auto* slider = new wxSlider(bar, WxIdFromCommand(id), 0, 0, 1, wxDefaultPosition, wxSize(width, -1), wxSL_HORIZONTAL);
+  SetButtonInfo(index, id, TBBS_SEPARATOR, width);
+  return SetButtonControl(index, slider);
 }
 
 void CToolBar::Rebuild() {

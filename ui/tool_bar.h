@@ -58,6 +58,12 @@ class CToolBar : public CWnd {
   // Puts `control` (made with this bar's toolkit window as parent) on the separator at
   // `index`, at the separator's width. False when `index` is no separator.
   bool SetButtonControl(int index, wxControl* control);
+  // Makes a drop-down list (items chosen only, not typed) or a horizontal slider without
+  // tick marks with command id `id` on the separator at `index`, which becomes `width`
+  // pixels wide. A class takes the control over with SubclassDlgItem(id, bar). False when
+  // `index` is no separator.
+  bool CreateComboBox(int index, unsigned id, int width);
+  bool CreateSlider(int index, unsigned id, int width);
 
   // Sides the bar may dock on (CBRS_ALIGN_*).
   void EnableDocking(std::uint32_t sides) { dockSides_ = sides & CBRS_ALIGN_ANY; }

@@ -654,6 +654,17 @@ RECT CWnd::GetClientRect() const {
 POINT CWnd::ClientToScreen(POINT point) const {
   if (lightParent_) return lightParent_->ClientToScreen(POINT{point.x + lightRect_.left, point.y + lightRect_.top});
   if (!wx_) return point;
+  wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(wx_));
+  if (top && !top->IsShown()) {
+    // A hidden window has no place on the screen yet: its place is where the positions
+    // of it and its parents put it inside the top-level window's client area.
+    wxPoint p(point.x, point.y);
+    for (wxWindow* window = wx_; window != top; window = window->GetParent()) {
+      p += window->GetPosition() + window->GetClientAreaOrigin();
+    }
+    p += top->GetPosition() + top->GetClientAreaOrigin();
+    return POINT{p.x, p.y};
+  }
   const wxPoint p = wx_->ClientToScreen(wxPoint(point.x, point.y));
   return POINT{p.x, p.y};
 }

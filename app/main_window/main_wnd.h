@@ -3,29 +3,31 @@
 // whole program: play control of the current scene's animation, window sizes, full
 // screen, the renderer's option dialogs, the render-engine choice, the scene option
 // pages, TWAIN acquisition and the authoring plug-in's buttons ("MAIN.BUTTON"). It keeps
-// its placement, bar layout and display mode in the profile.
+// its placement, bar layout and display mode in the profile. The scene tree pane, the
+// scene option pages, TWAIN and the languages are not built yet: their menu items stay
+// disabled and `splitScr` shows the view alone.
 #pragma once
 
 #include <string>
 
+#include "app/interactive/render_engine.h"
 #include "app/main_window/play_tool_bar.h"
 #include "platform/win_types.h"
+#include "vxq/render.h"
 #include "ui/cmd_target.h"
 #include "ui/combo_box.h"
 #include "ui/frame_wnd.h"
 #include "ui/menu.h"
 #include "ui/slider_ctrl.h"
-#include "ui/splitter_wnd.h"
 #include "ui/tool_bar.h"
 
-class CTwain;
 class wxMenuBar;
 
 class CMainWnd : public CFrameWnd {
  public:
   // Sets g_mainWnd.
   CMainWnd();
-  // Removes the dialog hook, deletes the TWAIN object and clears g_mainWnd.
+  // Clears g_mainWnd.
   ~CMainWnd() override;
 
   // Pane `pane` of the status bar shows `text`, only while the renderer is valid and
@@ -44,17 +46,11 @@ class CMainWnd : public CFrameWnd {
   void UpdateCameraList();
   // The frame slider follows the current desk's frame range and (windowed) its frame.
   void UpdateFrameSlider();
+  // Shows the window. A window without a saved place is then moved so its view's client
+  // area is 792 x 594, centred on the screen (only a shown window knows its bars' room).
+  void ShowAndPlace(int showCommand);
   // Loads the render plug-in `file` and makes its renderer the program's; 1 on success.
   int LoadRenderEngine(const std::string& file);
-  // Hands every message to the TWAIN object first when it exists.
-  bool PreTranslateMessage(MSG* msg) override;
-  // The splitter with the scene tree pane when `splitScr` is on, else the single view.
-  bool OnCreateClient(CCreateContext* context) override;
-
-  // The language submenu of a popup that opens (also translates the popup).
-  void OnInitMenuPopup(CMenu popup, unsigned index, bool systemMenu);
-  // Chooses the language of command `command` (32101-32200).
-  void OnLanguage(unsigned command);
 
   CStatusBar statusBar;      // id 4000: pane 0 the window size, pane 1 status texts
   CToolBar mainToolBar;      // id 4001
@@ -63,14 +59,12 @@ class CMainWnd : public CFrameWnd {
   CPlayToolBar frameBar;     // id 4003, with the frame slider
   CSliderCtrl frameSlider;   // id 32817
   wxMenuBar* menu = nullptr;  // menu 128, kept while it is removed from the frame
-  CSplitterWnd splitter;      // only with `splitScr`
-  CTwain* twain = nullptr;    // made on first use
   RECT windowedRect{};        // the window's rectangle for windowed mode (screen)
-  int dialogHook = 0;         // the dialog-translation hook's handle
+  bool defaultPlace = false;  // no saved place: the view is centred once shown
 
  protected:
   // WM_CREATE: menu, bars, docking, the saved layout and placement, the view's overlay
-  // settings, the dialog-translation hook. -1 fails the creation.
+  // settings. -1 fails the creation.
   LRESULT OnCreate();
   // WM_DESTROY: saves display mode, placement and bar layout; drops the ports and the
   // renderer, the bus manager.
@@ -95,10 +89,10 @@ class CMainWnd : public CFrameWnd {
   // 200-206: stop, next, previous, seek to start or end, play forward or backward.
   void OnPlay(unsigned id);
   void OnUpdatePlay(CCmdUI* ui);
+  // ID_PLAY_AUTO: a stopped scene starts forward; a running play goes on.
+  void OnAutoPlay();
   // 4008: full screen on or off.
   void OnToggleFullscreen();
-  // 4009: the stored language applied again.
-  void OnReapplyLanguage();
   // 4019: the view's information overlay on or off.
   void OnToggleInfo();
   void OnUpdateToggleInfo(CCmdUI* ui);
@@ -111,21 +105,38 @@ class CMainWnd : public CFrameWnd {
   void OnEscape();
   // 33000-33999: "MAIN.BUTTON" with the command id.
   void OnPluginButton(unsigned id);
-  // 40020: the scene option pages of the current desk.
-  void OnSceneOptions();
   // 40021 and 40022: the renderer's properties and screen setup dialogs.
   void OnRenderOptions();
   void OnScreenSettings();
-  // 43100 and 43101: TWAIN source selection and acquisition.
-  void OnSelectSource();
-  void OnUpdateSelectSource(CCmdUI* ui);
-  void OnAcquire();
-  void OnUpdateAcquire(CCmdUI* ui);
   // 213: ":NETCTRL.RUN" "BOTTOM".
   void OnNetControl();
   // Closing the camera list: the current camera becomes the selection.
   void OnCameraCloseUp();
+
+ private:
+  void CreateBars();
+  // A bar of toolbar resource `resource` with the images of bitmap `images`; false when
+  // it cannot be made.
+  bool CreateBar(CToolBar& bar, unsigned id, unsigned resource, const char* images, const char* title,
+                 std::uint32_t sides);
+  void ShowBarsAsSettingsSay();
+  void RestorePlacement();
+  // The frame rectangle that centres a 792 x 594 view on the screen.
+  RECT DefaultPlace();
+  void SavePlacement();
+  // The bar that command `id` (4000-4003) toggles.
+  CWnd* BarOf(unsigned id);
+  // Creates `render` on this window and its view with `display`; g_lastError holds the
+  // result.
+  bool CreateRenderer(IRender* render, IRender2* render2, const DisplayParameters& display);
+  // The renderer becomes the program's and the view's.
+  void InstallRenderer(IRender* render, IRender2* render2);
 };
+
+// The frame slider's position for `frame` of a timeline ending at `lastFrame`: the
+// frame's whole part taken modulo the last frame (kept non-negative, the fraction kept),
+// truncated; 0 for a timeline of one frame (last frame 0).
+int FrameSliderPosition(float frame, int lastFrame);
 
 // The one main window, null when there is none.
 extern CMainWnd* g_mainWnd;

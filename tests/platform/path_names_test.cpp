@@ -40,3 +40,15 @@ TEST(PathNames, RootedPathsStartAtASeparatorOrADrive) {
   EXPECT_FALSE(IsRootedPath("../wall.jpg"));
   EXPECT_FALSE(IsRootedPath(""));
 }
+
+TEST(PathNames, PathInsideFolderRefusesRootsAndWaysOut) {
+  const struct {
+    std::string_view path, inside;
+  } cases[] = {
+      {"Main.hlp", "Main.hlp"},     {"help\\Main.hlp", "help/Main.hlp"}, {"a/..b/c", "a/..b/c"},
+      {"../Main.hlp", ""},          {"help/../../x", ""},                {"help\\..\\..\\x", ""},
+      {"..", ""},                   {"/etc/passwd", ""},                 {"C:\\Main.hlp", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathInsideFolder(std::string(c.path)), c.inside) << c.path;
+}

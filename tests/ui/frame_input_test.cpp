@@ -94,6 +94,14 @@ TEST_F(GuiTest, MenuCommandsWithLargeIdsReachTheirHandlers) {
   EXPECT_EQ(frame_->commands, (std::vector<unsigned>{40020}));
 }
 
+TEST_F(GuiTest, DroppedFilesOpenAsTheDocument) {
+  const std::vector<std::string> files = {folder_->Path() + "/first.vxq", folder_->Path() + "/second.vxq"};
+  frame_->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&files), 0);
+  CDocument* document = frame_->GetActiveDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->GetPathName(), files.back());
+}
+
 TEST_F(GuiTest, ClosingTheMainWindowEndsTheLoop) {
   frame_->PostMessage(WM_CLOSE);
   const std::uint32_t start = TimeMs();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "ui/gui_pump.h"
 #include "platform/clock.h"
 #include "ui/command_ids.h"
 #include "ui/display.h"
@@ -145,27 +146,13 @@ class GuiTest : public testing::Test {
       app_->m_pMainWnd->SendMessage(WM_CLOSE);
       PumpFor(100);
     }
-    // A frame that refused to close goes now; destroyed toolkit windows are deleted here
-    // rather than left to a loop that no longer runs.
-    if (app_ && CWnd::FromHandle(app_->m_pMainWnd)) app_->m_pMainWnd->DestroyWindow();
-    DispatchGuiEvents();
-    MSG drain;
-    while (PeekUiMessage(drain, PM_REMOVE)) {
-    }
-    app_.reset();
+    // A frame that refused to close goes now.
+    EndUiApp(app_);
     AfxSetResourceFile(nullptr);
   }
 
   // Runs the application's pump for `ms` milliseconds.
-  void PumpFor(std::uint32_t ms) {
-    const std::uint32_t end = TimeMs() + ms;
-    while (static_cast<std::int32_t>(TimeMs() - end) < 0) {
-      while (PeekUiMessage(app_->m_msgCur, PM_NOREMOVE)) {
-        if (!app_->PumpMessage()) return;
-      }
-      DispatchGuiEvents(5);
-    }
-  }
+  void PumpFor(std::uint32_t ms) { PumpUiFor(*app_, ms); }
 
   std::unique_ptr<TempFolder> folder_;
   CResourceFile resources_;
