@@ -74,7 +74,9 @@ TEST_F(DocumentClipboardGuiTest, AnotherProgramReadsTheCopiedSceneAsABinary3dFil
 TEST_F(DocumentClipboardGuiTest, ADamagedBlockFromAnotherProgramLeavesTheSceneShown) {
   const std::string damaged = folder_->Path() + "/damaged.bin";
   WriteBytes(damaged, std::string("\x01\x00\x19\x00\x00\x00VIEWER DATA VER 98.02.01\x00\x02\x00\xff\xff\xff\x7f", 37));
-  ASSERT_EQ(std::system(("xclip -selection clipboard -t 'Tessan 3D data' -i '" + damaged + "'").c_str()), 0);
+  // xclip stays to serve the block: without our output streams, which the test runner
+  // waits to see closed.
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t 'Tessan 3D data' -i '" + damaged + "' > /dev/null 2>&1").c_str()), 0);
   PumpFor(100);
   const CPort* port = doc->Port(0)->port.get();
   doc->Command(ID_EDIT_PASTE);
