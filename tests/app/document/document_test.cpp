@@ -162,6 +162,11 @@ TEST_F(DocumentTest, AnAttachedSceneReplacesTheOneShownAfterItsPort) {
   EXPECT_EQ(doc->portsFinished, 1);  // the first port, while its table was still held
   EXPECT_EQ(doc->AttachDsk(nullptr), 0);
   EXPECT_EQ(doc->GetCurrentDesk(), second);
+  // Announced again, the shown table stays the document's, once.
+  EXPECT_EQ(doc->AttachDsk(second), 0);
+  EXPECT_EQ(doc->GetCurrentDesk(), second);
+  EXPECT_EQ(doc->Port(0)->table, second);
+  EXPECT_NE(second->capacity, 0u);
 }
 
 // The view cannot set the new port up: it is finished before its table goes, the failure
