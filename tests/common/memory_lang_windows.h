@@ -177,6 +177,30 @@ class MemoryLangWindows : public ILangWindows {
   std::deque<Menu> menus_;
 };
 
+// A program's frame: a menu bar with File (commands, a separator, a checked item, a
+// submenu), View (a checked item) and a plain command.
+struct MenuDesk {
+  explicit MenuDesk(MemoryLangWindows& windows) {
+    frame = windows.AddTopLevel("Scene - VXQVorlex", Kind::kFrame);
+    frame->menuBar = windows.NewMenu();
+    file = windows.AddItem(frame->menuBar, ">&File");
+    windows.AddItem(file, "&Open...", 100);
+    windows.AddItem(file, "Save", 101);
+    windows.AddItem(file, "Save As...", 102);
+    windows.AddItem(file, "");
+    windows.AddItem(file, "Status Bar", 103, true);
+    recent = windows.AddItem(file, ">Recent");
+    windows.AddItem(recent, "Clear", 110);
+    view = windows.AddItem(frame->menuBar, ">&View");
+    windows.AddItem(view, "Toolbar", 200, true);
+    windows.AddItem(frame->menuBar, "&Help", 300);
+  }
+  Window* frame;
+  Menu* file;
+  Menu* recent;
+  Menu* view;
+};
+
 // Windows locales: the language of each and its ANSI code page.
 inline std::vector<LangLocale> SomeLocales() {
   return {{0x0407, 1252}, {0x0409, 1252}, {0x040C, 1252}, {0x0415, 1250}, {0x0419, 1251},

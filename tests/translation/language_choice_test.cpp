@@ -6,11 +6,6 @@
 #include "translation/language_list.h"
 #include "translation/language_fixture.h"
 
-using memory_windows::Handle;
-using memory_windows::Kind;
-using memory_windows::Menu;
-using memory_windows::Window;
-
 namespace language_test {
 namespace {
 
@@ -69,15 +64,7 @@ TEST_F(LanguageTest, WithoutAShowableLanguageNothingChanges) {
 
 class LanguageChoiceTest : public LanguageTest {
  protected:
-  LanguageChoiceTest() {
-    frame_ = windows_.AddTopLevel("VXQVorlex", Kind::kFrame);
-    frame_->menuBar = windows_.NewMenu();
-    file_ = windows_.AddItem(frame_->menuBar, ">&File");
-    windows_.AddItem(file_, "Save", 101);
-    view_ = windows_.AddItem(frame_->menuBar, ">&View");
-    windows_.AddItem(view_, "Toolbar", 200, true);
-    windows_.AddItem(frame_->menuBar, "&Help", 300);
-  }
+  LanguageChoiceTest() : desk_(windows_), frame_(desk_.frame), file_(desk_.file), view_(desk_.view) {}
   // The language menu's items as "text#id" with "+" when checked.
   std::vector<std::string> LanguageItems() const {
     std::vector<std::string> items;
@@ -89,6 +76,7 @@ class LanguageChoiceTest : public LanguageTest {
     return items;
   }
 
+  memory_windows::MenuDesk desk_;
   Window* frame_;
   Menu* file_;
   Menu* view_;
@@ -135,7 +123,7 @@ TEST_F(LanguageChoiceTest, OtherPopupsAreTranslatedAndLeftWithoutALanguageMenu) 
   EXPECT_EQ(context->items[0].text, "Kopieren");
   UpdateLanguageMenu(Handle(frame_), Handle(file_), 0);
   UpdateLanguageMenu(Handle(frame_), Handle(context), 2);  // a command on the bar
-  EXPECT_EQ(file_->items.size(), 1u);
+  EXPECT_EQ(file_->items.size(), 6u);
   EXPECT_EQ(context->items.size(), 1u);
 }
 

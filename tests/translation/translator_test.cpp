@@ -8,11 +8,6 @@
 #include "translation/language_list.h"
 #include "translation/language_fixture.h"
 
-using memory_windows::Handle;
-using memory_windows::Kind;
-using memory_windows::Menu;
-using memory_windows::Window;
-
 namespace language_test {
 namespace {
 
@@ -27,19 +22,7 @@ void Describe(const Menu* menu, int depth, std::vector<std::string>* out) {
 
 class TranslatorTest : public LanguageTest {
  protected:
-  TranslatorTest() {
-    frame_ = windows_.AddTopLevel("Scene - VXQVorlex", Kind::kFrame);
-    frame_->menuBar = windows_.NewMenu();
-    Menu* file = windows_.AddItem(frame_->menuBar, ">&File");
-    windows_.AddItem(file, "&Open...", 100);
-    windows_.AddItem(file, "Save", 101);
-    windows_.AddItem(file, "Save As...", 102);
-    windows_.AddItem(file, "");
-    windows_.AddItem(file, "Status Bar", 103, true);
-    recent_ = windows_.AddItem(file, ">Recent");
-    windows_.AddItem(recent_, "Clear", 110);
-    Menu* view = windows_.AddItem(frame_->menuBar, ">&View");
-    windows_.AddItem(view, "Toolbar", 200, true);
+  TranslatorTest() : desk_(windows_), frame_(desk_.frame) {
     WriteLanguageFile();
     EXPECT_FALSE(LoadLanguageList().empty());
   }
@@ -50,8 +33,8 @@ class TranslatorTest : public LanguageTest {
     return out;
   }
 
+  memory_windows::MenuDesk desk_;
   Window* frame_;
-  Menu* recent_;
 };
 
 TEST_F(TranslatorTest, MenusKeepTheirShapeThroughLanguagesAndComeBackInEnglish) {
@@ -59,10 +42,11 @@ TEST_F(TranslatorTest, MenusKeepTheirShapeThroughLanguagesAndComeBackInEnglish) 
   const std::vector<std::string> german = {
       "0:&Datei#0", "1:&\xD6" "ffnen...#100", "1:Speichern#101", "1:Speichern unter#102", "1:#0",
       "1:Statusleiste#103+", "1:Zuletzt#0", "2:Leeren#110", "0:&Ansicht#0", "1:Werkzeugleiste#200+",
+      "0:&Help#300",
   };
   ASSERT_EQ(ApplyLanguage("German", Handle(frame_)), 1);
   EXPECT_EQ(MenuTexts(), german);
-  EXPECT_EQ(frame_->menuBar->items[0].submenu->items[5].submenu, recent_);
+  EXPECT_EQ(frame_->menuBar->items[0].submenu->items[5].submenu, desk_.recent);
   EXPECT_EQ(frame_->menuBarDraws, 1);
 
   // Translating what is shown again changes nothing.
@@ -74,6 +58,7 @@ TEST_F(TranslatorTest, MenusKeepTheirShapeThroughLanguagesAndComeBackInEnglish) 
   const std::vector<std::string> french = {
       "0:&Fichier#0", "1:&Open...#100", "1:Enregistrer#101", "1:Enregistrer sous#102", "1:#0",
       "1:Status Bar#103+", "1:Recent#0", "2:Clear#110", "0:&View#0", "1:Toolbar#200+",
+      "0:&Help#300",
   };
   EXPECT_EQ(MenuTexts(), french);
   ASSERT_EQ(ApplyLanguage("English", Handle(frame_)), 1);
@@ -110,7 +95,7 @@ TEST_F(TranslatorTest, DialogsTranslateTitleControlsAndTabsButNeverData) {
     CLangTranslator sheetTranslator(Handle(sheet));
     EXPECT_EQ(dialog->text, "Optionen");
     // A static text without TAB is centred.
-    EXPECT_EQ(centred->text, "Kamera");
+    EXPECT_EQ(centred->text, "Kamera f\xE4hrt");
     EXPECT_EQ(centred->style, kCentredTextStyle);
     EXPECT_EQ(plain->text, "No entry here");
     EXPECT_EQ(plain->style, kCentredTextStyle);

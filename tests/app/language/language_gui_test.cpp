@@ -19,6 +19,7 @@
 #include "authoring/my_message_box.h"
 #include "platform/message_box.h"
 #include "platform/window_messages.h"
+#include "common/language_file.h"
 #include "common/scoped_env.h"
 #include "common/temp_folder.h"
 #include "platform/profile.h"
@@ -51,11 +52,6 @@ namespace {
 
 constexpr const char* kResources = R"(<?xml version="1.0"?>
 <resource>
-  <object class="stringtable">
-    <string id="128">Test Frame
-Test
-</string>
-  </object>
   <object class="wxMenuBar" name="128">
     <object class="wxMenu"><label>&amp;File</label>
       <object class="wxMenuItem" name="100"><label>&amp;Open...</label></object>
@@ -82,66 +78,10 @@ Test
       <object class="sizeritem"><object class="wxButton" name="2"><label>Cancel</label></object></object>
     </object>
   </object>
-  <object class="wxPanel" name="300">
-    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
-      <object class="sizeritem"><object class="wxTextCtrl" name="1101"/></object>
-    </object>
-  </object>
-  <object class="wxPanel" name="301">
-    <object class="wxBoxSizer"><orient>wxVERTICAL</orient>
-      <object class="sizeritem"><object class="wxTextCtrl" name="1201"/></object>
-    </object>
-  </object>
+  <object class="wxPanel" name="300"><object class="wxStaticText"><label>Brightness</label></object></object>
+  <object class="wxPanel" name="301"><object class="wxStaticText"><label>Filter</label></object></object>
 </resource>
 )";
-
-// German with the menus, the dialog, the sheet and a plug-in box; Polish (another Latin
-// code page) and Russian (Cyrillic). Texts in their ANSI code pages.
-constexpr const char* kLanguageFile =
-    "LANGUAGE = {\r\n"
-    " German = {\r\n"
-    "  MENU = {\r\n"
-    "   &File = &Datei {\r\n"
-    "    \"&Open...\" = \"&\xD6" "ffnen...\"\r\n"
-    "    Save As = Speichern unter\r\n"
-    "    Save = Speichern\r\n"
-    "    Status Bar = Statusleiste\r\n"
-    "    Recent = Zuletzt {\r\n"
-    "     Clear = Leeren\r\n"
-    "    }\r\n"
-    "   }\r\n"
-    "   &View = &Ansicht {\r\n"
-    "    Toolbar = Werkzeugleiste\r\n"
-    "    Language = Sprache\r\n"
-    "   }\r\n"
-    "  }\r\n"
-    "  DIALOG = {\r\n"
-    "   Options = Optionen {\r\n"
-    "    Camera = \"Kamera f\xE4hrt\"\r\n"
-    "    Far = Fern\r\n"
-    "    Cancel = Abbrechen\r\n"
-    "   }\r\n"
-    "   Settings = Einstellungen {\r\n"
-    "    Lights = Lichter\r\n"
-    "    Textures = Texturen\r\n"
-    "    Cancel = Abbrechen\r\n"
-    "   }\r\n"
-    "   Notice = Hinweis {\r\n"
-    "    \"Cannot read %s.\" = \"%s ist nicht lesbar.\"\r\n"
-    "    OK = Gut\r\n"
-    "   }\r\n"
-    "  }\r\n"
-    " }\r\n"
-    " French = {\r\n"
-    "  MENU.&File = &Fichier\r\n"
-    " }\r\n"
-    " Polish = {\r\n"
-    "  MENU.&File = \"&Plik \x9F\xBF\xE6\"\r\n"
-    " }\r\n"
-    " Russian = {\r\n"
-    "  MENU.&File = \"&\xD4\xE0\xE9\xEB\"\r\n"
-    " }\r\n"
-    "}\r\n";
 
 // The frame as the main window uses the language: popups opening, language commands.
 class LanguageFrame : public CFrameWnd {
@@ -182,7 +122,7 @@ class LanguageGuiTest : public testing::Test {
     locale_ = std::make_unique<ScopedEnv>("LC_ALL", "en_US.UTF-8");
     ProfileReload();
     SetProgramPathForTesting(folder_->Path() + "/VXQVorlex");
-    std::ofstream(folder_->Path() + "/VXQVorlex.lng", std::ios::binary) << kLanguageFile;
+    std::ofstream(folder_->Path() + "/VXQVorlex.lng", std::ios::binary) << language_test::kLanguageFile;
     for (const char* node : {"LANGUAGE", "SYS", "LANG_SRC"}) DB[node].destroy();
     ASSERT_TRUE(SetACP(1252));
     const std::string path = folder_->Path() + "/test.xrc";
@@ -260,8 +200,9 @@ TEST_F(LanguageGuiTest, MenusSwitchLanguagesFromTheLanguageMenu) {
   EXPECT_EQ(ItemLabel(view, 2), "Language");
   wxMenu* languages = view->FindItemByPosition(2)->GetSubMenu();
   ASSERT_NE(languages, nullptr);
-  // English is offered always, Russian not on a Latin system; "English " is current.
-  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English", "French", "German", "Polish"}));
+  // English is offered always, Russian, Greek and Japanese not on a Latin system;
+  // "English " is current and so no item is checked.
+  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English", "French", "German", "Polish", "Turkish"}));
   EXPECT_EQ(CommandFromWxId(languages->FindItemByPosition(2)->GetId()), 32104u);
 
   Choose(32104);
@@ -275,24 +216,25 @@ TEST_F(LanguageGuiTest, MenusSwitchLanguagesFromTheLanguageMenu) {
   EXPECT_EQ(ProfileGetString("Settings", "Language"), "German");
   OpenMenu(view);
   EXPECT_EQ(ItemLabels(view), (std::vector<std::string>{"Werkzeugleiste", "-", "Sprache"}));
-  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English", "French", "German+", "Polish"}));
+  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English", "French", "German+", "Polish", "Turkish"}));
 
   // Translating again changes nothing; French, English and back.
   ASSERT_EQ(SetLanguage("German"), 1);
   EXPECT_EQ(ItemLabels(file), german);
   Choose(32103);
   EXPECT_EQ(BarLabel(0), "_Fichier");
-  EXPECT_EQ(ItemLabels(file), english);
+  EXPECT_EQ(ItemLabels(file), (std::vector<std::string>{"_Open...", "Enregistrer", "Enregistrer sous", "-",
+                                                         "Status Bar+", "Recent"}));
   Choose(32102);
   EXPECT_EQ(BarLabel(0), "_File");
   EXPECT_EQ(BarLabel(1), "_View");
   OpenMenu(view);
   EXPECT_EQ(ItemLabels(view), (std::vector<std::string>{"Toolbar", "-", "Language"}));
-  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English+", "French", "German", "Polish"}));
+  EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English+", "French", "German", "Polish", "Turkish"}));
 
   // Polish, not in this system's code page, is shown in ASCII with its own letters.
   Choose(32105);
-  EXPECT_EQ(BarLabel(0), "_Plik zzc");
+  EXPECT_EQ(BarLabel(0), "_Plik zzcl");
 }
 
 TEST_F(LanguageGuiTest, CyrillicIsOfferedOnlyOnACyrillicSystem) {
