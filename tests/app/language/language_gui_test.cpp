@@ -92,10 +92,7 @@ class LanguageFrame : public CFrameWnd {
       LanguageMenuPopup(&popup, LOWORD(lParam), HIWORD(lParam) != 0);
       return LRESULT{0};
     });
-  }
-  bool OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (OnLanguageCommand(LOWORD(wParam))) return true;
-    return CFrameWnd::OnCommand(wParam, lParam);
+    AddCommandRange(kFirstLanguageCommand - 1, kLastLanguageCommand, [](unsigned id) { OnLanguageCommand(id); });
   }
 };
 
@@ -204,6 +201,8 @@ TEST_F(LanguageGuiTest, MenusSwitchLanguagesFromTheLanguageMenu) {
   // "English " is current and so no item is checked.
   EXPECT_EQ(ItemLabels(languages), (std::vector<std::string>{"English", "French", "German", "Polish", "Turkish"}));
   EXPECT_EQ(CommandFromWxId(languages->FindItemByPosition(2)->GetId()), 32104u);
+  OpenMenu(languages);  // its items are updated through the command route
+  EXPECT_TRUE(languages->FindItemByPosition(2)->IsEnabled());
 
   Choose(32104);
   EXPECT_EQ(BarLabel(0), "_Datei");
