@@ -24,7 +24,8 @@ bool IsEditWindow(const CWnd* window) {
 std::vector<CWnd*> TopLevelWindows() {
   std::vector<CWnd*> windows;
   for (wxWindow* window : wxTopLevelWindows) {
-    if (!window->IsBeingDeleted()) windows.push_back(WrapWx(window));
+    CWnd* known = window->IsBeingDeleted() ? nullptr : WndFromWx(window);
+    if (known) windows.push_back(known);
   }
   return windows;
 }

@@ -10,5 +10,5 @@ class CWnd;
 bool IsComboBoxWindow(const CWnd* window);
 // A text entry (also one with a spin button).
 bool IsEditWindow(const CWnd* window);
-// The top-level windows in the toolkit's order, each with its window (made on demand).
+// The top-level windows the layer knows, in the toolkit's order.
 std::vector<CWnd*> TopLevelWindows();

@@ -28,8 +28,11 @@ LangWindow LangHandle(CWnd* window) {
 
 LangMenu LangHandle(const CMenu& menu) { return static_cast<LangMenu>(menu.GetHandle()); }
 
+// A property page is named by its tab's caption and lies in its sheet, as the dialogs
+// of a sheet do; the toolkit's tab control between them has no text.
 std::string CUiLangWindows::GetWindowText(LangWindow window) {
   CWnd* w = Wnd(window);
+  if (auto* page = dynamic_cast<CPropertyPage*>(w)) return page->Caption();
   return w ? w->GetWindowText() : std::string();
 }
 
@@ -39,6 +42,7 @@ void CUiLangWindows::SetWindowText(LangWindow window, const std::string& text) {
 
 LangWindow CUiLangWindows::GetParentOrOwner(LangWindow window) {
   CWnd* w = Wnd(window);
+  if (auto* page = dynamic_cast<CPropertyPage*>(w); page && page->GetSheet()) return LangHandle(page->GetSheet());
   return w ? LangHandle(w->GetParent()) : nullptr;
 }
 

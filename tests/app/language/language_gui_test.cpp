@@ -279,10 +279,12 @@ TEST_F(LanguageGuiTest, DialogsAndSheetsAreTranslatedButTheirDataIsNot) {
   wxTheApp->CallAfter([&] {
     seen = {Title(sheet.GetWxWindow()), sheet.GetTabText(0), sheet.GetTabText(1),
             ButtonLabel(sheet.GetDlgItem(IDCANCEL)->GetWxWindow())};
+    // A page's texts stand below the sheet's title and the page's caption.
+    for (wxWindow* child : lights.GetWxWindow()->GetChildren()) seen.push_back(Label(child));
     sheet.EndDialog(IDCANCEL);
   });
   sheet.DoModal();
-  EXPECT_EQ(seen, (std::vector<std::string>{"Einstellungen", "Lichter", "Texturen", "Abbrechen"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Einstellungen", "Lichter", "Texturen", "Abbrechen", "Helligkeit"}));
 }
 
 // Plays the user of a plug-in box: reads what it shows and presses its button.
