@@ -30,9 +30,9 @@ using memory_windows::Kind;
 using memory_windows::Menu;
 using memory_windows::Window;
 
-constexpr std::size_t kMaxInput = 64 * 1024;
-// Languages chosen per input: each one translates the whole desk.
-constexpr int kMaxLanguages = 16;
+constexpr std::size_t kMaxInput = 16 * 1024;
+// Languages chosen per input: each one translates the whole desk and stores the choice.
+constexpr int kMaxLanguages = 8;
 // Texts of the desk, and how deep its menus and windows nest (below the key's
 // LANGUAGE.<language>.DIALOG.<title> or MENU part).
 constexpr long kDeskTexts = 32;
