@@ -81,3 +81,5 @@ class CDialog : public CWnd {
 using InitDialogHook = std::function<void(CWnd* dialog)>;
 int AddInitDialogHook(InitDialogHook hook);
 void RemoveInitDialogHook(int handle);
+// Calls the hooks for a dialog the layer made some other way (the message box).
+void RunInitDialogHooks(CWnd* dialog);
