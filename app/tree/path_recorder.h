@@ -2,9 +2,11 @@
 // in a PathTree under "ROOT", and the message's last payload in the path's payload holder
 // (its child with the empty name). Each new path node gets an item of its own from the
 // item maker; children are found through an index, so a path costs a few hash lookups
-// however many siblings its components have.
+// however many siblings its components have. Streams post their messages in the same
+// order frame after frame, so the path before and its next siblings are tried first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,11 +51,21 @@ class PathRecorder {
     }
   };
 
-  // The child of `parent` named `name`, made (with its item) when missing.
-  PathTree* Child(PathTree* parent, std::string_view name);
+  // The child of `parent` named `name`, made (with its item) when missing; `depth` is
+  // the component's index in the path.
+  PathTree* Child(PathTree* parent, std::string_view name, int depth);
+  // Starts loading the memory of the cursor's next sibling.
+  void PrefetchNextSibling() const;
+  // The payload holder of the cursor, or null.
+  PathTree* Holder() const;
   // Keeps `bytes` bytes of payload in the cursor's payload holder; null when out of memory.
   void* PayloadBuffer(std::int32_t bytes);
 
+  // Cache lines fetched from a path node on: the node, its holder and its payload.
+  static constexpr int kPrefetchLines = 8;
+
   ItemMaker makeItem_;
   std::unordered_map<ChildKey, PathTree*, ChildKeyHash> children_;
+  // The node each component of the last path reached (null past its end).
+  std::array<PathTree*, kMaxComponents> last_{};
 };
