@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/listbox.h>
 #include <wx/window.h>
 
 #include <cstring>
@@ -260,6 +261,21 @@ TEST_F(SceneOptionsTest, ScriptsOfInputChangeTheRecordsTheyNameAndCancelChangesN
          r.Ok();
        },
        IDOK, [](CDskTbl& d) { d.view.currentCamera = 2; }, {"   Front", "   Side", " * Top"}, {}},
+      {"a double click on a line makes its camera current", 40,
+       [](SheetRun& r) {
+         CDialog& page = r.Page(kCameras);
+         auto* list = dynamic_cast<CComboBox*>(page.GetDlgItem(1111));
+         // The toolkit's double click on line 1, as the list box reports it.
+         auto* box = dynamic_cast<wxListBox*>(list->GetWxWindow());
+         box->SetSelection(1);
+         wxCommandEvent click(wxEVT_LISTBOX_DCLICK, box->GetId());
+         click.SetInt(1);
+         click.SetEventObject(box);
+         box->ProcessWindowEvent(click);
+         for (int i = 0; i < list->GetCount(); ++i) r.seen.push_back(list->GetLBText(i));
+         r.Ok();
+       },
+       IDOK, [](CDskTbl& d) { d.view.currentCamera = 1; }, {"   Front", " * Side", "   Top"}, {}},
       {"a letter in the field of view: prompt, focus back, later fields as loaded", 40,
        [](SheetRun& r) {
          CDialog& page = r.Page(kCameras);
