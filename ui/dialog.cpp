@@ -38,6 +38,7 @@ const Notification kNotifications[] = {
     {wxEVT_RADIOBUTTON, BN_CLICKED},   {wxEVT_TEXT, EN_CHANGE},
     {wxEVT_COMBOBOX, CBN_SELCHANGE},   {wxEVT_CHOICE, CBN_SELCHANGE},
     {wxEVT_COMBOBOX_CLOSEUP, CBN_CLOSEUP}, {wxEVT_LISTBOX, LBN_SELCHANGE},
+    {wxEVT_LISTBOX_DCLICK, LBN_DBLCLK},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr unsigned EN_CHANGE = 0x0300;
 constexpr unsigned CBN_SELCHANGE = 1;
 constexpr unsigned CBN_CLOSEUP = 8;
 constexpr unsigned LBN_SELCHANGE = 1;
+constexpr unsigned LBN_DBLCLK = 2;
 
 class CDialog : public CWnd {
  public:
