@@ -4,18 +4,9 @@
 
 #include <vector>
 
-#include "Render/Direct3D/d3d_render.h"
+#include "Render/Direct3D/device_selection.h"
 #include "ui/combo_box.h"
 #include "ui/property_sheet.h"
-
-// The sheet's working copy of the engine's two choices, each beside its value when the
-// sheet opened.
-struct DeviceSelection {
-  RenderChoice fullscreen;
-  RenderChoice fullscreenAtOpening;
-  RenderChoice windowed;
-  RenderChoice windowedAtOpening;
-};
 
 class CDevicesPage : public CPropertyPage {
  public:

@@ -1,45 +1,28 @@
-// The render options sheet run for the host: the Devices page alone or all four pages;
-// OK re-initialises the engine for a changed device or mode of the display state in use,
-// else applies the settings records.
+// The render options for the host: the sheet (the Devices page alone or all four pages)
+// runs on a copy of the engine's choices; OK re-initialises the engine for a changed
+// device or mode of the display state in use, else applies the settings records.
 #include "Render/Direct3D/d3d_render.h"
-#include "Render/Direct3D/devices_page.h"
-#include "Render/Direct3D/render_options_sheet.h"
-#include "Render/Direct3D/render_resources.h"
+#include "Render/Direct3D/device_selection.h"
 #include "Render/Direct3D/render_step.h"
-#include "Render/Direct3D/settings_pages.h"
 #include "platform/message_box.h"
-#include "ui/resources.h"
-#include "ui/win_app.h"
+
+namespace {
+
+RenderOptionsRunner g_optionsRunner = nullptr;
+
+}  // namespace
+
+void SetRenderOptionsRunner(RenderOptionsRunner runner) { g_optionsRunner = runner; }
 
 long ID3DRender::CallSetup() { return ShowRenderOptions(1); }
 
 long ID3DRender::CallProperties() { return ShowRenderOptions(0); }
 
 long ID3DRender::ShowRenderOptions(int pages) {
-  CResourceFile* resources = RenderResources();
-  if (!resources) return Report(Own("Can't read the render options"));
-  const ResourceScope scope(resources);
-
   DeviceSelection selection{fullscreenChoice_, fullscreenChoice_, windowedChoice_, windowedChoice_};
-  CDevicesPage devicesPage(&selection);
-  CRenderPage renderPage(&g_renderSettings);
-  CTexturePage texturePage(&g_textureSettings);
-  CEnvironmentPage environmentPage(&g_environmentSettings);
-  CWnd* owner = CWnd::FromHandle(mainWindow_);
-  CRenderOptionsSheet sheet(owner ? owner : AfxGetMainWnd());
-  switch (pages) {
-    case 1: sheet.AddPage(&devicesPage); break;
-    case 2: sheet.AddPage(&renderPage); break;
-    case 3: sheet.AddPage(&texturePage); break;
-    case 4: sheet.AddPage(&environmentPage); break;
-    default:
-      for (CPropertyPage* page : {static_cast<CPropertyPage*>(&devicesPage), static_cast<CPropertyPage*>(&renderPage),
-                                  static_cast<CPropertyPage*>(&texturePage),
-                                  static_cast<CPropertyPage*>(&environmentPage)})
-        sheet.AddPage(page);
-  }
-  const std::intptr_t answer = sheet.DoModal();
-  if (answer == -1) return Report(Own("Can't show the render options"));
+  const std::intptr_t answer = g_optionsRunner ? g_optionsRunner(selection, pages, mainWindow_) : -1;
+  // Without the plug-in's windows or a display the sheet cannot be shown.
+  if (answer == -1) return Report(CD3DResult(static_cast<std::int32_t>(kRenderNotSupported)));
   if (answer != IDOK) return Report(CD3DResult());
 
   fullscreenChoice_ = selection.fullscreen;

@@ -12,6 +12,7 @@
 
 #include "Render/Direct3D/color_static.h"
 #include "Render/Direct3D/d3d_render.h"
+#include "Render/Direct3D/device_selection.h"
 #include "Render/Direct3D/render_options_sheet.h"
 #include "Render/Direct3D/render_settings.h"
 #include "Render/Direct3D/texture_format_state.h"
@@ -25,21 +26,13 @@
 #include "ui/controls_fixture.h"
 #include "ui/property_sheet.h"
 #include "common/user_script.h"
+#include "render/device_config.h"
 
 namespace {
 
-constexpr GUID kRampDevice = {0xF2086B20, 0x259F, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 constexpr GUID kSecondDriver = {0x51221A30, 0x1234, 0x11D1, {0x80, 0x00, 0x00, 0xC0, 0x4F, 0x00, 0x00, 0x01}};
 
-gfx::DeviceConfig Device(const GUID& guid, const char* name, bool hardware, DWORD depths) {
-  gfx::DeviceConfig device;
-  device.guid = guid;
-  device.description = name;
-  device.name = name;
-  device.hardware = hardware;
-  device.renderDepths = depths;
-  return device;
-}
+using render_test::Device;
 
 // The primary driver has its modes out of order (the Devices page sorts them) and offers a
 // palettized texture format; the second driver is a plain secondary card.
@@ -51,7 +44,7 @@ gfx::World TwoDriverWorld() {
         gfx::DisplayModeConfig{640, 480, 32}, gfx::DisplayModeConfig{640, 480, 16}, gfx::DisplayModeConfig{800, 600, 8}})
     primary.modes.push_back(mode);
   primary.desktop = gfx::DisplayModeConfig{1024, 768, 32};
-  primary.devices = {Device(kRampDevice, "Ramp Emulation", false, DDBD_8),
+  primary.devices = {Device(render_test::kRampGuid, "Ramp Emulation", false, DDBD_8),
                      Device(IID_IDirect3DRGBDevice, "RGB Emulation", false, DDBD_8 | DDBD_16 | DDBD_32),
                      Device(IID_IDirect3DHALDevice, "Direct3D HAL", true, DDBD_16 | DDBD_32)};
   primary.paletteTextures = true;
@@ -77,6 +70,7 @@ class RenderOptionsTest : public gui_test::ControlsTest {
     g_textureSettings.SetDefaults();
     g_environmentSettings.SetDefaults();
     CRenderOptionsSheet::rememberedPage = 0;
+    SetRenderOptionsRunner(&RunRenderOptionsSheet);
     savedBoxes_ = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
       boxes.push_back(box.text);
       return DefaultMessageBoxAnswer(box.flags);
@@ -93,6 +87,7 @@ class RenderOptionsTest : public gui_test::ControlsTest {
     RemoveInitDialogHook(hook_);
     SetMessageBoxHandler(savedBoxes_);
     SetCommonDialogAnswerer({});
+    SetRenderOptionsRunner(nullptr);
     gfx::SetWorld(gfx::DefaultWorld());
     ControlsTest::TearDown();
     SetProgramPathForTesting("");
