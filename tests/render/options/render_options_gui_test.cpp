@@ -261,6 +261,20 @@ TEST_F(RenderOptionsTest, OkUnchangedAppliesTheRecordsToTheDevice) {
   EXPECT_EQ(g_environmentSettings.fogColor, 0x000000FFu);
 }
 
+// The fill-mode radios store D3DFILLMODE; the device gets it on OK.
+TEST_F(RenderOptionsTest, FillModeRadiosStoreTheirModes) {
+  struct Case {
+    int radio;
+    std::uint32_t mode;
+  };
+  for (const Case& c : {Case{1008, 1}, Case{1007, 2}, Case{1006, 3}}) {
+    g_renderSettings.fillMode = c.mode == 3 ? 1 : 3;
+    EXPECT_EQ(Run(Then({{Do([&] { Page(1); })}, ClickOn(1, c.radio), ClickOK()})), 0) << c.radio;
+    EXPECT_EQ(g_renderSettings.fillMode, c.mode) << c.radio;
+    EXPECT_EQ(RenderState(D3DRENDERSTATE_FILLMODE), c.mode) << c.radio;
+  }
+}
+
 // What a choice on the Devices page does to a windowed engine.
 TEST_F(RenderOptionsTest, WindowedDeviceChangeReinitialisesAndFullScreenChangesAreStored) {
   struct Case {
