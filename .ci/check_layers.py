@@ -23,6 +23,7 @@ LAYERS = [
     ("bus", 5),
     ("imaging", 5),
     ("xnode", 5),
+    ("translation", 6),           # language tables on the tree database, shared by program and plug-in
     ("scene/table", 6),
     ("scene/runtime", 7),
     ("scene/terrain", 7),

@@ -53,9 +53,6 @@ class CViewApp {
 
   // One message from the queue into `currentMessage`, dispatched; false for WM_QUIT.
   bool PumpMessage();
-  // The clock's time (ms) of the main loop's previous pass: "now" for the scene's timed
-  // edits (the program hands it to the scene bridge's lastPassTime hook).
-  std::uint32_t LastPassTime() const { return lastPassTime_; }
 
   bool batch = false;
   // The last message pumped.

@@ -26,7 +26,7 @@ using DialogTranslator = std::string (*)(const std::string& prefix, const std::s
 // The translation of `text` under `prefix`; "" without a language or a translation.
 VXQ_EXPORT std::string TranslateDialogText(const std::string& prefix, const std::string& text);
 // Set by the language translation once a language is chosen; null turns translation off.
-void SetDialogTranslator(DialogTranslator translator);
+VXQ_EXPORT void SetDialogTranslator(DialogTranslator translator);
 
 // Whether a translated format takes the same arguments as the original: the same
 // conversions in the same order (flags, width and precision may differ; "%%" is no

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,15 @@ bool OpenClipboard(HWND owner);
 bool CloseClipboard();
 // Drops every block (the clipboard must be open).
 bool EmptyClipboard();
-// Puts a block under a registered format (the clipboard must be open).
-bool SetClipboardData(unsigned format, const std::vector<std::uint8_t>& block);
+// Puts a block under a registered format (the clipboard must be open). The block is kept
+// as given: pass it with std::move to spare a copy.
+bool SetClipboardData(unsigned format, std::vector<std::uint8_t> block);
+// A block as the clipboard holds it, shared rather than copied.
+using ClipboardBlock = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 // The block of a format, or nothing (the clipboard must be open).
 std::optional<std::vector<std::uint8_t>> GetClipboardData(unsigned format);
+// The same block without a copy (null when there is none): a block this process put on
+// the clipboard is handed out as it is kept.
+ClipboardBlock ShareClipboardData(unsigned format);
 bool IsClipboardFormatAvailable(unsigned format);

@@ -41,6 +41,13 @@ int CComboBox::AddString(const std::string& text) {
   return items ? items->Append(WxFromAnsi(text)) : CB_ERR;
 }
 
+bool CComboBox::SetItemText(int index, const std::string& text) {
+  wxItemContainer* items = Items(*this);
+  if (!items || !HoldsItem(*items, index)) return false;
+  items->SetString(static_cast<unsigned>(index), WxFromAnsi(text));
+  return true;
+}
+
 void CComboBox::ResetContent() {
   if (wxItemContainer* items = Items(*this)) items->Clear();
 }

@@ -1,4 +1,4 @@
-// Drop-down lists (combo boxes) of a dialog's resource, taken over with SubclassDlgItem
+// Drop-down lists (combo boxes) and list boxes of a dialog's resource, taken over with SubclassDlgItem
 // or DDX_Control. Items are counted from 0; a list has no selection after ResetContent
 // or a SetCurSel of -1. Changing the items or the selection from code tells the dialog
 // nothing: only the user's choice reaches it, as WM_COMMAND CBN_SELCHANGE.
@@ -21,6 +21,8 @@ class CComboBox : public CWnd {
   int SetCurSel(int index);
   // Appends `text` as the last item and answers its index; CB_ERR without a list.
   int AddString(const std::string& text);
+  // Puts `text` in place of item `index`'s text; false for an index outside the items.
+  bool SetItemText(int index, const std::string& text);
   // Removes every item.
   void ResetContent();
   // The text of item `index`; empty for an index outside the items.

@@ -60,6 +60,7 @@ CommonDialogAnswer AskFile(const CommonDialogRequest& request, wxWindow* parent)
 CommonDialogAnswer AskColor(const CommonDialogRequest& request, wxWindow* parent) {
   wxColourData data;
   data.SetColour(wxColour(request.color & 0xFF, (request.color >> 8) & 0xFF, (request.color >> 16) & 0xFF));
+  data.SetChooseFull((request.flags & CC_FULLOPEN) != 0);
   wxColourDialog dialog(parent, &data);
   CommonDialogAnswer answer;
   answer.result = dialog.ShowModal() == wxID_OK ? IDOK : IDCANCEL;
@@ -142,12 +143,14 @@ std::string CFileDialog::GetFileTitle() const {
   return std::string(SplitPathName(path).name);
 }
 
-CColorDialog::CColorDialog(COLORREF initial, CWnd* parent) : parent_(parent), color_(initial) {}
+CColorDialog::CColorDialog(COLORREF initial, unsigned flags, CWnd* parent)
+    : parent_(parent), color_(initial), flags_(flags) {}
 
 int CColorDialog::DoModal() {
   CommonDialogRequest request;
   request.kind = CommonDialogKind::Color;
   request.color = color_;
+  request.flags = flags_;
   const CommonDialogAnswer answer = RunCommonDialog(request, parent_);
   if (answer.result == IDOK) color_ = answer.color;
   return answer.result;

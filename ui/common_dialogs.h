@@ -183,15 +183,19 @@ class CFileDialog : public CDialog {
 using FileChooserUser = std::function<void(CFileDialog& chooser)>;
 FileChooserUser SetFileChooserUser(FileChooserUser user);
 
+// Colour dialog flag: opened with the custom-colour part shown.
+constexpr unsigned CC_FULLOPEN = 0x0002;
+
 class CColorDialog {
  public:
-  explicit CColorDialog(COLORREF initial = 0, CWnd* parent = nullptr);
+  explicit CColorDialog(COLORREF initial = 0, unsigned flags = 0, CWnd* parent = nullptr);
   int DoModal();
   COLORREF GetColor() const { return color_; }
 
  private:
   CWnd* parent_;
   COLORREF color_;
+  unsigned flags_;
 };
 
 class CPrintDialog {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +38,12 @@ bool ParseLong(const std::string& text, long long& value) {
   return end != text.c_str() && errno == 0 && OnlySpace(end);
 }
 
+// A finite number: strtod's "nan" and "inf" are no numbers a field can hold.
 bool ParseDouble(const std::string& text, double& value) {
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && errno == 0 && OnlySpace(end);
+  return end != text.c_str() && errno == 0 && OnlySpace(end) && std::isfinite(value);
 }
 
 std::string FormatNumber(double value, int digits) {
@@ -72,7 +74,10 @@ void ExchangeReal(CDataExchange* dx, int id, Real& value, int digits) {
     return;
   }
   double parsed = 0;
-  if (!ParseDouble(dx->m_pDlgWnd->GetDlgItemText(id), parsed)) dx->Fail("Please enter a number.");
+  // A number past the field's type (1e300 in a float) is refused like "inf".
+  if (!ParseDouble(dx->m_pDlgWnd->GetDlgItemText(id), parsed) || !std::isfinite(static_cast<Real>(parsed))) {
+    dx->Fail("Please enter a number.");
+  }
   value = static_cast<Real>(parsed);
 }
 

@@ -38,6 +38,7 @@ const Notification kNotifications[] = {
     {wxEVT_RADIOBUTTON, BN_CLICKED},   {wxEVT_TEXT, EN_CHANGE},
     {wxEVT_COMBOBOX, CBN_SELCHANGE},   {wxEVT_CHOICE, CBN_SELCHANGE},
     {wxEVT_COMBOBOX_CLOSEUP, CBN_CLOSEUP}, {wxEVT_LISTBOX, LBN_SELCHANGE},
+    {wxEVT_LISTBOX_DCLICK, LBN_DBLCLK},
 };
 
 }  // namespace
@@ -49,6 +50,11 @@ int AddInitDialogHook(InitDialogHook hook) {
 }
 
 void RemoveInitDialogHook(int handle) { Hooks().erase(handle); }
+
+void RunInitDialogHooks(CWnd* dialog) {
+  const auto hooks = Hooks();  // a hook may remove itself
+  for (const auto& hook : hooks) hook.second(dialog);
+}
 
 CDialog::CDialog(unsigned templateId, CWnd* parent)
     : templateId_(templateId), parent_(parent), resources_(AfxGetResourceFile()) {}
@@ -120,8 +126,7 @@ void CDialog::AttachControls(wxWindow* window) {
                  });
   }
   SendMessage(WM_INITDIALOG, 0, 0);
-  const auto hooks = Hooks();  // a hook may remove itself
-  for (const auto& hook : hooks) hook.second(this);
+  RunInitDialogHooks(this);
 }
 
 std::intptr_t CDialog::DoModal() {

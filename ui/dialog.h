@@ -22,6 +22,7 @@ constexpr unsigned EN_CHANGE = 0x0300;
 constexpr unsigned CBN_SELCHANGE = 1;
 constexpr unsigned CBN_CLOSEUP = 8;
 constexpr unsigned LBN_SELCHANGE = 1;
+constexpr unsigned LBN_DBLCLK = 2;
 
 class CDialog : public CWnd {
  public:
@@ -81,3 +82,5 @@ class CDialog : public CWnd {
 using InitDialogHook = std::function<void(CWnd* dialog)>;
 int AddInitDialogHook(InitDialogHook hook);
 void RemoveInitDialogHook(int handle);
+// Calls the hooks for a dialog the layer made some other way (the message box).
+void RunInitDialogHooks(CWnd* dialog);

@@ -173,7 +173,18 @@ bool CFrameWnd::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool query) {
 }
 
 void CFrameWnd::UpdatePopup(wxMenu* menu) {
-  SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  // lParam: the popup's position in the menu that holds it (its menu or the menu bar).
+  LPARAM index = 0;
+  if (const wxMenu* parent = menu->GetParent()) {
+    for (std::size_t i = 0; i < parent->GetMenuItemCount(); ++i) {
+      if (parent->FindItemByPosition(i)->GetSubMenu() == menu) index = static_cast<LPARAM>(i);
+    }
+  } else if (const wxMenuBar* bar = GetMenuBar()) {
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+      if (bar->GetMenu(i) == menu) index = static_cast<LPARAM>(i);
+    }
+  }
+  SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index);
   const int count = static_cast<int>(menu->GetMenuItemCount());
   for (int index = 0; index < count && index < static_cast<int>(menu->GetMenuItemCount()); ++index) {
     wxMenuItem* item = menu->FindItemByPosition(index);

@@ -102,9 +102,32 @@ void DestroyMenuBar(wxMenuBar* bar) {
   if (bar && !bar->GetFrame()) delete bar;
 }
 
-int CMenu::GetMenuItemCount() const { return menu_ ? static_cast<int>(menu_->GetMenuItemCount()) : -1; }
+CMenu CMenu::FromMenuBar(wxMenuBar* bar) {
+  CMenu menu;
+  menu.bar_ = bar;
+  return menu;
+}
+
+CMenu CMenu::CreatePopupMenu() { return GuiStarted() ? CMenu(new wxMenu) : CMenu(); }
+
+void* CMenu::GetHandle() const {
+  if (bar_) return static_cast<wxEvtHandler*>(bar_);
+  return menu_ ? static_cast<wxEvtHandler*>(menu_) : nullptr;
+}
+
+CMenu CMenu::FromHandle(void* handle) {
+  auto* handler = static_cast<wxEvtHandler*>(handle);
+  if (auto* bar = dynamic_cast<wxMenuBar*>(handler)) return FromMenuBar(bar);
+  return CMenu(dynamic_cast<wxMenu*>(handler));
+}
+
+int CMenu::GetMenuItemCount() const {
+  if (bar_) return static_cast<int>(bar_->GetMenuCount());
+  return menu_ ? static_cast<int>(menu_->GetMenuItemCount()) : -1;
+}
 
 int CMenu::GetMenuItemID(int position) const {
+  if (bar_) return -1;  // every item of a menu bar opens a popup
   if (!menu_ || position < 0 || position >= GetMenuItemCount()) return -1;
   const wxMenuItem* item = menu_->FindItemByPosition(position);
   if (item->IsSubMenu()) return -1;
@@ -113,7 +136,8 @@ int CMenu::GetMenuItemID(int position) const {
 }
 
 CMenu CMenu::GetSubMenu(int position) const {
-  if (!menu_ || position < 0 || position >= GetMenuItemCount()) return CMenu();
+  if (position < 0 || position >= GetMenuItemCount()) return CMenu();
+  if (bar_) return CMenu(bar_->GetMenu(static_cast<std::size_t>(position)));
   return CMenu(menu_->FindItemByPosition(position)->GetSubMenu());
 }
 
@@ -126,6 +150,10 @@ wxMenuItem* CMenu::Item(unsigned item, unsigned flags) const {
 }
 
 std::string CMenu::GetMenuString(unsigned item, unsigned flags) const {
+  if (bar_) {
+    const bool found = (flags & MF_BYPOSITION) && item < bar_->GetMenuCount();
+    return found ? AnsiFromWx(bar_->GetMenuLabel(item)) : std::string();
+  }
   const wxMenuItem* found = Item(item, flags);
   return found ? AnsiFromWx(found->GetItemLabel()) : std::string();
 }
@@ -174,4 +202,38 @@ int CMenu::CheckMenuItem(unsigned item, unsigned flags) {
   const int previous = found->IsChecked() ? MF_CHECKED : MF_UNCHECKED;
   found->Check((flags & MF_CHECKED) != 0);
   return previous;
+}
+
+bool CMenu::AppendPopup(CMenu popup, const std::string& text) {
+  if (!menu_ || !popup.menu_) return false;
+  return menu_->AppendSubMenu(popup.menu_, WxFromAnsi(text)) != nullptr;
+}
+
+bool CMenu::SetMenuItemText(unsigned position, const std::string& text) {
+  if (bar_) {
+    if (position >= bar_->GetMenuCount()) return false;
+    bar_->SetMenuLabel(position, WxFromAnsi(text));
+    return true;
+  }
+  wxMenuItem* found = Item(position, MF_BYPOSITION);
+  if (!found || found->IsSeparator()) return false;
+  const bool checked = found->IsCheckable() && found->IsChecked();
+  found->SetItemLabel(WxFromAnsi(text));
+  if (checked) found->Check(true);
+  return true;
+}
+
+unsigned CMenu::GetMenuState(unsigned item, unsigned flags) const {
+  if (bar_) return (flags & MF_BYPOSITION) && item < bar_->GetMenuCount() ? MF_POPUP : 0xFFFFFFFF;
+  const wxMenuItem* found = Item(item, flags);
+  if (!found) return 0xFFFFFFFF;
+  unsigned state = found->IsEnabled() ? MF_ENABLED : MF_GRAYED;
+  if (found->IsSubMenu()) state |= MF_POPUP;
+  if (found->IsSeparator()) state |= MF_SEPARATOR;
+  if (found->IsCheckable() && found->IsChecked()) state |= MF_CHECKED;
+  return state;
+}
+
+void CMenu::DrawMenuBar() {
+  if (bar_) bar_->Refresh();
 }

@@ -32,10 +32,18 @@ wxMenuBar* LoadMenuBar(CResourceFile* file, unsigned id);
 void DestroyMenuBar(wxMenuBar* bar);
 
 // A menu handled by position or by command, as the Windows menu calls do. Does not own
-// the toolkit menu.
+// the toolkit menu. A frame's menu bar is a menu too: its items are the popups, read and
+// renamed by position.
 class CMenu {
  public:
   explicit CMenu(wxMenu* menu = nullptr) : menu_(menu) {}
+  static CMenu FromMenuBar(wxMenuBar* bar);
+  // A new empty popup menu, owned by the menu it is appended to (AppendPopup).
+  static CMenu CreatePopupMenu();
+  // The menu as one handle (of a popup or a menu bar) and back, for code that keeps
+  // menus as plain pointers.
+  void* GetHandle() const;
+  static CMenu FromHandle(void* handle);
   wxMenu* GetWxMenu() const { return menu_; }
 
   int GetMenuItemCount() const;
@@ -46,6 +54,14 @@ class CMenu {
   bool AppendMenu(unsigned flags, unsigned id, const std::string& text);
   bool InsertMenu(unsigned position, unsigned flags, unsigned id, const std::string& text);
   bool DeleteMenu(unsigned item, unsigned flags);
+  // Appends an item opening `popup`, which this menu takes over.
+  bool AppendPopup(CMenu popup, const std::string& text);
+  // Gives the item at `position` a new text; it keeps its command, submenu and check mark.
+  bool SetMenuItemText(unsigned position, const std::string& text);
+  // MF_CHECKED, MF_GRAYED, MF_POPUP and MF_SEPARATOR of an item; 0xFFFFFFFF when missing.
+  unsigned GetMenuState(unsigned item, unsigned flags) const;
+  // Shows a menu bar's changed texts.
+  void DrawMenuBar();
   // Return the previous state (MF_GRAYED / MF_CHECKED), -1 for a missing item.
   int EnableMenuItem(unsigned item, unsigned flags);
   int CheckMenuItem(unsigned item, unsigned flags);
@@ -53,4 +69,5 @@ class CMenu {
  private:
   class wxMenuItem* Item(unsigned item, unsigned flags) const;
   wxMenu* menu_;
+  wxMenuBar* bar_ = nullptr;
 };

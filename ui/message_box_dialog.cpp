@@ -3,6 +3,7 @@
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 
+#include "ui/dialog.h"
 #include "ui/display.h"
 #include "ui/text_codepage.h"
 #include "ui/wnd.h"
@@ -50,6 +51,17 @@ int ShowMessageBoxDialog(const MessageBoxRequest& box) {
   // The layer's own dialog rather than the system's, so its buttons are toolkit windows.
   wxGenericMessageDialog dialog(parent, WxFromAnsi(box.text), WxFromAnsi(box.caption),
                                 ButtonStyle(box.flags) | IconStyle(box.flags) | wxCENTRE);
+  // A dialog like any other for the hooks (its text is a static text, id 0xFFFF), once
+  // its controls are made; it is laid out again for what they changed.
+  dialog.Bind(wxEVT_INIT_DIALOG, [&dialog](wxInitDialogEvent& event) {
+    event.Skip();
+    RunInitDialogHooks(WrapWx(&dialog));
+    // The box keeps a title given to it as its caption; the window shows it only so.
+    dialog.wxDialog::SetTitle(dialog.GetTitle());
+    dialog.Layout();
+    dialog.Fit();
+    dialog.Centre();
+  });
   switch (dialog.ShowModal()) {
     case wxID_YES:
       return IDYES;

@@ -32,7 +32,10 @@ void CPropertyPage::SetUp() {
 CPropertySheet::CPropertySheet(const std::string& caption, CWnd* parent, unsigned selectPage)
     : CDialog(0, parent), caption_(caption), active_(static_cast<int>(selectPage)) {}
 
-void CPropertySheet::AddPage(CPropertyPage* page) { pages_.push_back(page); }
+void CPropertySheet::AddPage(CPropertyPage* page) {
+  pages_.push_back(page);
+  page->sheet_ = this;
+}
 
 CPropertyPage* CPropertySheet::GetPage(int index) const {
   return index >= 0 && index < GetPageCount() ? pages_[index] : nullptr;

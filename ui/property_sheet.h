@@ -10,6 +10,7 @@
 #include "ui/dialog.h"
 
 class wxNotebook;
+class CPropertySheet;
 
 constexpr int ID_APPLY_NOW = 0x3021;
 constexpr int IDHELP = 9;
@@ -30,6 +31,8 @@ class CPropertyPage : public CDialog {
 
   const std::string& Caption() const { return caption_; }
   bool IsSetUp() const { return setUp_; }
+  // The sheet the page was added to (the window it lies in, whatever holds its tab).
+  CPropertySheet* GetSheet() const { return sheet_; }
 
  private:
   friend class CPropertySheet;
@@ -38,6 +41,7 @@ class CPropertyPage : public CDialog {
   void SetUp();
 
   std::string caption_;
+  CPropertySheet* sheet_ = nullptr;
   bool setUp_ = false;
   wxWindow* panel_ = nullptr;
 };

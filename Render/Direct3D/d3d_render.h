@@ -85,7 +85,7 @@ class ID3DRender final : public RenderGroups<CSceneStuff>, public SceneHost {
   long CallSetup() override;
   long CallProperties() override;
   // Shows the sheet with page 1 Devices, 2 Render, 3 Texture, 4 Environment, any other
-  // value all four. Until the GUI brings the sheet: "Action not supported".
+  // value all four. OK re-initialises for a changed device or mode, else applies the records.
   long ShowRenderOptions(int pages);
 
   // The video-memory box.

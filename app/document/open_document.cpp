@@ -2,7 +2,6 @@
 // archives, projects and DXF files are handed to the bus, every file but a GIF picture is
 // announced to the authoring plug-in.
 #include <cstdio>
-#include <cstring>
 
 #include "app/document/document_error.h"
 #include "app/document/picture_page.h"

@@ -1,7 +1,7 @@
 #include "app/document/scene_clipboard.h"
 
 #include <cstdint>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/clipboard.h"
@@ -37,7 +37,7 @@ bool CopySceneToClipboard(CDskTbl& table, unsigned format, HWND owner, std::stri
     failure = kOpenClipboardFailed;
     return false;
   }
-  if (!EmptyClipboard() || !SetClipboardData(format, block)) {
+  if (!EmptyClipboard() || !SetClipboardData(format, std::move(block))) {
     failure = kWriteClipboardFailed;
     return false;
   }
@@ -45,17 +45,17 @@ bool CopySceneToClipboard(CDskTbl& table, unsigned format, HWND owner, std::stri
 }
 
 bool PasteSceneFromClipboard(CDskTbl& table, unsigned format, HWND owner, std::string& failure) {
-  std::optional<std::vector<std::uint8_t>> block;
+  ClipboardBlock block;
   {
     OpenedClipboard clipboard(owner);
     if (!clipboard.IsOpen()) {
       failure = kOpenClipboardFailed;
       return false;
     }
-    block = GetClipboardData(format);
+    block = ShareClipboardData(format);
   }
   if (!block) return false;
-  if (!table.Load("", &*block)) {
+  if (!table.Load("", block.get())) {
     failure = kReadClipboardFailed;
     return false;
   }

@@ -107,8 +107,12 @@ bool CViewDoc::ShowNewDesk(int index, AnnouncedTable table, CPort* port, const s
 
 int CViewDoc::AttachDsk(CDskTbl* table) {
   TraceMessage("AttachDsk\n");
+  if (!table) return 0;
+  // A table announced again is the document's already: taking it over twice would free it
+  // under its own desk.
+  for (const AnnouncedTable& desk : desks)
+    if (desk.get() == table) return 0;
   AnnouncedTable attached(table);
-  if (!attached) return 0;
   if (!ShowNewDesk(0, std::move(attached), Make3DPort(), "3DPort_0")) return 0;
   // Play forward (205) toggles: it is sent only to a stopped scene, so a scene attached
   // while another plays keeps playing.

@@ -4,10 +4,10 @@
 // the current scene and exchanges whole scenes with the clipboard in a private format.
 // Every opened file except a GIF picture is also announced on the bus.
 //
-// A new scene replaces the one on show only once its table is read and its port is made
-// in the view: a failed open, paste or attach leaves the shown scene, its port and the
-// scene's folder and file name as they were. A desk goes only after the port drawing it
-// is finished.
+// A new scene replaces the one on show only once its table is read and its port is made:
+// a file or block that cannot be read leaves the shown scene, its port and the scene's
+// folder and file name as they were. A desk goes only after the port drawing it is
+// finished.
 #pragma once
 
 #include <string>
@@ -49,8 +49,9 @@ class CViewDoc : public CDocument {
   // The current desk, or null.
   CDskTbl* GetCurrentDesk() const;
   // Takes `table` (announced with ":MAIN.ATTACH") over and shows it as desk 0 in a 3D
-  // port; 1 when the port was made. On failure the table is released and the scene on
-  // show stays. With `autoPlayMode` a stopped scene starts playing forward.
+  // port; 1 when the port was made. On failure the table is released and desk 0 stays;
+  // a table the document holds already is left as it is (0). With `autoPlayMode` a
+  // stopped scene starts playing forward.
   int AttachDsk(CDskTbl* table);
   // Opens `path` by its extension; false when nothing was opened.
   bool OpenDocument(const std::string& path);

@@ -27,6 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/path_names.h"
 #include "platform/program_paths.h"
+#include "scene/bridge/scene_hooks.h"
 #include "scene/table/view_layouts.h"
 #include "ui/command_ids.h"
 #include "ui/common_dialogs.h"
@@ -109,6 +110,7 @@ bool CInteractiveApp::StartUp() {
   if (!introShow) OpenStartupStatus("");
 
   if (!CreateWindows()) return false;
+  ConnectSceneHooks();
   g_manager->setOwner(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
   RegisterSceneSaveHooks(*g_manager);
   SetSceneWindowHooks();
@@ -150,6 +152,18 @@ bool CInteractiveApp::CreateWindows() {
     return false;
   }
   return true;
+}
+
+// The scene's live edits reach the view, the camera list and the loop's clock through
+// these while the windows exist.
+void CInteractiveApp::ConnectSceneHooks() {
+  g_sceneWindowHooks.redraw = [] {
+    if (g_view) g_view->Redraw();
+  };
+  g_sceneWindowHooks.cameraListChanged = [] {
+    if (g_mainWnd) g_mainWnd->UpdateCameraList();
+  };
+  g_sceneWindowHooks.lastPassTime = [] { return LastPassTime(); };
 }
 
 bool CInteractiveApp::LoadRenderEngine() {
@@ -227,6 +241,7 @@ bool CInteractiveApp::Fail(const char* text) {
 
 int CInteractiveApp::ExitInstance() {
   TraceMessage("ExitInstance of Vistrel\n");
+  g_sceneWindowHooks = {};
   CloseStartupStatus();
   ClearSceneWindowHooks();
   DeleteBus();

@@ -44,6 +44,7 @@ class CInteractiveApp : public CWinApp {
   // Start-up steps of the windows.
   void TraceMonitors();
   bool CreateWindows();
+  void ConnectSceneHooks();
   bool LoadRenderEngine();
   bool CreateRenderer();
   bool OpenCommandLineFiles(const CViewCommandLineInfo& info, const std::string& dataFileBefore);

@@ -33,7 +33,8 @@ void PathTree::addChild(PathTree* node) {
 
 PathTree* PathTree::findByData(std::uintptr_t key) const {
   for (PathTree* child = firstChild; child; child = child->next) {
-    if (child->data == key) return child;
+    // A payload holder's data is its buffer's address, never an item handle.
+    if (child->size == 0 && child->data == key) return child;
     if (PathTree* found = child->findByData(key)) return found;
   }
   return nullptr;

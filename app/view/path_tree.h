@@ -21,7 +21,8 @@ class PathTree {
   // Appends `node` as the last child and sets its parent; the tree owns it from now on.
   void addChild(PathTree* node);
   // Depth-first search below this node (each child, then its subtree, then the next
-  // child) for the first node whose data equals `key`, or null.
+  // child) for the first path node (payload holders are passed over) whose data equals
+  // `key`, or null.
   PathTree* findByData(std::uintptr_t key) const;
 
   std::string name;  // the path component; "ROOT" at the root, empty for a payload holder

@@ -175,7 +175,7 @@ class CDskTbl {
   // the scene archive (or, for a load, a plain record file). 1 on success; a failed save
   // leaves the old file as it was, a failed load leaves the table cleared.
   int Save(const char* path, std::vector<std::uint8_t>* block);
-  int Load(const char* path, std::vector<std::uint8_t>* block);
+  int Load(const char* path, const std::vector<std::uint8_t>* block);
 
   // Sets noClip and fixedPriority on drawable nodes named ">>..." or "<<..." and on every
   // drawable node below them, walking from node `first` and its siblings.

@@ -186,7 +186,7 @@ bool Finish(CDskTbl& table, bool fromFiles) {
 
 }  // namespace
 
-int CDskTbl::Load(const char* path, std::vector<std::uint8_t>* block) {
+int CDskTbl::Load(const char* path, const std::vector<std::uint8_t>* block) {
   const std::string source = path ? path : "";
   g_loadedFile = source;
   std::unique_ptr<CDskFileBase> file;

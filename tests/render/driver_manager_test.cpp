@@ -13,23 +13,15 @@
 #include "platform/app_identity.h"
 #include "gfx/gfx_world.h"
 #include "platform/message_box.h"
+#include "render/device_config.h"
 #include "platform/scoped_test_home.h"
 #include "vxq/render.h"
 
 namespace {
 
 constexpr GUID kSecondDriver = {0x5EC0BD00, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
-constexpr GUID kRampGuid = {0xF2086B20, 0x259F, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
-
-gfx::DeviceConfig Device(const GUID& guid, const char* name, bool hardware, DWORD depths) {
-  gfx::DeviceConfig device;
-  device.guid = guid;
-  device.description = std::string(name) + " description";
-  device.name = name;
-  device.hardware = hardware;
-  device.renderDepths = depths;
-  return device;
-}
+using render_test::Device;
+using render_test::kRampGuid;
 
 // A driver with 640 x 480, 800 x 600 and 1024 x 768 at 16 and 32 bits, the desktop
 // 1024 x 768 x 32, and a HAL and an RGB device.

@@ -272,7 +272,8 @@ TEST(EnvironmentSettings, ApplySetsFogAndAmbientWithRedAndBlueExchanged) {
   EXPECT_EQ(failing.calls.size(), 3u);
 }
 
-TEST(RenderOptions, SheetCallsAnswerActionNotSupported) {
+// Without a display the sheet cannot be shown.
+TEST(RenderOptions, SheetCallsWithoutADisplayAnswerActionNotSupported) {
   ID3DRender render;
   g_renderLastError = CD3DResult(0);
   EXPECT_EQ(render.CallSetup(), kRenderNotSupported);

@@ -1,31 +1,12 @@
 // The desktop clipboard: xclip reads our block and writes one we read.
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "common/file_bytes.h"
 #include "ui/clipboard.h"
 #include "ui/gui_fixture.h"
 
 using gui_test::GuiTest;
-
-namespace {
-
-// Runs a shell command on another thread while this one serves the clipboard.
-int RunWhilePumping(const std::string& command) {
-  std::atomic<bool> done{false};
-  int status = -1;
-  std::thread worker([&] {
-    status = std::system(command.c_str());
-    done = true;
-  });
-  const std::uint32_t start = TimeMs();
-  while (!done && static_cast<std::int32_t>(TimeMs() - start) < 10000) DispatchGuiEvents(5);
-  worker.join();
-  return status;
-}
-
-}  // namespace
+using gui_test::RunWhilePumping;
 
 TEST_F(GuiTest, OtherProgramsReadAndWriteOurFormatByName) {
   const unsigned format = RegisterClipboardFormat("Tessan 3D data");

@@ -25,6 +25,11 @@ TEST(Clipboard, BlocksKeepTheirBytesAndTrueSizeWithoutADisplay) {
   const auto read = GetClipboardData(format);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, block);
+  // Shared, the block is the one the clipboard keeps.
+  const ClipboardBlock shared = ShareClipboardData(format);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(*shared, block);
+  EXPECT_EQ(ShareClipboardData(format), shared);
   EXPECT_TRUE(EmptyClipboard());
   EXPECT_FALSE(GetClipboardData(format).has_value());
   EXPECT_TRUE(CloseClipboard());

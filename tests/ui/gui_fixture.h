@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/temp_folder.h"
@@ -22,6 +25,21 @@
 #include "ui/win_app.h"
 
 namespace gui_test {
+
+// Runs a shell command on another thread while this one serves the toolkit's events (the
+// clipboard, for one), for at most `timeoutMs`; the command's status.
+inline int RunWhilePumping(const std::string& command, std::uint32_t timeoutMs = 10000) {
+  std::atomic<bool> done{false};
+  int status = -1;
+  std::thread worker([&] {
+    status = std::system(command.c_str());
+    done = true;
+  });
+  const std::uint32_t start = TimeMs();
+  while (!done && TimeMs() - start < timeoutMs) DispatchGuiEvents(5);
+  worker.join();
+  return status;
+}
 
 constexpr const char* kResources = R"(<?xml version="1.0"?>
 <resource>

@@ -18,6 +18,7 @@
 #include "app/dialogs/splash_dlg.h"
 #include "app/view_app.h"
 #include "bus/bus_fixture.h"
+#include "common/user_script.h"
 #include "dialogs_fixture.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -35,32 +36,6 @@ class GuiShutdown : public testing::Environment {
   void TearDown() override { ShutdownGui(); }
 };
 const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
-// Plays the user while a modal dialog runs: each step is tried every 20 ms until it
-// answers true, then the next one. Steps left when time runs out fail the test, and the
-// dialog is cancelled so the test ends.
-class UserScript : public wxTimer {
- public:
-  explicit UserScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-    deadline_ = TimeMs() + 10000;
-    Start(20);
-  }
-  void Notify() override {
-    while (next_ < steps_.size() && steps_[next_]()) ++next_;
-    if (next_ == steps_.size()) return Stop();
-    if (static_cast<std::int32_t>(TimeMs() - deadline_) < 0) return;
-    Stop();
-    ADD_FAILURE() << "step " << next_ << " of the user never came true";
-    for (wxWindow* window : wxTopLevelWindows) {
-      if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
-    }
-  }
-
- private:
-  std::vector<std::function<bool()>> steps_;
-  std::size_t next_ = 0;
-  std::uint32_t deadline_;
-};
 
 // The screen point at the centre of `window`.
 wxPoint Centre(const CWnd& window) {

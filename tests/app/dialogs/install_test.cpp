@@ -27,7 +27,8 @@ TEST(Install, GivesTheProgramADesktopEntryAndTheSceneFilesTheirType) {
 
   // The program's folder as built, without the tests' plug-ins; the program in bin.
   for (const char* file : {"VXQVorlex", "VXQVorlex.ini", "VXQVorlex.dlf", "VXQrend.dlr", "libvxqui.so",
-                           "VXQVorlex.dialogs.xrc", "VXQVorlex.dialogs.159.xpm"}) {
+                           "VXQVorlex.dialogs.xrc", "VXQVorlex.dialogs.159.xpm", "VXQVorlex.dialogs.125.xpm",
+                           "dino.avi"}) {
     EXPECT_TRUE(std::filesystem::exists(root + "/lib/VXQVorlex/" + file)) << file;
   }
   for (const auto& entry : std::filesystem::directory_iterator(root + "/lib/VXQVorlex")) {

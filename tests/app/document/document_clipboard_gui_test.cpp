@@ -1,9 +1,7 @@
 // The document's scenes on the desktop clipboard: another program reads a copied scene
 // as a binary 3D file under "Tessan 3D data", a damaged block it puts there is reported
 // and leaves the scene shown, and Cut then Paste restores the scene.
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include "app/document/document_fixture.h"
 #include "common/file_bytes.h"
@@ -30,22 +28,9 @@ class DocumentClipboardGuiTest : public gui_test::GuiTest {
     GuiTest::TearDown();
   }
 
-  // Runs a shell command on another thread while this one serves the clipboard.
-  int RunWhilePumping(const std::string& command) {
-    std::atomic<bool> done{false};
-    int status = -1;
-    std::thread worker([&] {
-      status = std::system(command.c_str());
-      done = true;
-    });
-    const std::uint32_t start = TimeMs();
-    while (!done && static_cast<std::int32_t>(TimeMs() - start) < 20000) DispatchGuiEvents(5);
-    worker.join();
-    return status;
-  }
   std::vector<std::uint8_t> ReadWithXclip() {
     const std::string read = folder_->Path() + "/read.bin";
-    EXPECT_EQ(RunWhilePumping("timeout 15 xclip -selection clipboard -t 'Tessan 3D data' -o > '" + read + "'"), 0);
+    EXPECT_EQ(gui_test::RunWhilePumping("timeout 15 xclip -selection clipboard -t 'Tessan 3D data' -o > '" + read + "'", 20000), 0);
     const std::string bytes = ReadBytes(read);
     return {bytes.begin(), bytes.end()};
   }
@@ -74,7 +59,9 @@ TEST_F(DocumentClipboardGuiTest, AnotherProgramReadsTheCopiedSceneAsABinary3dFil
 TEST_F(DocumentClipboardGuiTest, ADamagedBlockFromAnotherProgramLeavesTheSceneShown) {
   const std::string damaged = folder_->Path() + "/damaged.bin";
   WriteBytes(damaged, std::string("\x01\x00\x19\x00\x00\x00VIEWER DATA VER 98.02.01\x00\x02\x00\xff\xff\xff\x7f", 37));
-  ASSERT_EQ(std::system(("xclip -selection clipboard -t 'Tessan 3D data' -i '" + damaged + "'").c_str()), 0);
+  // xclip stays to serve the block: without our output streams, which the test runner
+  // waits to see closed.
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t 'Tessan 3D data' -i '" + damaged + "' > /dev/null 2>&1").c_str()), 0);
   PumpFor(100);
   const CPort* port = doc->Port(0)->port.get();
   doc->Command(ID_EDIT_PASTE);

@@ -1,12 +1,14 @@
 // The document's scenes: attaching, opening and pasting replace the scene on show only
 // once the new table is read and its port made; a desk goes only after its port; whole
 // scenes travel through the clipboard in the private format; autoplay.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "app/document/document_fixture.h"
 #include "app/main_window/main_wnd.h"
+#include "app/ports/bit_button.h"
 #include "base/settings.h"
 #include "platform/window_messages.h"
 #include "scene/bridge/scene_bridge.h"
@@ -162,6 +164,11 @@ TEST_F(DocumentTest, AnAttachedSceneReplacesTheOneShownAfterItsPort) {
   EXPECT_EQ(doc->portsFinished, 1);  // the first port, while its table was still held
   EXPECT_EQ(doc->AttachDsk(nullptr), 0);
   EXPECT_EQ(doc->GetCurrentDesk(), second);
+  // Announced again, the shown table stays the document's, once.
+  EXPECT_EQ(doc->AttachDsk(second), 0);
+  EXPECT_EQ(doc->GetCurrentDesk(), second);
+  EXPECT_EQ(doc->Port(0)->table, second);
+  EXPECT_NE(second->capacity, 0u);
 }
 
 // The view cannot set the new port up: it is finished before its table goes, the failure
@@ -213,6 +220,45 @@ TEST_F(DocumentTest, AnUnknownExtensionOpensNothing) {
   WriteFileBytes(path, {'x'});
   EXPECT_FALSE(doc->OpenDocument(path));
   EXPECT_EQ(doc->GetCurrentDesk(), scene);
+}
+
+// A GIF picture is a page: one material holding its pixels and palette, shown by a
+// button that posts "New Object"; one that does not load is reported, the scene stays.
+TEST_F(DocumentTest, AGifPictureOpensAsAButtonPage) {
+  CDskTbl* scene = doc->AttachNewScene();
+  const std::string broken = folder.Path() + "/broken.gif";
+  WriteFileBytes(broken, {'G', 'I', 'F', '8', '9', 'a'});
+  EXPECT_FALSE(doc->OpenDocument(broken));
+  EXPECT_TRUE(BoxSaid("Can't load file :\n" + broken));
+  EXPECT_EQ(doc->GetCurrentDesk(), scene);
+
+  const std::string path = folder.Path() + "/page.gif";
+  ASSERT_EQ(std::system(("convert -size 5x3 xc:red -colors 4 '" + path + "'").c_str()), 0);
+  ASSERT_TRUE(doc->OpenDocument(path));
+  CDskTbl* page = doc->GetCurrentDesk();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(DeskHoldsScene(page));
+  ASSERT_NE(doc->Port(0), nullptr);
+  EXPECT_EQ(doc->Port(0)->name, "Bitmap_0");
+  const auto* button = dynamic_cast<const CBitButton*>(doc->Port(0)->port.get());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->command, 33001);
+  const auto materials = page->Records<CMtl>(page->materialEntry);
+  ASSERT_EQ(materials.size(), 1u);
+  const CMtl& m = materials[0];
+  EXPECT_EQ(m.flags, 0x32u);
+  EXPECT_EQ(m.bitsPerPixel, 8);
+  EXPECT_EQ(m.width, 5);
+  EXPECT_EQ(m.height, 3);
+  EXPECT_EQ(m.frames, 1);
+  EXPECT_EQ(m.framePeriod, 50);
+  ASSERT_TRUE(page->Exists(m.pixelEntry));
+  EXPECT_EQ(page->Entry(m.pixelEntry)->bytes, 15u);
+  ASSERT_TRUE(page->Exists(static_cast<std::uint16_t>(m.paletteEntry)));
+  const auto* palette = static_cast<const std::uint8_t*>(page->Entry(static_cast<std::uint16_t>(m.paletteEntry))->data);
+  const std::uint8_t index = static_cast<const std::uint8_t*>(page->Entry(m.pixelEntry)->data)[0];
+  EXPECT_EQ(palette[3 * index], 255);
+  EXPECT_EQ(palette[3 * index + 1], 0);
 }
 
 // The bus carries a path of at most 255 bytes: a longer one is refused, never cut.

@@ -1,5 +1,5 @@
 // The program's main window made the way start-up makes it (document template 128 with
-// the program's resources), shown, in a private profile, with the boxes recorded.
+// the program's resources) on a bus, shown, in a private profile, with the boxes recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "app/main_window/main_commands.h"
 #include "app/main_window/main_wnd.h"
 #include "app/view/view_wnd.h"
+#include "app/view_app.h"
+#include "bus/vxq_manager.h"
 #include "common/scoped_env.h"
 #include "common/temp_folder.h"
 #include "ui/gui_pump.h"
@@ -36,6 +38,8 @@ class MainWndTest : public testing::Test {
       boxes.push_back(box.text);
       return IDOK;
     });
+    // The program's bus, which the main window's destruction deletes.
+    g_manager = new VXQManager();
     app_ = MakeApp();
     app_->AddDocTemplate(new CSingleDocTemplate(
         kMainResource, [] { return new CViewDoc; }, [] { return new CMainWnd; }, [] { return new CViewWnd; }));
@@ -49,6 +53,8 @@ class MainWndTest : public testing::Test {
 
   void TearDown() override {
     EndUiApp(app_);
+    delete g_manager;
+    g_manager = nullptr;
     AfxSetResourceFile(nullptr);
     SetMessageBoxHandler(std::move(previousBoxes_));
     ProfileReload();

@@ -6,7 +6,9 @@
 
 #include "common/null_render.h"
 #include "app/main_window/main_wnd_fixture.h"
+#include "app/view_app.h"
 #include "base/settings.h"
+#include "bus/bus_fixture.h"
 #include "scene/bridge/scene_bridge.h"
 #include "ui/dialog.h"
 #include "ui/key_mapping.h"
@@ -110,6 +112,22 @@ TEST_F(MainWndTest, BarCommandsToggleTheirBarAndTheMenuAndTheItemsShowIt) {
   Command(ID_VIEW_MENU_BAR);
   EXPECT_EQ(frame->GetMenuBar(), frame->menu);
   EXPECT_EQ(barMenu, 1);
+}
+
+TEST_F(MainWndTest, PluginButtonsAndTheNetControlCommandGoToTheBus) {
+  g_manager = new VXQManager();
+  RecordingStream listener;
+  ASSERT_EQ(g_manager->addStream("LISTEN", &listener, "test"), 0);
+  Command(33012);
+  Command(ID_NET_CONTROL);
+  g_manager->handleMessage();
+  ASSERT_EQ(listener.received.size(), 2u);
+  EXPECT_EQ(listener.received[0].path, "MAIN.BUTTON");
+  EXPECT_EQ(listener.received[0].payload, (std::vector<std::uint8_t>{0xF4, 0x80, 0, 0}));
+  EXPECT_EQ(listener.received[1].path, "NETCTRL.RUN");
+  EXPECT_EQ(listener.received[1].payload, (std::vector<std::uint8_t>{6, 'B', 'O', 'T', 'T', 'O', 'M'}));
+  delete g_manager;
+  g_manager = nullptr;
 }
 
 TEST_F(MainWndTest, LaterPiecesCommandsAreDisabled) {

@@ -38,6 +38,14 @@ TEST(PathTree, ChildrenKeepTheirOrderAndAreFoundByExactNameAndByDataDepthFirst) 
   EXPECT_EQ(root.findByData(4), main);
   EXPECT_EQ(data->findByData(1), nullptr) << "the node itself is not searched";
   EXPECT_EQ(root.findByData(99), nullptr);
+
+  // A payload holder's data is a buffer address: it never answers for an item.
+  PathTree* holder = Payload(4);
+  data->addChild(holder);
+  EXPECT_EQ(root.findByData(holder->data), nullptr);
+  auto* item = new PathTree("ITEM", holder->data, 0);
+  main->addChild(item);
+  EXPECT_EQ(root.findByData(holder->data), item) << "the path node with that data, after the holder";
 }
 
 TEST(PathTree, DestroyingANodeUnlinksItAndFreesItsSubtreeAndPayload) {

@@ -1,10 +1,11 @@
 // The overlay as the render plug-in draws it: the ports' status lines 15 pixels apart
 // from the top, empty places and empty texts taking no line, the time line below them.
-#include "Render/Direct3D/d3d_render.h"
+#include "app/interactive/render_engine.h"
 #include "app/ports/port_fixture.h"
 #include "gfx/gfx_image.h"
 #include "gfx/gfx_world.h"
 #include "gfx/offscreen_windows.h"
+#include "platform/program_paths.h"
 
 namespace {
 
@@ -25,14 +26,17 @@ class ViewOverlay : public PortTest {
     if (IsSkipped() || HasFatalFailure()) return;
     gfx::SetWorld(gfx::DefaultWorld());
     target = gfx::CreateOffscreenWindow(RECT{0, 0, 400, 300});
-    ASSERT_EQ(engine.Create(target, target, 0, 0, 0, 0), 0) << engine.GetLastErrorText();
+    // The render plug-in as the program loads it, beside the tests.
+    ASSERT_TRUE(LoadRenderEngineLibrary(ProgramFolder() + "VXQrend.dlr", plugin));
+    engine = plugin.render;
+    ASSERT_EQ(engine->Create(target, target, 0, 0, 0, 0), 0) << engine->GetLastErrorText();
   }
   void TearDown() override {
     if (CWnd::FromHandle(view)) {
       view->DestroyAllPorts();
       view->ReleaseRender();
     }
-    engine.Destroy();
+    if (engine) engine->Destroy();
     if (target) gfx::DestroyOffscreenWindow(target);
     PortTest::TearDown();
   }
@@ -50,12 +54,13 @@ class ViewOverlay : public PortTest {
     return false;
   }
 
-  ID3DRender& engine = PluginRender();
+  RenderEngineLibrary plugin;
+  IRender* engine = nullptr;
   HWND target = nullptr;
 };
 
 TEST_F(ViewOverlay, StatusLinesLieFifteenPixelsApartWithTheTimeLineBelow) {
-  ASSERT_EQ(view->SetRender(&engine, nullptr).code, 0);
+  ASSERT_EQ(view->SetRender(engine, nullptr).code, 0);
   const char* lines[] = {"AAAA", "", "gone", "CCCC", "DDDD"};
   for (int i = 0; i < 5; ++i) {
     auto* port = new TextPort(lines[i]);
