@@ -7,7 +7,6 @@
 #include "app/dialogs/render_engine_dlg.h"
 #include "app/document/view_doc.h"
 #include "app/interactive/render_engine.h"
-#include "app/interactive/scene_window_hooks.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_commands.h"
 #include "app/main_window/main_wnd.h"
@@ -113,7 +112,6 @@ bool CInteractiveApp::StartUp() {
   ConnectSceneHooks();
   g_manager->setOwner(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
   RegisterSceneSaveHooks(*g_manager);
-  SetSceneWindowHooks();
   if (!RegisterStreams(false, &host_, &host_, exitStatus)) return false;
   // The document's file type is not registered with the desktop: nothing of the user's
   // desktop settings is written at start-up.
@@ -243,7 +241,6 @@ int CInteractiveApp::ExitInstance() {
   TraceMessage("ExitInstance of Vistrel\n");
   g_sceneWindowHooks = {};
   CloseStartupStatus();
-  ClearSceneWindowHooks();
   DeleteBus();
   if (CWnd::FromHandle(g_mainWnd)) g_mainWnd->DestroyWindow();
   ReleaseRenderEngine();
