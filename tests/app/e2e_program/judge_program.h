@@ -35,18 +35,7 @@ class JudgeProgram : public testing::Test {
     ASSERT_TRUE(program.Start({name})) << "the program did not start";
     std::tie(width, height) = ViewSizeOnBus(program);
     ASSERT_GT(width, 0) << "no MAIN.SCREEN.SIZE on the bus\n" << program.Errors();
-    // The main window holds the view; the start-up status window, which may still show,
-    // is smaller.
-    window = xdisplay::WaitForWindow(
-        [&] {
-          std::vector<unsigned long> holding;
-          for (unsigned long id : program.Windows()) {
-            const xdisplay::Geometry g = xdisplay::WindowGeometry(id);
-            if (g.width >= width && g.height >= height) holding.push_back(id);
-          }
-          return holding;
-        },
-        std::chrono::seconds(15));
+    window = MainWindowOf(program);
     ASSERT_NE(window, 0u) << "no main window came up\n" << program.Errors();
     const RgbImage shown = WaitForView([&](const RgbImage& view) { return ShowsJudge(view, centreBlue); });
     ASSERT_TRUE(ShowsJudge(shown, centreBlue)) << program.Errors();
@@ -56,6 +45,21 @@ class JudgeProgram : public testing::Test {
     if (program.Running()) {
       EXPECT_EQ(program.Stop(), 0) << program.Errors();
     }
+  }
+
+  // The window of `run` that holds a view of this size, waiting for it; 0 when none
+  // came. The start-up status window, which may still show, is smaller.
+  unsigned long MainWindowOf(const RunningProgram& run) const {
+    return xdisplay::WaitForWindow(
+        [&] {
+          std::vector<unsigned long> holding;
+          for (unsigned long id : run.Windows()) {
+            const xdisplay::Geometry g = xdisplay::WindowGeometry(id);
+            if (g.width >= width && g.height >= height) holding.push_back(id);
+          }
+          return holding;
+        },
+        std::chrono::seconds(15));
   }
 
   // The view's picture as soon as `shows` holds for one, or the last one after `limit`.
@@ -68,8 +72,10 @@ class JudgeProgram : public testing::Test {
   }
   RgbImage View() const { return ViewOf(xdisplay::Screenshot(window)); }
 
-  // The view's part of a picture of the main window.
-  RgbImage ViewOf(const RgbImage& shot) const {
+  // The view's part of a picture of the main window, for a view of this fixture's size
+  // or of `width` x `height`.
+  RgbImage ViewOf(const RgbImage& shot) const { return ViewOf(shot, width, height); }
+  static RgbImage ViewOf(const RgbImage& shot, int width, int height) {
     if (shot.Width() < width || shot.Height() < height) return {};
     const int left = (shot.Width() - width) / 2, top = (shot.Height() - height) / 2;
     std::vector<std::uint8_t> rgb;
