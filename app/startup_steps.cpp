@@ -114,9 +114,6 @@ bool RegisterStreams(bool batch, IMainHost* host, IFileInpHost* fileHost, int& e
     exitStatus = kExitFailed;
     return false;
   }
-  // The tree stream needs the scene tree window, which is not built yet: without it the
-  // split screen shows the view alone.
-  if (splitScr) TraceMessage("splitScr: no scene tree window, TREE not registered\n");
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/document/scene_port.h"
 #include "app/document/view_doc.h"
 #include "app/ports/bit_button.h"
+#include "app/tree/tree_window.h"
 #include "app/view_app.h"
 #include "base/settings.h"
 #include "base/trace.h"
@@ -73,6 +74,7 @@ bool CViewDoc::OpenDocument(const std::string& requested) {
   if (ext == ".JPG") return true;
 
   g_viewItems.clear();
+  if (g_treeWindow) g_treeWindow->ClearTrees();
   ReadSettingsFile(path.c_str(), "ini", SettingsSource::kScene, g_manager);
   ReadSettingsFile(path.c_str(), "cfg", SettingsSource::kScene, g_manager);
   // Settings sections posted as messages arrive now.

@@ -8,11 +8,13 @@
 #include "app/document/view_doc.h"
 #include "app/interactive/render_engine.h"
 #include "app/interactive/startup_status.h"
+#include "app/language/language.h"
 #include "app/main_window/main_commands.h"
 #include "app/main_window/main_wnd.h"
 #include "app/scene_save_hooks.h"
 #include "app/startup_steps.h"
 #include "app/system_description.h"
+#include "app/tree/tree_window.h"
 #include "app/view/view_wnd.h"
 #include "app/view_app.h"
 #include "base/result.h"
@@ -109,10 +111,12 @@ bool CInteractiveApp::StartUp() {
   if (!introShow) OpenStartupStatus("");
 
   if (!CreateWindows()) return false;
+  SetLanguage("");
   ConnectSceneHooks();
   g_manager->setOwner(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
   RegisterSceneSaveHooks(*g_manager);
   if (!RegisterStreams(false, &host_, &host_, exitStatus)) return false;
+  if (splitScr && AddTreeStream(*g_manager) != 0) return Fail("Invalid VXQ!");
   // The document's file type is not registered with the desktop: nothing of the user's
   // desktop settings is written at start-up.
   if (!CreateRenderer()) return false;
@@ -160,6 +164,12 @@ void CInteractiveApp::ConnectSceneHooks() {
   };
   g_sceneWindowHooks.cameraListChanged = [] {
     if (g_mainWnd) g_mainWnd->UpdateCameraList();
+  };
+  g_sceneWindowHooks.reloadTree = [] {
+    if (g_treeWindow) g_treeWindow->Reload();
+  };
+  g_sceneWindowHooks.refreshHidden = [] {
+    if (g_treeWindow) g_treeWindow->RefreshHidden();
   };
   g_sceneWindowHooks.lastPassTime = [] { return LastPassTime(); };
 }

@@ -6,6 +6,7 @@
 #include "app/interactive/interactive_app.h"
 #include "app/interactive/startup_status.h"
 #include "app/main_window/main_wnd.h"
+#include "app/tree/tree_window.h"
 #include "app/view/view_wnd.h"
 #include "ui/command_ids.h"
 #include "ui/display.h"
@@ -59,8 +60,9 @@ std::unique_ptr<IFileStatusWindow> ProgramHost::OpenStatusWindow(const std::stri
   return std::make_unique<LoadingStatusWindow>(text);
 }
 
-// The scene tree window is not part of the program yet: there is nothing to empty.
-void ProgramHost::ClearSceneTree() {}
+void ProgramHost::ClearSceneTree() {
+  if (g_treeWindow) g_treeWindow->ClearTrees();
+}
 
 void ProgramHost::RegisterRecentFile(const std::string& file) {
   if (g_doc) g_doc->SetPathName(file, false);

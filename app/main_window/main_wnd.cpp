@@ -1,6 +1,7 @@
 #include "app/main_window/main_wnd.h"
 
 #include "app/interactive/render_engine.h"
+#include "app/language/language.h"
 #include "app/main_window/main_commands.h"
 #include "app/startup_steps.h"
 #include "app/view/view_wnd.h"
@@ -72,6 +73,7 @@ CMainWnd::CMainWnd() {
   AddUpdateRange(ID_PLAY_STOP, ID_PLAY_REWIND, [this](CCmdUI* ui) { OnUpdatePlay(ui); });
   AddCommand(ID_PLAY_AUTO, [this] { OnAutoPlay(); });
   AddNotify(IDC_CAMERA_COMBO, CBN_CLOSEUP, [this] { OnCameraCloseUp(); });
+  AddPartHandlers();
 }
 
 CMainWnd::~CMainWnd() {
@@ -91,6 +93,7 @@ LRESULT CMainWnd::OnCreate() {
     g_view->showInfo = ProfileGetInt("Settings", "ShowInfo", g_view->showInfo);
     g_view->overlayMode = ProfileGetInt("Settings", "ShowMode", g_view->overlayMode);
   }
+  m_languageHook = InstallLanguageHook(this);
   return 0;
 }
 
@@ -173,7 +176,9 @@ void CMainWnd::ShowAndPlace(int showCommand) {
 }
 
 LRESULT CMainWnd::OnDestroy() {
+  RemoveLanguageHook(m_languageHook);
   SavePlacement();
+  CloseTreePane();
   SaveBarState(kBarsSection);
   if (g_view) g_view->DestroyAllPorts();
   // A menu bar taken off the frame belongs to the window.

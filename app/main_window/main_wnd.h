@@ -3,9 +3,8 @@
 // whole program: play control of the current scene's animation, window sizes, full
 // screen, the renderer's option dialogs, the render-engine choice, the scene option
 // pages, TWAIN acquisition and the authoring plug-in's buttons ("MAIN.BUTTON"). It keeps
-// its placement, bar layout and display mode in the profile. The scene tree pane, the
-// scene option pages, TWAIN and the languages are not built yet: their menu items stay
-// disabled and `splitScr` shows the view alone.
+// its placement, bar layout and display mode in the profile. TWAIN is not built yet: its
+// menu items stay disabled.
 #pragma once
 
 #include <string>
@@ -19,6 +18,7 @@
 #include "ui/frame_wnd.h"
 #include "ui/menu.h"
 #include "ui/slider_ctrl.h"
+#include "ui/splitter_wnd.h"
 #include "ui/tool_bar.h"
 
 class wxMenuBar;
@@ -61,8 +61,12 @@ class CMainWnd : public CFrameWnd {
   wxMenuBar* menu = nullptr;  // menu 128, kept while it is removed from the frame
   RECT windowedRect{};        // the window's rectangle for windowed mode (screen)
   bool defaultPlace = false;  // no saved place: the view is centred once shown
+  CSplitterWnd splitter;      // the scene tree pane beside the view (`splitScr`)
+  int m_languageHook = 0;     // the dialog-translation hook, from creation to destruction
 
  protected:
+  // With `splitScr`: the scene tree pane beside the render view; else the single view.
+  bool OnCreateClient(CCreateContext* context) override;
   // WM_CREATE: menu, bars, docking, the saved layout and placement, the view's overlay
   // settings. -1 fails the creation.
   LRESULT OnCreate();
@@ -112,8 +116,16 @@ class CMainWnd : public CFrameWnd {
   void OnNetControl();
   // Closing the camera list: the current camera becomes the selection.
   void OnCameraCloseUp();
+  // 40020: the Scene Options sheet on the current desk; enabled while there is one.
+  void OnSceneOptions();
+  void OnUpdateSceneOptions(CCmdUI* ui);
 
  private:
+  // The handlers of the tree pane, the Scene Options sheet and the languages.
+  void AddPartHandlers();
+  // With `splitScr`: profile "TreeView"/"Width" = the tree column's width; the Nodes
+  // page no longer reaches the tree pane.
+  void CloseTreePane();
   void CreateBars();
   // A bar of toolbar resource `resource` with the images of bitmap `images`; false when
   // it cannot be made.

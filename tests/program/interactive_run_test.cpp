@@ -8,7 +8,7 @@
 namespace {
 
 TEST(InteractiveRunTest, WithoutADisplayTheRunSaysSoAndGivesTwo) {
-  ProgramFolder folder({VXQ_WINDOW_PART_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, "");
+  ProgramFolder folder({VXQ_WINDOW_PART_FILE, VXQ_TRANSLATOR_FILE, VXQ_UI_FILE, VXQ_GFX_FILE}, "");
   const struct {
     std::vector<std::string> args;
     std::string display;

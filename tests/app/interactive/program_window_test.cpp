@@ -29,10 +29,11 @@ constexpr char kBoxAnswerer[] =
     "[ -n \"$box\" ] && echo shown > box.txt && xdotool mousemove --window \"$box\" 20 20 key Return\n"
     "wait $program\n";
 
-// The program, its window part and the layers it links, its resources and `extra` files.
+// The program, its window part with the translator and the layers it links, its resources and `extra` files.
 std::vector<std::string> WindowProgramFiles(const std::vector<std::string>& extra) {
   const std::string resources = VXQ_RESOURCE_DIR;
   std::vector<std::string> files = {VXQ_WINDOW_PART_FILE,
+                                    VXQ_TRANSLATOR_FILE,
                                     VXQ_UI_FILE,
                                     VXQ_GFX_FILE,
                                     resources + "/VXQVorlex.xrc",

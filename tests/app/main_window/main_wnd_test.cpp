@@ -130,11 +130,16 @@ TEST_F(MainWndTest, PluginButtonsAndTheNetControlCommandGoToTheBus) {
   g_manager = nullptr;
 }
 
-TEST_F(MainWndTest, LaterPiecesCommandsAreDisabled) {
-  for (unsigned id : {ID_SCENE_OPTIONS, ID_SELECT_SOURCE, ID_ACQUIRE, ID_LANGUAGE_REAPPLY, ID_LANGUAGE_FIRST}) {
+TEST_F(MainWndTest, TwainAndSceneOptionsWithoutADeskAreDisabledAndLanguagesEnabled) {
+  for (unsigned id : {ID_SCENE_OPTIONS, ID_SELECT_SOURCE, ID_ACQUIRE}) {
     CCmdUI ui(id);
     ui.DoUpdate(frame, true);
     EXPECT_FALSE(ui.m_bEnabled) << id;
+  }
+  for (unsigned id : {ID_LANGUAGE_REAPPLY, ID_LANGUAGE_FIRST}) {
+    CCmdUI ui(id);
+    ui.DoUpdate(frame, true);
+    EXPECT_TRUE(ui.m_bEnabled) << id;
   }
 }
 
