@@ -24,13 +24,8 @@ class SceneHost {
   ~SceneHost() = default;
 };
 
-// The outcome of the last content operation. The scene bridge of the program has a result
-// of the same name; the namespace keeps the two apart where both are linked into one
-// program (the view's window tests run the plug-in's engine in-process).
-namespace d3d {
+// The outcome of the last content operation.
 extern CD3DResult g_sceneResult;
-}
-using d3d::g_sceneResult;
 
 // Every content operation returns its outcome {code, text} and leaves it in g_sceneResult.
 // Everything is built on the host's device. The Fini operations release the lights and
