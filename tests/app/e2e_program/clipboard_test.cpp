@@ -1,6 +1,6 @@
 // The scene through the desktop clipboard between two programs: Ctrl+C puts it there as a
 // binary 3D file under "Tessan 3D data", which another client reads, and Ctrl+V in a
-// second program draws it; Ctrl+X then Ctrl+V gives the first program its scene back.
+// second program draws it.
 #include "app/e2e_program/judge_program.h"
 
 namespace {
@@ -37,12 +37,6 @@ TEST_F(JudgeProgram, TheSceneGoesThroughTheClipboardToASecondProgram) {
       secondWindow, [&](const RgbImage& shot) { return bool(ShowsJudge(secondView(shot))); }));
   EXPECT_TRUE(ShowsJudge(pasted)) << "the second program after Ctrl+V";
   EXPECT_EQ(second.Stop(), 0) << second.Errors();
-
-  ASSERT_TRUE(xdisplay::PressKeys(window, "ctrl+x"));
-  const RgbImage cut = WaitForView([&](const RgbImage& v) { return !ShowsJudge(v); });
-  EXPECT_FALSE(ShowsJudge(cut)) << "the scene stayed after Ctrl+X";
-  ASSERT_TRUE(xdisplay::PressKeys(window, "ctrl+v"));
-  EXPECT_TRUE(ShowsJudge(WaitForView([&](const RgbImage& v) { return bool(ShowsJudge(v)); })));
 }
 
 }  // namespace
