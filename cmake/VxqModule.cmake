@@ -49,6 +49,11 @@ function(vxq_test name)
   if(T_LABELS)
     set(label ${T_LABELS})
   endif()
+  # Window tests end the toolkit after their last test (see tests/common/gui_shutdown.cpp).
+  if(label STREQUAL "gui")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/gui_shutdown.cpp)
+    target_link_libraries(${name} PRIVATE vxqui)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${label}

@@ -17,13 +17,6 @@
 
 namespace {
 
-// The toolkit ends with the test program, after every window is gone.
-class GuiShutdown : public testing::Environment {
- public:
-  void TearDown() override { ShutdownGui(); }
-};
-const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
 // Plays the user: presses `button` on the first modal message box it finds.
 class BoxUser : public wxTimer {
  public:

@@ -11,13 +11,6 @@ using gui_test::Received;
 
 namespace {
 
-// The toolkit ends once, after every window test.
-class GuiShutdown : public testing::Environment {
- public:
-  void TearDown() override { ShutdownGui(); }
-};
-const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
 std::vector<std::uint32_t> Messages(const std::vector<Received>& received) {
   std::vector<std::uint32_t> messages;
   for (const Received& r : received) messages.push_back(r.message);

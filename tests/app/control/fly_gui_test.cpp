@@ -15,13 +15,6 @@
 
 namespace {
 
-// The toolkit ends once, after every window test.
-class GuiShutdown : public testing::Environment {
- public:
-  void TearDown() override { ShutdownGui(); }
-};
-const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
 class FlyGuiTest : public gui_test::GuiTest {
  protected:
   void SetUp() override {

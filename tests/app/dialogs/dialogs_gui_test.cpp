@@ -30,13 +30,6 @@
 
 namespace {
 
-// The toolkit ends with the test program, after every window is gone.
-class GuiShutdown : public testing::Environment {
- public:
-  void TearDown() override { ShutdownGui(); }
-};
-const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
 // The screen point at the centre of `window`.
 wxPoint Centre(const CWnd& window) {
   const RECT rect = window.GetClientRect();

@@ -248,12 +248,12 @@ TEST_F(DocumentTest, AGifPictureOpensAsAButtonPage) {
   const CMtl& m = materials[0];
   EXPECT_EQ(m.flags, 0x32u);
   EXPECT_EQ(m.bitsPerPixel, 8);
-  EXPECT_EQ(m.width, 5);
-  EXPECT_EQ(m.height, 3);
-  EXPECT_EQ(m.frames, 1);
-  EXPECT_EQ(m.framePeriod, 50);
+  EXPECT_EQ(+m.width, 5);
+  EXPECT_EQ(+m.height, 3);
+  EXPECT_EQ(+m.frames, 1);
+  EXPECT_EQ(+m.framePeriod, 50);
   ASSERT_TRUE(page->Exists(m.pixelEntry));
-  EXPECT_EQ(page->Entry(m.pixelEntry)->bytes, 15u);
+  EXPECT_EQ(+page->Entry(m.pixelEntry)->bytes, 15u);
   ASSERT_TRUE(page->Exists(static_cast<std::uint16_t>(m.paletteEntry)));
   const auto* palette = static_cast<const std::uint8_t*>(page->Entry(static_cast<std::uint16_t>(m.paletteEntry))->data);
   const std::uint8_t index = static_cast<const std::uint8_t*>(page->Entry(m.pixelEntry)->data)[0];

@@ -33,12 +33,6 @@ namespace {
 
 using scene_desk::MakeDesk;
 
-class GuiShutdown : public testing::Environment {
- public:
-  void TearDown() override { ShutdownGui(); }
-};
-const testing::Environment* const kGuiShutdown = testing::AddGlobalTestEnvironment(new GuiShutdown);
-
 constexpr int kCameras = 0, kObjects = 1, kNodes = 2, kTiming = 3;
 
 // The sheet while it runs, with what its script saw.

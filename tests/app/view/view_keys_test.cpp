@@ -114,7 +114,7 @@ TEST_F(ViewKeys, DebugKeysActOnlyWhileEnabledAndWithoutCtrl) {
   keyDebug = 1;
   table.env.rateCheck = 0;
   EXPECT_EQ(view->OnKeyDown(KeyDown('T')), 1);
-  EXPECT_EQ(table.env.rateCheck, 1);
+  EXPECT_EQ(+table.env.rateCheck, 1);
   EXPECT_EQ(view->OnKeyDown(KeyDown('R')), 1);
   EXPECT_EQ(Posted(), (std::vector<std::string>{"TRACK.UNDO.SAVE", "DATA.RESET"}));
   {

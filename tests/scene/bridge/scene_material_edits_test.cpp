@@ -40,7 +40,7 @@ TEST_F(MaterialEditTest, PicturesBecomeFramesNamedInOrderAndComeBackByNameInAnyC
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(names[0]));  // replaces the texture: frame 0
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(names[1]));
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(names[2]));
-  EXPECT_EQ(Material(0).frames, 3);
+  EXPECT_EQ(+Material(0).frames, 3);
   for (int f = 0; f < 3; ++f) EXPECT_EQ(Frame(0, f)[5], 10 * (f + 1)) << "frame " << f;
   EXPECT_EQ(render.Named("SetMaterialFrame"),
             (Calls{"SetMaterialFrame(2,0,0)", "SetMaterialFrame(2,1,0)", "SetMaterialFrame(2,2,0)"}));
@@ -58,7 +58,7 @@ TEST_F(MaterialEditTest, PicturesBecomeFramesNamedInOrderAndComeBackByNameInAnyC
   // The file is opened by the name as given: on this system another case is another file.
   Post("DATA.MATERIAL.Wall.CACHE", Payload().i32(0));
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(again));
-  EXPECT_EQ(Material(0).frames, 3);
+  EXPECT_EQ(+Material(0).frames, 3);
   EXPECT_TRUE(Traced("IScene: can't load picture '" + again + "' for MATERIAL 'Wall'\n")) << Trace();
 }
 
@@ -70,7 +70,7 @@ TEST_F(MaterialEditTest, WithCachingOffAPictureAfterCachedFramesGoesIntoTheFrame
   Post("DATA.MATERIAL.Wall.CACHE", Payload().i32(0));
   render.calls.clear();
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(Picture("c.bmp", 4, 2, 3, 30)));
-  ASSERT_EQ(Material(0).frames, 3);
+  ASSERT_EQ(+Material(0).frames, 3);
   EXPECT_EQ(Frame(0, 1)[0], 20) << "a cached frame stays";
   EXPECT_EQ(Frame(0, 2)[0], 30);
   EXPECT_EQ(render.Named("SetMaterialFrame"), Calls{"SetMaterialFrame(2,2,0)"});
@@ -82,8 +82,8 @@ TEST_F(MaterialEditTest, AnAppendCopiesOnlyWhatTheOldEntryHolds) {
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(Picture("a.bmp", 4, 2, 3, 10)));
   Material(0).frames = 5;  // more frames than the entry holds
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(Picture("b.bmp", 4, 2, 3, 20)));
-  EXPECT_EQ(Material(0).frames, 6);
-  EXPECT_EQ(table().Entry(Material(0).pixelEntry)->bytes, 6u * 24);
+  EXPECT_EQ(+Material(0).frames, 6);
+  EXPECT_EQ(+table().Entry(Material(0).pixelEntry)->bytes, 6u * 24);
   EXPECT_EQ(Frame(0, 0)[0], 10);
   EXPECT_EQ(Frame(0, 5)[0], 20);
   EXPECT_EQ(Frame(0, 3)[0], 0);
@@ -94,9 +94,9 @@ TEST_F(MaterialEditTest, AThirtyTwoBitPictureResetsTheTextureWithAlpha) {
   Start();
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(Picture("a.bmp", 4, 2, 3, 10)));
   Post("DATA.MATERIAL.Wall.MAP", Payload().str(Picture("alpha.tga", 3, 3, 4, 77)));
-  EXPECT_EQ(Material(0).frames, 1);
+  EXPECT_EQ(+Material(0).frames, 1);
   EXPECT_EQ(Material(0).bitsPerPixel, 32);
-  EXPECT_EQ(Material(0).width, 3);
+  EXPECT_EQ(+Material(0).width, 3);
   EXPECT_TRUE(Material(0).flags & mtlflag::alpha);
   EXPECT_EQ(scene->frameCaches[0].Count(), 0);
   EXPECT_EQ(Frame(0, 0)[3], 77);
@@ -129,8 +129,8 @@ TEST_F(MaterialEditTest, TextWithKeepZeroMakesOneTwentyFourBitFrameAndDropsShado
                                       .i32(1).i32(0));
   const CMtl& mat = Material(0);
   EXPECT_EQ(mat.bitsPerPixel, 24);
-  EXPECT_EQ(mat.frames, 1);
-  EXPECT_EQ(table().Entry(mat.pixelEntry)->bytes, 32u * 24 * 3);
+  EXPECT_EQ(+mat.frames, 1);
+  EXPECT_EQ(+table().Entry(mat.pixelEntry)->bytes, 32u * 24 * 3);
   int ink = 0, shade = 0;
   for (int p = 0; p < 32 * 24; ++p) {
     const std::uint8_t* px = Frame(0, 0) + 3 * p;

@@ -73,7 +73,7 @@ TEST(DskTable, ResizeEntryKeepsTheBytesAndZeroesTheRest) {
   const void* block = t.Entry(e)->data;
   for (std::uint32_t n = 2; n <= 200; ++n) {
     ASSERT_EQ(t.ResizeEntry(e, n, 4), 1);
-    ASSERT_EQ(t.Entry(e)->bytes, n * 4);
+    ASSERT_EQ(+t.Entry(e)->bytes, n * 4);
     ASSERT_EQ(static_cast<std::uint8_t*>(t.Entry(e)->data)[(n - 1) * 4], 0);
     std::memset(static_cast<std::uint8_t*>(t.Entry(e)->data) + (n - 1) * 4, 0xCD, 4);
     moves += t.Entry(e)->data != block;
@@ -86,7 +86,7 @@ TEST(DskTable, ResizeEntryKeepsTheBytesAndZeroesTheRest) {
   const auto* bytes = static_cast<const std::uint8_t*>(t.Entry(e)->data);
   EXPECT_EQ(bytes[8], 0xCD);
   EXPECT_EQ(bytes[12], 0) << "bytes beyond a shrink come back zeroed";
-  EXPECT_EQ(t.Entry(e)->count, 5u);
+  EXPECT_EQ(+t.Entry(e)->count, 5u);
 }
 
 TEST(DskTable, GrowingLogsTheLineAndKeepsTheEntries) {
