@@ -131,15 +131,15 @@ void ExpectSameCameras(CDskTbl& actual, CDskTbl& expected) {
   ASSERT_EQ(a.size(), e.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE("camera " + std::to_string(i));
-    EXPECT_EQ(a[i].flags, e[i].flags);
-    EXPECT_EQ(a[i].fov, e[i].fov);
-    EXPECT_EQ(a[i].nearClip, e[i].nearClip);
-    EXPECT_EQ(a[i].farClip, e[i].farClip);
-    EXPECT_EQ(a[i].fogNear, e[i].fogNear);
-    EXPECT_EQ(a[i].fogFar, e[i].fogFar);
+    EXPECT_EQ(+a[i].flags, +e[i].flags);
+    EXPECT_EQ(+a[i].fov, +e[i].fov);
+    EXPECT_EQ(+a[i].nearClip, +e[i].nearClip);
+    EXPECT_EQ(+a[i].farClip, +e[i].farClip);
+    EXPECT_EQ(+a[i].fogNear, +e[i].fogNear);
+    EXPECT_EQ(+a[i].fogFar, +e[i].fogFar);
     EXPECT_EQ(std::memcmp(&a[i], &e[i], sizeof(camera)), 0) << "other fields changed";
   }
-  EXPECT_EQ(actual.view.currentCamera, expected.view.currentCamera);
+  EXPECT_EQ(+actual.view.currentCamera, +expected.view.currentCamera);
 }
 
 void ExpectSameObjects(CDskTbl& actual, CDskTbl& expected) {
@@ -148,7 +148,7 @@ void ExpectSameObjects(CDskTbl& actual, CDskTbl& expected) {
   ASSERT_EQ(a.size(), e.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE("object " + std::to_string(i));
-    EXPECT_EQ(a[i].flags, e[i].flags);
+    EXPECT_EQ(+a[i].flags, +e[i].flags);
     EXPECT_EQ(std::memcmp(&a[i], &e[i], sizeof(object)), 0) << "other fields changed";
   }
 }
@@ -159,9 +159,9 @@ void ExpectSameNodes(CDskTbl& actual, CDskTbl& expected) {
   ASSERT_EQ(a.size(), e.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE("node " + std::to_string(i));
-    EXPECT_EQ(a[i].flags, e[i].flags);
-    EXPECT_EQ(a[i].depthKey, e[i].depthKey);
-    EXPECT_EQ(a[i].radius, e[i].radius);
+    EXPECT_EQ(+a[i].flags, +e[i].flags);
+    EXPECT_EQ(+a[i].depthKey, +e[i].depthKey);
+    EXPECT_EQ(+a[i].radius, +e[i].radius);
     EXPECT_EQ(std::memcmp(&a[i], &e[i], sizeof(node)), 0) << "other fields changed";
   }
 }
@@ -170,8 +170,8 @@ void ExpectSameDesk(CDskTbl& actual, CDskTbl& expected) {
   ExpectSameCameras(actual, expected);
   ExpectSameObjects(actual, expected);
   ExpectSameNodes(actual, expected);
-  EXPECT_EQ(actual.env.rateCheck, expected.env.rateCheck);
-  EXPECT_EQ(actual.env.frameTime, expected.env.frameTime);
+  EXPECT_EQ(+actual.env.rateCheck, +expected.env.rateCheck);
+  EXPECT_EQ(+actual.env.frameTime, +expected.env.frameTime);
 }
 
 struct Script {
