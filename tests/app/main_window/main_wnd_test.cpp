@@ -115,6 +115,8 @@ TEST_F(MainWndTest, BarCommandsToggleTheirBarAndTheMenuAndTheItemsShowIt) {
 }
 
 TEST_F(MainWndTest, PluginButtonsAndTheNetControlCommandGoToTheBus) {
+  // A bus of the test's own, ended while its listener lives.
+  delete g_manager;
   g_manager = new VXQManager();
   RecordingStream listener;
   ASSERT_EQ(g_manager->addStream("LISTEN", &listener, "test"), 0);
