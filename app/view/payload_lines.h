@@ -7,7 +7,7 @@
 
 class PathTree;
 
-struct InspectorLine {
+struct MonitorLine {
   int x;
   int y;
   std::string text;
@@ -16,7 +16,7 @@ struct InspectorLine {
 // The lines for `node` in a view `height` pixels high: the header at (10, 30), then the
 // payload's elements from y = 90 in steps of 20, "..." after them when some were left
 // out. Every read stays inside the payload.
-std::vector<InspectorLine> InspectorLines(const PathTree& node, int height);
+std::vector<MonitorLine> MonitorLines(const PathTree& node, int height);
 
 // " -0001.250": the sign, then the value's thousandths as whole and fraction.
-std::string InspectorTime(float value);
+std::string MonitorTime(float value);

@@ -1,6 +1,6 @@
 // The inspector's lines for a message's payload: kinds chosen by name, one text per
 // number, line limits, and counts and lengths held to the payload.
-#include "app/view/inspector_lines.h"
+#include "app/view/payload_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +42,17 @@ void Put(std::vector<std::uint8_t>& out, T value) {
   out.insert(out.end(), p, p + sizeof value);
 }
 
-std::vector<std::string> Texts(const std::vector<InspectorLine>& lines) {
+std::vector<std::string> Texts(const std::vector<MonitorLine>& lines) {
   std::vector<std::string> out;
-  for (const InspectorLine& line : lines) out.push_back(line.text);
+  for (const MonitorLine& line : lines) out.push_back(line.text);
   return out;
 }
 
-TEST(InspectorLines, VectorsShowEachNumberInItsOwnTextBelowTheSizedHeader) {
+TEST(PayloadLines, VectorsShowEachNumberInItsOwnTextBelowTheSizedHeader) {
   std::vector<std::uint8_t> payload;
   for (float v : {1.0f, -2.5f, 0.0004f, 3.25f, 1000.0f, -0.001f}) Put(payload, v);
   const Message pos({"DATA", "NODE", "Box", "POS"}, payload);
-  const auto lines = InspectorLines(pos.node(), 480);
+  const auto lines = MonitorLines(pos.node(), 480);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].text, "DATA.NODE.Box.POS  (size=24)");
   EXPECT_EQ(lines[0].x, 10);
@@ -63,12 +63,12 @@ TEST(InspectorLines, VectorsShowEachNumberInItsOwnTextBelowTheSizedHeader) {
   EXPECT_EQ(lines[2].y, 110);
 }
 
-TEST(InspectorLines, HeaderCountsAndStringLengthsStopAtThePayloadEnd) {
+TEST(PayloadLines, HeaderCountsAndStringLengthsStopAtThePayloadEnd) {
   std::vector<std::uint8_t> faces;
   Put<std::uint32_t>(faces, 1000000);  // claims a million faces, holds two and a half
   for (int i = 0; i < 20; ++i) faces.push_back(static_cast<std::uint8_t>(i));
   const Message face({"DATA", "OBJ", "FACE"}, faces);
-  EXPECT_EQ(Texts(InspectorLines(face.node(), 480)),
+  EXPECT_EQ(Texts(MonitorLines(face.node(), 480)),
             (std::vector<std::string>{"DATA.OBJ.FACE  (size=24)", "01.  00 1  0770 1284 1798",
                                       "02.  08 9  2826 3340 3854"}));
 
@@ -79,7 +79,7 @@ TEST(InspectorLines, HeaderCountsAndStringLengthsStopAtThePayloadEnd) {
   names.push_back(200);  // runs past the end: read as empty
   names.insert(names.end(), {'L', 'i'});
   const Message info({"INFO", "CAMERA"}, names);
-  EXPECT_EQ(Texts(InspectorLines(info.node(), 480)),
+  EXPECT_EQ(Texts(MonitorLines(info.node(), 480)),
             (std::vector<std::string>{"INFO.CAMERA  (size=9)", "01.  Cam", "02.  "}));
 
   std::vector<std::uint8_t> keys;
@@ -87,14 +87,14 @@ TEST(InspectorLines, HeaderCountsAndStringLengthsStopAtThePayloadEnd) {
   Put<std::int16_t>(keys, 7);
   Put<float>(keys, 1.0f);
   const Message track({"TRACK", "TROT"}, keys);
-  EXPECT_EQ(InspectorLines(track.node(), 480).size(), 1u);
+  EXPECT_EQ(MonitorLines(track.node(), 480).size(), 1u);
 }
 
-TEST(InspectorLines, ElementsBeyondTheViewEndInAnEllipsis) {
+TEST(PayloadLines, ElementsBeyondTheViewEndInAnEllipsis) {
   std::vector<std::uint8_t> bytes(30, 7);
   const Message hide({"DATA", "NODE", "HIDE"}, bytes);
   // (130 - 10) / 20 - 2 = 4 lines; 30 elements: three and "...".
-  const auto lines = InspectorLines(hide.node(), 130);
+  const auto lines = MonitorLines(hide.node(), 130);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1].text, "01.  007");
   EXPECT_EQ(lines[3].text, "03.  007");
@@ -104,7 +104,7 @@ TEST(InspectorLines, ElementsBeyondTheViewEndInAnEllipsis) {
   std::vector<std::uint8_t> matrixBytes;
   for (int i = 0; i < 24; ++i) Put<float>(matrixBytes, static_cast<float>(i));
   const Message lmat({"NODE", "LMAT"}, matrixBytes);
-  EXPECT_EQ(Texts(InspectorLines(lmat.node(), 480)),
+  EXPECT_EQ(Texts(MonitorLines(lmat.node(), 480)),
             (std::vector<std::string>{"NODE.LMAT  (size=96)", "01.", "  0000.000  0001.000  0002.000  0003.000",
                                       "  0004.000  0005.000  0006.000  0007.000", "  0008.000  0009.000  0010.000  0011.000",
                                       "05.", "  0012.000  0013.000  0014.000  0015.000",
@@ -112,20 +112,20 @@ TEST(InspectorLines, ElementsBeyondTheViewEndInAnEllipsis) {
                                       "  0020.000  0021.000  0022.000  0023.000"}));
 }
 
-TEST(InspectorLines, UnknownPathsDumpFourBytesALine) {
+TEST(PayloadLines, UnknownPathsDumpFourBytesALine) {
   const Message raw({"MAIN", "WHATEVER"}, {'A', 'B', 'C', 'D', 1, 0});
-  EXPECT_EQ(Texts(InspectorLines(raw.node(), 480)),
+  EXPECT_EQ(Texts(MonitorLines(raw.node(), 480)),
             (std::vector<std::string>{"MAIN.WHATEVER  (size=6)", "0000.  41 42 43 44  1145258561  7.8104e+02  ABCD",
                                       "0004.  01 00 00 00  0000000001  1.4013e-45  "}));
   const Message bare({"MAIN", "PLAY"}, {});
-  EXPECT_EQ(Texts(InspectorLines(bare.node(), 480)), std::vector<std::string>{"MAIN.PLAY"});
+  EXPECT_EQ(Texts(MonitorLines(bare.node(), 480)), std::vector<std::string>{"MAIN.PLAY"});
 }
 
-TEST(InspectorLines, TimesShowSignThousandthsAndStayInRange) {
-  EXPECT_EQ(InspectorTime(1.2345f), "  0001.235");
-  EXPECT_EQ(InspectorTime(-0.5f), " -0000.500");
-  EXPECT_EQ(InspectorTime(1e30f), "  999999999.999");
-  EXPECT_EQ(InspectorTime(std::nanf("")), "  nan");
+TEST(PayloadLines, TimesShowSignThousandthsAndStayInRange) {
+  EXPECT_EQ(MonitorTime(1.2345f), "  0001.235");
+  EXPECT_EQ(MonitorTime(-0.5f), " -0000.500");
+  EXPECT_EQ(MonitorTime(1e30f), "  999999999.999");
+  EXPECT_EQ(MonitorTime(std::nanf("")), "  nan");
 }
 
 }  // namespace

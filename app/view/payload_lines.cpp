@@ -1,4 +1,4 @@
-#include "app/view/inspector_lines.h"
+#include "app/view/payload_lines.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,7 +69,7 @@ std::string PathOf(const PathTree& node) {
 // The lines of one payload, each element formatted by its kind, within `lines` lines.
 class PayloadLines {
  public:
-  PayloadLines(std::vector<InspectorLine>& out, int lines) : out_(out), lines_(lines < 0 ? 0 : lines) {}
+  PayloadLines(std::vector<MonitorLine>& out, int lines) : out_(out), lines_(lines < 0 ? 0 : lines) {}
 
   void Decode(char kind, PayloadReader& in) {
     std::size_t count = 0;
@@ -173,7 +173,7 @@ class PayloadLines {
   static std::string Times(PayloadReader& in, int n, float scale, bool shorts) {
     std::string text;
     for (int k = 0; k < n; ++k)
-      text += InspectorTime(shorts ? static_cast<float>(in.I16()) * scale : in.F32());
+      text += MonitorTime(shorts ? static_cast<float>(in.I16()) * scale : in.F32());
     return text;
   }
 
@@ -196,7 +196,7 @@ class PayloadLines {
         break;
       }
       case 'f':
-        Line(Format("%02d.  %s", number, InspectorTime(in.F32()).c_str()));
+        Line(Format("%02d.  %s", number, MonitorTime(in.F32()).c_str()));
         break;
       case 'v': case 'V':
         Line(Format("%02d. ", number) + Times(in, 3, 1.0f, false));
@@ -242,14 +242,14 @@ class PayloadLines {
     return number + 1;
   }
 
-  std::vector<InspectorLine>& out_;
+  std::vector<MonitorLine>& out_;
   int lines_;
   int written_ = 0;
 };
 
 }  // namespace
 
-std::string InspectorTime(float value) {
+std::string MonitorTime(float value) {
   if (std::isnan(value)) return "  nan";
   const char sign = value < 0 ? '-' : ' ';
   const double thousandths = std::min(std::round(std::fabs(static_cast<double>(value)) * 1000.0), kLargestThousandths);
@@ -257,8 +257,8 @@ std::string InspectorTime(float value) {
   return Format(" %c%04lld.%03lld", sign, ms / 1000, ms % 1000);
 }
 
-std::vector<InspectorLine> InspectorLines(const PathTree& node, int height) {
-  std::vector<InspectorLine> out;
+std::vector<MonitorLine> MonitorLines(const PathTree& node, int height) {
+  std::vector<MonitorLine> out;
   const PathTree* holder = node.findChild("");
   const bool hasPayload = holder && holder->data && holder->size > 0;
   std::string header = PathOf(node);

@@ -1,4 +1,4 @@
-#include "app/view/inspector_lines.h"
+#include "app/view/payload_lines.h"
 #include "app/view/overlay_text.h"
 #include "app/view/view_wnd.h"
 
@@ -17,7 +17,7 @@ void CViewWnd::DrawInspector(std::int32_t width, std::int32_t height) {
     TraceRenderFailure(got);
     return;
   }
-  for (const InspectorLine& line : InspectorLines(*inspectorNode, height))
+  for (const MonitorLine& line : MonitorLines(*inspectorNode, height))
     WriteOverlayText(dc, line.text, line.x, line.y, kInspectorColour);
   render->ReleaseDC();
 }
